@@ -1,0 +1,90 @@
+// The PDB library: our engine for Quillmark table database files. It keeps any
+// number of open handles, each with a current record and at most one pending record,
+// and reports every outcome by a status value; it never shows anything.
+#pragma once
+
+#include "pdb/PdbVariant.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace pdb {
+
+// Status of every operation: dbOK, or the reason it failed.
+enum DbStatus : qint32 {
+    dbOK = 0,
+    dbErrBadHandle = 1,     // the handle is not open
+    dbErrNoCurrent = 2,     // no record is current (end-of-records state)
+    dbErrNoPending = 3,     // no pending record to set or update
+    dbErrBadField = 4,      // field index or selector out of range
+    dbErrBadKind = 5,       // the value or receiver kind does not fit the field
+    dbErrBadValue = 6,      // the value is not valid for the field (range, text, NaN)
+    dbErrTooManyRecords = 7,// the table already holds 65,535 records
+    dbErrRecordTooLong = 8, // the record's data would pass 65,535 bytes
+    dbErrReadOnly = 9,      // the file or its folder cannot be written
+    dbErrChanged = 10,      // the file on disk is no longer the one this handle read
+    dbErrIO = 11,           // creating, writing, flushing or renaming the new file failed
+    dbErrLocked = 12,       // another writer holds the file's lock
+    dbErrBadArgument = 13,  // a constant argument has a value this library does not define
+};
+
+// Text for a status, for error messages.
+QString DbStatusText(qint32 xStatus);
+
+// Constants of DbOpen.
+constexpr qint32 dbOpenReadWrite = 1;   // first argument: open for reading and writing (the only mode)
+constexpr qint32 dbOpenExisting = 3;    // last constant: open an existing valid file, never create one
+// The four zeros between the name and the last constant are reserved filters
+// (card, type, creator, version); 0 means "any" and is the only value accepted.
+
+// Constants of DbDeleteRecord.
+constexpr qint32 dbDeleteMark = 1;   // set the record's delete bit: it leaves the table but stays in the file
+constexpr qint32 dbDeleteRemove = 2; // remove the record from the file
+
+// Selector flags of DbGetField.
+constexpr qint32 dbSelTypeName = 0x20000000;
+constexpr qint32 dbSelName = 0x40000000;
+
+class PdbLibraryImpl;
+
+class PdbLibrary {
+public:
+    PdbLibrary();
+    ~PdbLibrary();
+    PdbLibrary(const PdbLibrary&) = delete;
+    PdbLibrary& operator=(const PdbLibrary&) = delete;
+
+    // 1. Opens a file; xHandle is 0 (with dbOK) when the name does not open as a table database.
+    qint32 DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qint32 xType, qint32 xCreator,
+                  qint32 xVersion, qint32 xMode, qint32& xHandle);
+    // 2. Writes the handle's changes, if any, and finishes it. A handle of 0 is accepted.
+    qint32 DbClose(qint32 xHandle);
+    qint32 DbRecordCount(qint32 xHandle, qint32& xCount);
+    qint32 DbMoveFirst(qint32 xHandle);
+    qint32 DbMoveNext(qint32 xHandle);
+    // Makes the record with that unique ID current; DbPositionStatus tells whether it exists.
+    qint32 DbGoToRecord(qint32 xHandle, qint32 xRecordId);
+    qint32 DbAtEnd(qint32 xHandle, qint16& xAtEnd);
+    qint32 DbAddRecord(qint32 xHandle);
+    qint32 DbEditRecord(qint32 xHandle);
+    qint32 DbUpdateRecord(qint32 xHandle);
+    qint32 DbRecordId(qint32 xHandle, qint32& xRecordId);
+    qint32 DbSetField(qint32 xHandle, qint32 xField, const Variant& xValue);
+    // xValue is a receiver: its kind says what is asked for; the value arrives in it.
+    qint32 DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus);
+    qint32 DbFieldCount(qint32 xHandle, qint32& xCount);
+    qint32 DbPositionStatus(qint32 xHandle, qint32& xStatus);
+    // Stable ascending sort by the named fields, joined by ", ". xResult nonzero when sorted.
+    qint32 DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult);
+    qint32 DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted);
+
+    // Finishes a handle without writing its changes (a handle replaced without being closed).
+    qint32 DbRelease(qint32 xHandle);
+
+private:
+    std::unique_ptr<PdbLibraryImpl> d;
+};
+
+} // namespace pdb

@@ -1,0 +1,22 @@
+// Starting a command in a hidden window without waiting for it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+class ICommandRunner {
+public:
+    virtual ~ICommandRunner() = default;
+    virtual void StartHidden(const QString& xCommand) = 0;
+};
+
+// Test double: records the commands and starts nothing.
+class RecordingCommandRunner : public ICommandRunner {
+public:
+    void StartHidden(const QString& xCommand) override { commands.append(xCommand); }
+    QStringList commands;
+};
+
+} // namespace platform
