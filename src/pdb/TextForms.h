@@ -1,0 +1,39 @@
+// Text forms of typed values in the user's locale (QLocale()), and their parse rules.
+// The access layer and the command-line tool share them.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace textforms {
+
+// OLE Automation date limits (0100-01-01 to 9999-12-31 23:59:59).
+constexpr double kMinDate = -657434.0;
+constexpr double kMaxDate = 2958465.99999;
+
+// The locale's short date with a four-digit year and the time with seconds; the time is left
+// out at midnight and the date when the day part is 0.
+QString FormatDate(double xDate);
+// Reads that form, or ISO 8601 ("2026-12-17 14:05:00", "2026-12-17", "2026-12-17T14:05:00").
+bool ParseDate(const QString& xText, double& xDate);
+
+// The shortest text that reads back to the same float, in general number form with the
+// locale's decimal separator and an exponent for very large or small magnitudes.
+QString FormatSingle(float xValue);
+bool ParseSingle(const QString& xText, float& xValue);
+
+// A locale number rounded to an integer, halves to even, within [xMin, xMax].
+bool ParseInteger(const QString& xText, qint64 xMin, qint64 xMax, qint64& xValue);
+
+// True exactly when the text, trimmed of spaces and upper-cased, is "TRUE".
+bool ParseBoolean(const QString& xText);
+
+// Removes leading and trailing U+0020 spaces only.
+QString TrimSpaces(const QString& xText);
+
+// OLE Automation date <-> calendar parts (time rounded to the second).
+void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,
+               bool& xHasDay, bool& xHasTime);
+double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSecond);
+
+} // namespace textforms

@@ -1,0 +1,43 @@
+// modDB, the access layer: the only code that talks to the PDB library. It keeps the
+// process's one current database handle and turns typed field values into text and back.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace modDB {
+
+// Boolean results are 16-bit: -1 for true, 0 for false.
+using Boolean = qint16;
+constexpr Boolean True = -1;
+constexpr Boolean False = 0;
+
+// The handle of the current database; 0 when none is current.
+qint32 CurrentHandle();
+
+// Opens xName, then xName + ".pdb" if the first does not open. A handle still current is
+// released without writing its changes.
+Boolean OpenDatabase(const QString& xName);
+// Closes the current handle (also when it is 0), writing its changes; raises
+// platform::RuntimeError when the write fails. CurrentHandle is 0 afterwards in every case.
+void CloseDatabase();
+
+// Reads the first record when xFirst is nonzero (and clears it), else the next one.
+// Returns the record's identifier and its line, or -1 and an empty line past the last.
+qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
+// Converts xValue to the field's type and stores it; the record's identifier, or -1.
+qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue);
+QString FieldNamesLine(const QString& xDelimiter);
+qint32 FieldCount();
+Boolean DeleteRecord(qint32 xRecordID);
+void DeleteAllRecords();
+void AddDefaultRecord();
+QString FieldTypeName(qint32 xIndex);
+QString FieldName(qint32 xIndex);
+// 1 for a "String" field, 0 for any other.
+qint32 FieldAlignment(qint32 xIndex);
+qint32 RecordCount();
+// xSpec: field names in order of precedence, joined by ", ".
+Boolean SortDatabase(const QString& xSpec);
+
+} // namespace modDB
