@@ -1,0 +1,110 @@
+// The grid control: a QTableView over a table of texts, addressed the way the windows
+// address their grids (rows and columns counted from 0, fixed header rows, per-row data).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <QtGlobal>
+
+namespace platform {
+
+class GridModel;
+
+// Grid alignment codes (ColAlignment).
+enum GridAlignment {
+    flexAlignLeftTop = 0, flexAlignLeftCenter = 1, flexAlignLeftBottom = 2,
+    flexAlignCenterTop = 3, flexAlignCenterCenter = 4, flexAlignCenterBottom = 5,
+    flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8,
+    flexAlignGeneral = 9
+};
+
+// Sort kinds (Sort).
+enum GridSort {
+    flexSortGenericAscending = 1,      // numbers before texts, numbers by value, texts ignoring case
+    flexSortNumericAscending = 3,      // by number, else by date and time, else as 0
+    flexSortStringAscending = 7        // by character code, case-sensitive
+};
+
+// Row r of the grid is row r of the table, header rows included: rows 0 .. FixedRows()-1 are
+// the fixed rows, shown as the column headings; the rest are the cells of the table view.
+// Every row carries a 32-bit RowData. Widths are in twips. Setting values from code never
+// emits SelChange; only the user's moves do.
+class GridControl : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridControl(QWidget* xParent = nullptr);
+    ~GridControl() override;
+
+    // Counts. Rows(0) empties the grid; growing adds empty rows with RowData 0.
+    int Rows() const;
+    void SetRows(int xValue);
+    int Cols() const;
+    void SetCols(int xValue);
+    // At most Rows(); only the first fixed row (row 0) is shown, as the column headings.
+    int FixedRows() const;
+    void SetFixedRows(int xValue);
+
+    // Current cell. Row() is -1 only when the grid has no rows; Col() -1 when it has no columns.
+    // Setting Row or Col also sets RowSel or ColSel to it; values are clamped to the grid.
+    int Row() const;
+    void SetRow(int xValue);
+    int Col() const;
+    void SetCol(int xValue);
+    // The other end of the selection (the current cell is one end).
+    int RowSel() const;
+    void SetRowSel(int xValue);
+    int ColSel() const;
+    void SetColSel(int xValue);
+
+    // Scrolling: the first non-fixed row and the first column shown.
+    int TopRow() const;
+    void SetTopRow(int xValue);
+    int LeftCol() const;
+    void SetLeftCol(int xValue);
+
+    // Column width in twips, and alignment (GridAlignment code) of the column's non-fixed cells.
+    int ColWidth(int xCol) const;
+    void SetColWidth(int xCol, int xTwips);
+    int ColAlignment(int xCol) const;
+    void SetColAlignment(int xCol, int xAlignment);
+
+    // Cell texts and per-row data; out-of-range addresses read as empty / 0 and write nothing.
+    QString TextMatrix(int xRow, int xCol) const;
+    void SetTextMatrix(int xRow, int xCol, const QString& xText);
+    qint32 RowData(int xRow) const;
+    void SetRowData(int xRow, qint32 xValue);
+
+    // Appends a row: the text split at tabs, one piece per column (extra pieces are dropped).
+    void AddItem(const QString& xItem);
+
+    // Sorts every row below the header row (row 0 and any other fixed row stay put) by the
+    // cells of the current column, in ascending order; equal keys keep their order. Rows move
+    // whole, with their RowData. The kinds are GridSort codes; other codes do nothing.
+    void Sort(int xKind);
+
+signals:
+    // The user moved the current cell (mouse or keyboard).
+    void SelChange();
+    // The user double-clicked a cell that is not a header.
+    void DblClick();
+
+protected:
+    void currentChanged(const QModelIndex& xCurrent, const QModelIndex& xPrevious) override;
+    void mouseDoubleClickEvent(QMouseEvent* xEvent) override;
+
+private:
+    void ShowCurrent();
+    void UpdateHeaders();
+    void ApplyColumnWidths();
+    int ClampRow(int xRow) const;
+
+    GridModel* model_;
+    int row_ = -1;
+    int col_ = -1;
+    int rowSel_ = -1;
+    int colSel_ = -1;
+    bool syncing_ = false;
+};
+
+} // namespace platform
