@@ -2,6 +2,8 @@
 // The program installs the real implementations at start; tests install doubles.
 #pragma once
 
+#include <QString>
+
 namespace platform {
 
 class IMessageBox;
@@ -22,5 +24,3 @@ AppContext& App();
 int MsgBox(const QString& xText, const QString& xTitle, int xButtons, int xIcon);
 
 } // namespace platform
-
-#include <QString>

@@ -1,0 +1,400 @@
+// Text forms of typed values and their parse rules, following the user's locale.
+#include "pdb/TextForms.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace textforms {
+
+namespace {
+
+constexpr qint64 kOleEpochJulianDay = 2415019; // QDate(1899, 12, 30).toJulianDay()
+
+// One piece of a compiled date or time pattern.
+struct Token {
+    enum Kind { Literal, Day, DayName, Month, MonthName, Year, Hour24, Hour12, Minute, Second, AmPm };
+    Kind kind = Literal;
+    int width = 1;       // 1 or 2 digits (names: 3 short, 4 long)
+    bool lower = false;  // "ap" rather than "AP"
+    QString text;        // literal text
+};
+
+// Splits a Qt date/time pattern into tokens; years always come out with four digits.
+std::vector<Token> Compile(const QString& xFormat) {
+    std::vector<Token> tokens;
+    auto literal = [&tokens](const QString& s) {
+        if (!tokens.empty() && tokens.back().kind == Token::Literal)
+            tokens.back().text += s;
+        else
+            tokens.push_back({Token::Literal, 1, false, s});
+    };
+    for (qsizetype i = 0; i < xFormat.size();) {
+        const QChar c = xFormat[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = xFormat.indexOf(QLatin1Char('\''), i + 1);
+            if (end == i + 1) { literal(QStringLiteral("'")); i += 2; continue; }
+            const qsizetype stop = end < 0 ? xFormat.size() : end;
+            literal(xFormat.mid(i + 1, stop - i - 1));
+            i = stop + 1;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < xFormat.size() && xFormat[i + n] == c)
+            ++n;
+        Token t;
+        const int w = int(n);
+        switch (c.unicode()) {
+        case 'd': t.kind = w >= 3 ? Token::DayName : Token::Day; t.width = qMin(w, 4); break;
+        case 'M': t.kind = w >= 3 ? Token::MonthName : Token::Month; t.width = qMin(w, 4); break;
+        case 'y': t.kind = Token::Year; t.width = 4; break;
+        case 'H': t.kind = Token::Hour24; t.width = qMin(w, 2); break;
+        case 'h': t.kind = Token::Hour12; t.width = qMin(w, 2); break;
+        case 'm': t.kind = Token::Minute; t.width = qMin(w, 2); break;
+        case 's': t.kind = Token::Second; t.width = qMin(w, 2); break;
+        case 'A': case 'a':
+            t.kind = Token::AmPm;
+            t.lower = c == QLatin1Char('a');
+            if (i + 1 < xFormat.size() && xFormat[i + 1].toLower() == QLatin1Char('p'))
+                n = 2;
+            else
+                n = 1;
+            break;
+        case 't': case 'z':
+            // Time zones and milliseconds are not part of these forms.
+            i += n;
+            continue;
+        default:
+            literal(xFormat.mid(i, n));
+            i += n;
+            continue;
+        }
+        tokens.push_back(t);
+        i += n;
+    }
+    // "h:mm AP" style patterns come from the 12-hour clock only when an AM/PM marker is present.
+    return tokens;
+}
+
+// Adds seconds after the minutes of a time pattern that lacks them.
+QString WithSeconds(QString xFormat) {
+    if (xFormat.contains(QLatin1Char('s')))
+        return xFormat;
+    const qsizetype m = xFormat.lastIndexOf(QLatin1Char('m'));
+    if (m < 0)
+        return xFormat + QStringLiteral(":ss");
+    qsizetype first = m;
+    while (first > 0 && xFormat[first - 1] == QLatin1Char('m'))
+        --first;
+    // Use the separator that stands before the minutes (":" in most locales).
+    qsizetype sepStart = first;
+    while (sepStart > 0 && !xFormat[sepStart - 1].isLetter())
+        --sepStart;
+    QString sep = xFormat.mid(sepStart, first - sepStart);
+    if (sep.isEmpty() || sep.contains(QLatin1Char('\'')))
+        sep = QStringLiteral(":");
+    xFormat.insert(m + 1, sep + QStringLiteral("ss"));
+    return xFormat;
+}
+
+QString WithFourDigitYear(QString xFormat) {
+    const qsizetype y = xFormat.indexOf(QLatin1Char('y'));
+    if (y < 0)
+        return xFormat;
+    qsizetype n = 0;
+    while (y + n < xFormat.size() && xFormat[y + n] == QLatin1Char('y'))
+        ++n;
+    xFormat.replace(y, n, QStringLiteral("yyyy"));
+    return xFormat;
+}
+
+struct LocaleForms {
+    QLocale locale;
+    QString dateFormat;  // short date, four-digit year
+    QString timeFormat;  // time with seconds
+    std::vector<Token> date;
+    std::vector<Token> time;
+    std::array<QString, 13> monthShort, monthLong;
+    std::array<QString, 8> dayShort, dayLong;
+    QString am, pm, decimalPoint;
+};
+
+const LocaleForms& Forms() {
+    thread_local LocaleForms forms;
+    thread_local bool ready = false;
+    const QLocale current;
+    if (ready && forms.locale == current)
+        return forms;
+    forms = LocaleForms{};
+    forms.locale = current;
+    forms.dateFormat = WithFourDigitYear(current.dateFormat(QLocale::ShortFormat));
+    forms.timeFormat = WithSeconds(current.timeFormat(QLocale::ShortFormat));
+    forms.date = Compile(forms.dateFormat);
+    forms.time = Compile(forms.timeFormat);
+    for (int m = 1; m <= 12; ++m) {
+        forms.monthShort[m] = current.monthName(m, QLocale::ShortFormat);
+        forms.monthLong[m] = current.monthName(m, QLocale::LongFormat);
+    }
+    for (int d = 1; d <= 7; ++d) {
+        forms.dayShort[d] = current.dayName(d, QLocale::ShortFormat);
+        forms.dayLong[d] = current.dayName(d, QLocale::LongFormat);
+    }
+    forms.am = current.amText();
+    forms.pm = current.pmText();
+    forms.decimalPoint = current.decimalPoint();
+    ready = true;
+    return forms;
+}
+
+void AppendNumber(QString& xOut, int xValue, int xWidth) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, xValue);
+    const int len = int(r.ptr - buf);
+    for (int i = len; i < xWidth; ++i)
+        xOut += QLatin1Char('0');
+    xOut += QLatin1StringView(buf, len);
+}
+
+void Render(QString& xOut, const std::vector<Token>& xTokens, const LocaleForms& xForms, int y, int mo, int d,
+            int dow, int h, int mi, int s) {
+    for (const Token& t : xTokens) {
+        switch (t.kind) {
+        case Token::Literal: xOut += t.text; break;
+        case Token::Day: AppendNumber(xOut, d, t.width); break;
+        case Token::DayName: xOut += t.width >= 4 ? xForms.dayLong[dow] : xForms.dayShort[dow]; break;
+        case Token::Month: AppendNumber(xOut, mo, t.width); break;
+        case Token::MonthName: xOut += t.width >= 4 ? xForms.monthLong[mo] : xForms.monthShort[mo]; break;
+        case Token::Year: AppendNumber(xOut, y, 4); break;
+        case Token::Hour24: AppendNumber(xOut, h, t.width); break;
+        case Token::Hour12: AppendNumber(xOut, h % 12 == 0 ? 12 : h % 12, t.width); break;
+        case Token::Minute: AppendNumber(xOut, mi, t.width); break;
+        case Token::Second: AppendNumber(xOut, s, t.width); break;
+        case Token::AmPm: {
+            const QString& marker = h < 12 ? xForms.am : xForms.pm;
+            xOut += t.lower ? marker.toLower() : marker;
+            break;
+        }
+        }
+    }
+}
+
+bool ToOle(const QDate& xDate, const QTime& xTime, double& xOut) {
+    if (!xDate.isValid() || !xTime.isValid())
+        return false;
+    const double value = MakeDate(xDate.year(), xDate.month(), xDate.day(), xTime.hour(), xTime.minute(),
+                                  xTime.second());
+    if (!(value >= kMinDate && value <= kMaxDate))
+        return false;
+    xOut = value;
+    return true;
+}
+
+} // namespace
+
+QString TrimSpaces(const QString& xText) {
+    qsizetype start = 0, end = xText.size();
+    while (start < end && xText[start] == QLatin1Char(' '))
+        ++start;
+    while (end > start && xText[end - 1] == QLatin1Char(' '))
+        --end;
+    if (start == 0 && end == xText.size())
+        return xText;
+    return xText.mid(start, end - start);
+}
+
+double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSecond) {
+    const qint64 days = QDate(xYear, xMonth, xDay).toJulianDay() - kOleEpochJulianDay;
+    const double time = (xHour * 3600 + xMinute * 60 + xSecond) / 86400.0;
+    // OLE dates before the epoch keep a positive time of day: -1.25 is 1899-12-29 06:00.
+    return days >= 0 ? double(days) + time : double(days) - time;
+}
+
+void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,
+               bool& xHasDay, bool& xHasTime) {
+    double dayPart = std::trunc(xDate);
+    qint64 seconds = qint64(std::llround(std::fabs(xDate - dayPart) * 86400.0));
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        dayPart += xDate < 0 ? -1 : 1;
+    }
+    const qint64 days = qint64(dayPart);
+    QDate(QDate::fromJulianDay(kOleEpochJulianDay + days)).getDate(&xYear, &xMonth, &xDay);
+    xHour = int(seconds / 3600);
+    xMinute = int(seconds / 60 % 60);
+    xSecond = int(seconds % 60);
+    xHasDay = days != 0;
+    xHasTime = seconds != 0;
+}
+
+QString FormatDate(double xDate) {
+    const LocaleForms& forms = Forms();
+    int y, mo, d, h, mi, s;
+    bool hasDay, hasTime;
+    SplitDate(xDate, y, mo, d, h, mi, s, hasDay, hasTime);
+    const int dow = QDate(y, mo, d).dayOfWeek();
+    QString out;
+    out.reserve(24);
+    if (hasDay)
+        Render(out, forms.date, forms, y, mo, d, dow, h, mi, s);
+    if (hasTime || !hasDay) {
+        if (hasDay)
+            out += QLatin1Char(' ');
+        Render(out, forms.time, forms, y, mo, d, dow, h, mi, s);
+    }
+    return out;
+}
+
+bool ParseDate(const QString& xText, double& xDate) {
+    const QString text = xText.trimmed();
+    if (text.isEmpty())
+        return false;
+
+    // ISO 8601: "yyyy-MM-dd", with an optional time after a space or a "T".
+    if (text.size() >= 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        if (date.isValid()) {
+            if (text.size() == 10)
+                return ToOle(date, QTime(0, 0), xDate);
+            const QChar sep = text[10];
+            if (sep == QLatin1Char(' ') || sep == QLatin1Char('T')) {
+                const QString timeText = text.mid(11).trimmed();
+                QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm:ss"));
+                if (!time.isValid())
+                    time = QTime::fromString(timeText, QStringLiteral("HH:mm"));
+                if (time.isValid())
+                    return ToOle(date, time, xDate);
+            }
+        }
+    }
+
+    const LocaleForms& forms = Forms();
+    const QLocale& locale = forms.locale;
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    for (const QString& df : {forms.dateFormat, shortDate}) {
+        for (const QString& tf : {forms.timeFormat, shortTime}) {
+            const QDateTime dt = locale.toDateTime(text, df + QLatin1Char(' ') + tf);
+            if (dt.isValid())
+                return ToOle(dt.date(), dt.time(), xDate);
+        }
+        const QDate date = locale.toDate(text, df);
+        if (date.isValid())
+            return ToOle(date, QTime(0, 0), xDate);
+    }
+    for (const QString& tf : {forms.timeFormat, shortTime}) {
+        const QTime time = locale.toTime(text, tf);
+        if (time.isValid())
+            return ToOle(QDate(1899, 12, 30), time, xDate);
+    }
+    return false;
+}
+
+QString FormatSingle(float xValue) {
+    if (xValue == 0.0f)
+        return QStringLiteral("0");
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, xValue, std::chars_format::scientific);
+    // buf holds "-d.ddde+XX": split into sign, significant digits and decimal exponent.
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[32];
+    int nDigits = 0;
+    while (p < r.ptr && *p != 'e') {
+        if (*p != '.')
+            digits[nDigits++] = *p;
+        ++p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    while (nDigits > 1 && digits[nDigits - 1] == '0')
+        --nDigits;
+
+    const QString& point = Forms().decimalPoint;
+    QString out;
+    out.reserve(16);
+    if (negative)
+        out += QLatin1Char('-');
+    if (exponent >= -5 && exponent < 7) {
+        if (exponent < 0) {
+            out += QLatin1Char('0');
+            out += point;
+            for (int i = -1; i > exponent; --i)
+                out += QLatin1Char('0');
+            out += QLatin1StringView(digits, nDigits);
+        } else {
+            const int intDigits = exponent + 1;
+            for (int i = 0; i < intDigits; ++i)
+                out += QLatin1Char(i < nDigits ? digits[i] : '0');
+            if (nDigits > intDigits) {
+                out += point;
+                out += QLatin1StringView(digits + intDigits, nDigits - intDigits);
+            }
+        }
+    } else {
+        out += QLatin1Char(digits[0]);
+        if (nDigits > 1) {
+            out += point;
+            out += QLatin1StringView(digits + 1, nDigits - 1);
+        }
+        out += exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
+        AppendNumber(out, std::abs(exponent), 2);
+    }
+    return out;
+}
+
+bool ParseSingle(const QString& xText, float& xValue) {
+    const QString text = xText.trimmed();
+    const LocaleForms& forms = Forms();
+    bool ok = false;
+    const double wide = forms.locale.toDouble(text, &ok);
+    if (!ok || !std::isfinite(wide))
+        return false;
+    // Read the digits straight to float where the text allows it, so the shortest form of a
+    // float reads back to exactly that float (no rounding through double).
+    QString plain = text;
+    if (forms.decimalPoint != QStringLiteral("."))
+        plain.replace(forms.decimalPoint, QStringLiteral("."));
+    const QByteArray latin = plain.toLatin1();
+    float narrow = 0.0f;
+    const char* begin = latin.constData();
+    const char* end = begin + latin.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto r = std::from_chars(begin, end, narrow);
+    if (r.ec == std::errc() && r.ptr == end) {
+        xValue = narrow;
+        return std::isfinite(narrow);
+    }
+    if (std::fabs(wide) > double(std::numeric_limits<float>::max()))
+        return false;
+    xValue = float(wide);
+    return true;
+}
+
+bool ParseInteger(const QString& xText, qint64 xMin, qint64 xMax, qint64& xValue) {
+    bool ok = false;
+    const double value = Forms().locale.toDouble(xText.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    const double rounded = std::nearbyint(value); // the default rounding mode sends halves to even
+    if (rounded < double(xMin) || rounded > double(xMax))
+        return false;
+    xValue = qint64(rounded);
+    return true;
+}
+
+bool ParseBoolean(const QString& xText) {
+    return TrimSpaces(xText).toUpper() == QLatin1String("TRUE");
+}
+
+} // namespace textforms

@@ -1,0 +1,293 @@
+// modDB, the access layer over the PDB library: one current handle for the process,
+// record lines for display and export, and typed writes from text.
+#include "pdb/modDB.h"
+
+#include "pdb/PdbLibrary.h"
+#include "pdb/TextForms.h"
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+#include "platform/RuntimeError.h"
+
+#include <QLatin1StringView>
+
+#include <charconv>
+
+namespace modDB {
+
+namespace {
+
+qint32 gCurrentHandle = 0;
+
+// The library's access object: made on first use, kept until the process ends.
+pdb::PdbLibrary& Library() {
+    static pdb::PdbLibrary library;
+    return library;
+}
+
+// A failure status of the library reaches the caller as a runtime error.
+void Check(qint32 xStatus) {
+    if (xStatus != pdb::dbOK)
+        throw platform::RuntimeError(platform::errPdbLibrary + xStatus, QStringLiteral("PdbLibrary"),
+                                     pdb::DbStatusText(xStatus));
+}
+
+void ShowError(const QString& xText) {
+    platform::MsgBox(xText, QStringLiteral("Error"), platform::vbOKOnly, platform::vbExclamation);
+}
+
+QString TypeNameOf(qint32 xIndex) {
+    pdb::Variant name = pdb::Variant::Receiver(pdb::vtString);
+    qint32 status = 0;
+    Check(Library().DbGetField(gCurrentHandle, xIndex | pdb::dbSelTypeName, name, status));
+    return name.s;
+}
+
+void AppendInteger(QString& xOut, qint64 xValue) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
+    xOut += QLatin1StringView(buf, r.ptr - buf);
+}
+
+// Appends one field's text (untrimmed) of the current record to xOut.
+void AppendFieldText(QString& xOut, qint32 xIndex, const QString& xType, bool xQuote) {
+    auto read = [xIndex](qint32 kind) {
+        pdb::Variant v = pdb::Variant::Receiver(kind);
+        qint32 status = 0;
+        Check(Library().DbGetField(gCurrentHandle, xIndex, v, status));
+        return v;
+    };
+    if (xType == QLatin1StringView("String")) {
+        const pdb::Variant v = read(pdb::vtString);
+        if (xQuote)
+            xOut += QLatin1Char('"');
+        xOut += v.s;
+        if (xQuote)
+            xOut += QLatin1Char('"');
+    } else if (xType == QLatin1StringView("Date")) {
+        xOut += textforms::FormatDate(read(pdb::vtDate).d);
+    } else if (xType == QLatin1StringView("Byte")) {
+        AppendInteger(xOut, read(pdb::vtByte).i);
+    } else if (xType == QLatin1StringView("Int")) {
+        AppendInteger(xOut, read(pdb::vtInt).i);
+    } else if (xType == QLatin1StringView("Long")) {
+        AppendInteger(xOut, read(pdb::vtLong).i);
+    } else if (xType == QLatin1StringView("Single")) {
+        xOut += textforms::FormatSingle(read(pdb::vtSingle).f);
+    } else if (xType == QLatin1StringView("Boolean")) {
+        xOut += read(pdb::vtBoolean).i != 0 ? QLatin1StringView("True") : QLatin1StringView("False");
+    }
+}
+
+// Converts text to the typed value a field of xType takes; false when it does not convert.
+// An unknown type gives true with an empty variant: no field is set.
+bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut) {
+    qint64 n = 0;
+    if (xType == QLatin1StringView("String")) {
+        xOut = pdb::Variant::FromString(xValue);
+    } else if (xType == QLatin1StringView("Date")) {
+        double d = 0;
+        if (!textforms::ParseDate(xValue, d))
+            return false;
+        xOut = pdb::Variant::FromDate(d);
+    } else if (xType == QLatin1StringView("Byte")) {
+        if (!textforms::ParseInteger(xValue, 0, 255, n))
+            return false;
+        xOut = pdb::Variant::FromByte(quint8(n));
+    } else if (xType == QLatin1StringView("Int")) {
+        if (!textforms::ParseInteger(xValue, -32768, 32767, n))
+            return false;
+        xOut = pdb::Variant::FromInt(qint16(n));
+    } else if (xType == QLatin1StringView("Long")) {
+        if (!textforms::ParseInteger(xValue, -2147483648LL, 2147483647LL, n))
+            return false;
+        xOut = pdb::Variant::FromLong(qint32(n));
+    } else if (xType == QLatin1StringView("Single")) {
+        float f = 0;
+        if (!textforms::ParseSingle(xValue, f))
+            return false;
+        xOut = pdb::Variant::FromSingle(f);
+    } else if (xType == QLatin1StringView("Boolean")) {
+        xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue));
+    } else {
+        xOut = pdb::Variant();
+    }
+    return true;
+}
+
+} // namespace
+
+qint32 CurrentHandle() { return gCurrentHandle; }
+
+Boolean OpenDatabase(const QString& xName) {
+    pdb::PdbLibrary& library = Library();
+    if (gCurrentHandle != 0) {
+        // A handle left current by a command that ended early: drop it and its changes.
+        library.DbRelease(gCurrentHandle);
+        gCurrentHandle = 0;
+    }
+    qint32 handle = 0;
+    Check(library.DbOpen(pdb::dbOpenReadWrite, xName, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+    if (handle == 0)
+        Check(library.DbOpen(pdb::dbOpenReadWrite, xName + QStringLiteral(".pdb"), 0, 0, 0, 0,
+                             pdb::dbOpenExisting, handle));
+    gCurrentHandle = handle;
+    return gCurrentHandle != 0 ? True : False;
+}
+
+void CloseDatabase() {
+    const qint32 handle = gCurrentHandle;
+    gCurrentHandle = 0;
+    Check(Library().DbClose(handle));
+}
+
+qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
+    xLine.clear();
+    if (gCurrentHandle == 0) {
+        ShowError(QStringLiteral("The PDB isn\u00B4t open"));
+        return -1;
+    }
+    pdb::PdbLibrary& library = Library();
+    if (xFirst != 0) {
+        Check(library.DbMoveFirst(gCurrentHandle));
+        xFirst = 0;
+    } else {
+        Check(library.DbMoveNext(gCurrentHandle));
+    }
+    qint16 atEnd = 0;
+    Check(library.DbAtEnd(gCurrentHandle, atEnd));
+    if (atEnd != 0)
+        return -1;
+
+    const qint32 fields = FieldCount();
+    const bool quote = xDelimiter == QLatin1StringView(",");
+    QString text;
+    for (qint32 i = 0; i < fields; ++i) {
+        text.clear();
+        AppendFieldText(text, i, TypeNameOf(i), quote);
+        xLine += textforms::TrimSpaces(text);
+        xLine += xDelimiter;
+    }
+    if (!xLine.isEmpty())
+        xLine.chop(xDelimiter.size());
+
+    qint32 id = 0;
+    Check(library.DbRecordId(gCurrentHandle, id));
+    return id;
+}
+
+qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue) {
+    if (gCurrentHandle == 0) {
+        ShowError(QStringLiteral("The PDB file isn\u00B4t open"));
+        return -1;
+    }
+    pdb::PdbLibrary& library = Library();
+    qint32 position = 0;
+    if (library.DbGoToRecord(gCurrentHandle, xRecordID) != pdb::dbOK
+        || library.DbPositionStatus(gCurrentHandle, position) != pdb::dbOK)
+        return -1;
+    if (position != 0) {
+        ShowError(QStringLiteral("The specified index isn\u00B4t valid"));
+        return -1;
+    }
+    pdb::Variant type = pdb::Variant::Receiver(pdb::vtString);
+    qint32 status = 0;
+    if (library.DbGetField(gCurrentHandle, xNroCampo | pdb::dbSelTypeName, type, status) != pdb::dbOK)
+        return -1;
+    // Convert before the record is made pending, so a bad value touches nothing.
+    pdb::Variant value;
+    if (!ConvertText(type.s, xValue, value))
+        return -1;
+    if (library.DbEditRecord(gCurrentHandle) != pdb::dbOK)
+        return -1;
+    if (value.vt != pdb::vtEmpty && library.DbSetField(gCurrentHandle, xNroCampo, value) != pdb::dbOK)
+        return -1;
+    if (library.DbUpdateRecord(gCurrentHandle) != pdb::dbOK)
+        return -1;
+    qint32 id = -1;
+    if (library.DbRecordId(gCurrentHandle, id) != pdb::dbOK)
+        return -1;
+    return id;
+}
+
+QString FieldNamesLine(const QString& xDelimiter) {
+    QString line;
+    if (gCurrentHandle == 0)
+        return line;
+    const qint32 fields = FieldCount();
+    for (qint32 i = 0; i < fields; ++i) {
+        pdb::Variant name = pdb::Variant::Receiver(pdb::vtString);
+        qint32 status = 0;
+        Check(Library().DbGetField(gCurrentHandle, i | pdb::dbSelName, name, status));
+        line += name.s;
+        line += xDelimiter;
+    }
+    if (!line.isEmpty())
+        line.chop(xDelimiter.size());
+    return line;
+}
+
+qint32 FieldCount() {
+    qint32 count = 0;
+    Check(Library().DbFieldCount(gCurrentHandle, count));
+    return count;
+}
+
+Boolean DeleteRecord(qint32 xRecordID) {
+    pdb::PdbLibrary& library = Library();
+    Check(library.DbGoToRecord(gCurrentHandle, xRecordID));
+    qint32 position = 0;
+    Check(library.DbPositionStatus(gCurrentHandle, position));
+    if (position != 0)
+        return False;
+    qint16 deleted = 0;
+    Check(library.DbDeleteRecord(gCurrentHandle, pdb::dbDeleteRemove, deleted));
+    return deleted != 0 ? True : False;
+}
+
+void DeleteAllRecords() {
+    pdb::PdbLibrary& library = Library();
+    Check(library.DbMoveFirst(gCurrentHandle));
+    // Bounded by the record count, so a delete that leaves the current record in place
+    // cannot loop for ever.
+    qint32 remaining = RecordCount();
+    for (;;) {
+        qint16 atEnd = 0;
+        Check(library.DbAtEnd(gCurrentHandle, atEnd));
+        if (atEnd != 0 || remaining-- <= 0)
+            break;
+        qint16 deleted = 0;
+        Check(library.DbDeleteRecord(gCurrentHandle, pdb::dbDeleteRemove, deleted));
+    }
+}
+
+void AddDefaultRecord() {
+    Check(Library().DbAddRecord(gCurrentHandle));
+    Check(Library().DbUpdateRecord(gCurrentHandle));
+}
+
+QString FieldTypeName(qint32 xIndex) { return TypeNameOf(xIndex); }
+
+QString FieldName(qint32 xIndex) {
+    pdb::Variant name = pdb::Variant::Receiver(pdb::vtString);
+    qint32 status = 0;
+    Check(Library().DbGetField(gCurrentHandle, xIndex | pdb::dbSelName, name, status));
+    return name.s;
+}
+
+qint32 FieldAlignment(qint32 xIndex) {
+    return FieldTypeName(xIndex) == QLatin1StringView("String") ? 1 : 0;
+}
+
+qint32 RecordCount() {
+    qint32 count = 0;
+    Check(Library().DbRecordCount(gCurrentHandle, count));
+    return count;
+}
+
+Boolean SortDatabase(const QString& xSpec) {
+    qint32 result = 0;
+    Check(Library().DbSort(gCurrentHandle, xSpec, result));
+    return result != 0 ? True : False;
+}
+
+} // namespace modDB
