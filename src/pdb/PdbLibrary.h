@@ -1,6 +1,12 @@
 // The PDB library: our engine for Quillmark table database files. It keeps any
 // number of open handles, each with a current record and at most one pending record,
 // and reports every outcome by a status value; it never shows anything.
+//
+// A handle reads and checks the whole file at DbOpen and keeps nothing open on disk; its
+// first record is then current. Changes stay with the handle; DbClose writes them all in
+// one safe replace of the file (DbRelease drops them). The pending record is a copy made by
+// DbAddRecord or DbEditRecord: DbGetField still reads the current record, DbUpdateRecord
+// commits the copy, and any move, delete or sort drops it.
 #pragma once
 
 #include "pdb/PdbVariant.h"
@@ -21,7 +27,7 @@ enum DbStatus : qint32 {
     dbErrBadField = 4,      // field index or selector out of range
     dbErrBadKind = 5,       // the value or receiver kind does not fit the field
     dbErrBadValue = 6,      // the value is not valid for the field (range, text, NaN)
-    dbErrTooManyRecords = 7,// the table already holds 65,535 records
+    dbErrTooManyRecords = 7,// the file already holds 65,535 records (the table's and those marked deleted)
     dbErrRecordTooLong = 8, // the record's data would pass 65,535 bytes
     dbErrReadOnly = 9,      // the file or its folder cannot be written
     dbErrChanged = 10,      // the file on disk is no longer the one this handle read
@@ -64,7 +70,8 @@ public:
     qint32 DbRecordCount(qint32 xHandle, qint32& xCount);
     qint32 DbMoveFirst(qint32 xHandle);
     qint32 DbMoveNext(qint32 xHandle);
-    // Makes the record with that unique ID current; DbPositionStatus tells whether it exists.
+    // Makes the record with that unique ID current; DbPositionStatus tells whether it exists
+    // (no record is current when it does not).
     qint32 DbGoToRecord(qint32 xHandle, qint32 xRecordId);
     qint32 DbAtEnd(qint32 xHandle, qint16& xAtEnd);
     qint32 DbAddRecord(qint32 xHandle);
@@ -76,8 +83,11 @@ public:
     qint32 DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus);
     qint32 DbFieldCount(qint32 xHandle, qint32& xCount);
     qint32 DbPositionStatus(qint32 xHandle, qint32& xStatus);
-    // Stable ascending sort by the named fields, joined by ", ". xResult nonzero when sorted.
+    // Stable ascending sort by the named fields, joined by ", ". xResult nonzero when sorted;
+    // 0 with dbOK, and nothing changed, for an unknown, repeated or empty name. Only a new
+    // order counts as a change to write. The first record is current afterwards.
     qint32 DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult);
+    // Deletes the current record (xDeleted -1) and makes the following one current.
     qint32 DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted);
 
     // Finishes a handle without writing its changes (a handle replaced without being closed).

@@ -1,0 +1,237 @@
+// POSIX and Windows implementations of the engine's OS layer.
+#include "pdb/os/PdbOs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace pdb::os {
+
+namespace {
+
+FaultHook& Hook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+bool Faulted(WriteStep xStep)
+{
+    return Hook() && Hook()(xStep);
+}
+
+QString TempNameBeside(const QString& xPath)
+{
+    return xPath + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+void SetFaultHook(FaultHook xHook)
+{
+    Hook() = std::move(xHook);
+}
+
+std::unique_ptr<QLockFile> LockBeside(const QString& xPath, int xTimeoutMs)
+{
+    auto lock = std::make_unique<QLockFile>(xPath + QStringLiteral(".lock"));
+    // The lock is held for milliseconds; one older than this was left by a hung or dead writer.
+    // A lock of a process that no longer runs is taken over at once by QLockFile.
+    lock->setStaleLockTime(5000);
+    if (!lock->tryLock(xTimeoutMs))
+        return nullptr;
+    return lock;
+}
+
+#ifdef Q_OS_WIN
+
+FileStamp StampOf(const QString& xPath)
+{
+    FileStamp s;
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(xPath).utf16()),
+                              GetFileExInfoStandard, &a))
+        return s;
+    s.exists = true;
+    s.size = (qint64(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+    s.mtimeNs = ((qint64(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime) * 100;
+    return s;
+}
+
+FileStamp StampOf(const QFile& xFile)
+{
+    return StampOf(xFile.fileName());
+}
+
+bool IsWritable(const QString& xPath)
+{
+    const QFileInfo file(xPath);
+    const QFileInfo folder(file.absolutePath());
+    return file.isWritable() && folder.isWritable();
+}
+
+bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
+{
+    const QString temp = TempNameBeside(xPath);
+    const auto wTemp = QDir::toNativeSeparators(temp);
+    const auto wPath = QDir::toNativeSeparators(xPath);
+    if (Faulted(WriteStep::CreateTemp))
+        return false;
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    auto fail = [&] {
+        CloseHandle(h);
+        DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
+        return false;
+    };
+    qsizetype done = 0;
+    while (done < xBytes.size()) {
+        if (Faulted(WriteStep::Write))
+            return fail();
+        DWORD n = 0;
+        const DWORD chunk = DWORD(qMin<qsizetype>(xBytes.size() - done, 1 << 24));
+        if (!WriteFile(h, xBytes.constData() + done, chunk, &n, nullptr) || n == 0)
+            return fail();
+        done += n;
+    }
+    if (Faulted(WriteStep::Flush) || !FlushFileBuffers(h))
+        return fail();
+    CloseHandle(h);
+    if (Faulted(WriteStep::Rename)
+        || !MoveFileExW(reinterpret_cast<const wchar_t*>(wTemp.utf16()),
+                        reinterpret_cast<const wchar_t*>(wPath.utf16()),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
+        return false;
+    }
+    return true;
+}
+
+#else
+
+FileStamp StampOf(const QString& xPath)
+{
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(xPath).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = st.st_size;
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = st.st_ino;
+    s.device = st.st_dev;
+    return s;
+}
+
+FileStamp StampOf(const QFile& xFile)
+{
+    FileStamp s;
+    struct stat st;
+    if (::fstat(xFile.handle(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = st.st_size;
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.inode = st.st_ino;
+    s.device = st.st_dev;
+    return s;
+}
+
+namespace {
+
+bool PathWritable(const QByteArray& xPath)
+{
+    struct stat st;
+    if (::stat(xPath.constData(), &st) != 0)
+        return false;
+    // access() alone says yes to root on a file marked read-only; the user's mark wins.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(xPath.constData(), W_OK) == 0;
+}
+
+bool WriteAll(int xFd, const QByteArray& xBytes)
+{
+    qsizetype done = 0;
+    while (done < xBytes.size()) {
+        if (Faulted(WriteStep::Write)) {
+            errno = EIO;
+            return false;
+        }
+        const ssize_t n = ::write(xFd, xBytes.constData() + done, size_t(qMin<qsizetype>(xBytes.size() - done, 1 << 24)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+void FlushFolder(const QString& xPath)
+{
+    // Makes the rename itself durable; a folder that cannot be opened or flushed leaves the
+    // new file in place, which is still whole, so this is not a failure of the write.
+    const int fd = ::open(QFile::encodeName(QFileInfo(xPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool IsWritable(const QString& xPath)
+{
+    return PathWritable(QFile::encodeName(xPath))
+        && PathWritable(QFile::encodeName(QFileInfo(xPath).absolutePath()));
+}
+
+bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
+{
+    const QByteArray path = QFile::encodeName(xPath);
+    const QByteArray temp = QFile::encodeName(TempNameBeside(xPath));
+    if (Faulted(WriteStep::CreateTemp))
+        return false;
+    struct stat st;
+    const mode_t mode = ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    auto fail = [&] {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return false;
+    };
+    // The new file keeps the old one's permissions.
+    ::fchmod(fd, mode);
+    if (!WriteAll(fd, xBytes))
+        return fail();
+    if (Faulted(WriteStep::Flush) || ::fsync(fd) != 0)
+        return fail();
+    if (::close(fd) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    if (Faulted(WriteStep::Rename) || ::rename(temp.constData(), path.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    FlushFolder(xPath);
+    return true;
+}
+
+#endif
+
+} // namespace pdb::os
