@@ -1,0 +1,192 @@
+// The splash and About window, built in code from its layout in twips.
+#include "shell/frmSplash.h"
+
+#include "platform/widgets/Twips.h"
+#include "shell/frmInicio.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QUrl>
+#include <qdrawutil.h>
+
+// The picture lives in qm_shell's resources; a static library needs them pulled in by name.
+static void InitSplashResources() {
+    Q_INIT_RESOURCE(splash);
+}
+
+namespace {
+
+using namespace platform::twips;
+
+constexpr int kClosingIntervalMs = 4000;
+constexpr int kBorderPixels = 3; // the fixed dialog border, drawn by the window itself
+
+const QString kFontName = QStringLiteral("Arial");
+
+QPixmap StretchedPicture(const QString& xResource, const QSize& xSize, qreal xPixelRatio) {
+    QPixmap pixmap(xSize * xPixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(xResource);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixmap.size()))); // stretched to the box
+    painter.end();
+    pixmap.setDevicePixelRatio(xPixelRatio);
+    return pixmap;
+}
+
+bool IsModifierOnly(int xKey) {
+    return xKey == Qt::Key_Shift || xKey == Qt::Key_Control || xKey == Qt::Key_Alt || xKey == Qt::Key_Meta ||
+           xKey == Qt::Key_AltGr;
+}
+
+} // namespace
+
+frmSplash::frmSplash(QWidget* xParent) : QDialog(xParent) {
+    InitSplashResources();
+    setObjectName(QStringLiteral("frmSplash"));
+    // No caption, no title bar, no control box; a tool window stays out of the taskbar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setFixedSize(ToPixels(6405, 3855));
+    BuildControls();
+    PlaceOnScreen();
+
+    tmrReloj = new QTimer(this);
+    tmrReloj->setObjectName(QStringLiteral("tmrReloj"));
+    tmrReloj->setInterval(kClosingIntervalMs);
+    connect(tmrReloj, &QTimer::timeout, this, &frmSplash::tmrReloj_Timer);
+    tmrReloj->start();
+}
+
+void frmSplash::Parametros(bool xAcercaDe) {
+    xAcercaDe_ = xAcercaDe;
+}
+
+void frmSplash::BuildControls() {
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken); // an etched frame without caption
+    const QRect frame = ToPixels(120, 60, 6165, 3690);
+    Frame1->setGeometry(frame.translated(kBorderPixels, kBorderPixels));
+
+    Label5 = AddLabel(QStringLiteral("Label5"), QStringLiteral("Active data administration"), 105, 150, 1890, 8.25, false, false);
+    lblProductName =
+        AddLabel(QStringLiteral("lblProductName"), QStringLiteral("Quillmark"), 2340, 765, 2115, 20.25, true, false);
+
+    Image1 = new QLabel(Frame1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(ToPixels(360, 870, 1725, 1665));
+    Image1->setPixmap(StretchedPicture(QStringLiteral(":/splash/quillmark.svg"), Image1->size(), devicePixelRatioF()));
+
+    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for AppForge´s PDB"), 3525, 1320, 2310,
+                                 12, true, false);
+    lblPlatform =
+        AddLabel(QStringLiteral("lblPlatform"), QStringLiteral("Windows 9.x/ me/ 2000/ XP"), 3045, 2370, 3030, 12, true, true);
+    lblVersion = AddLabel(QStringLiteral("lblVersion"), QStringLiteral("Versión 1.0"), 5010, 2655, 1050, 9.75, true, true);
+
+    // The links show the addresses without the scheme the browser needs.
+    const QString webText = QUrl(QStringLiteral(QM_HOME_PAGE)).toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash);
+    lblWebSite = AddLabel(QStringLiteral("lblWebSite"), webText.mid(webText.startsWith(QStringLiteral("//")) ? 2 : 0),
+                          1815, 3180, 1995, 8.25, false, false);
+    lblMail = AddLabel(QStringLiteral("lblMail"), QStringLiteral(QM_CONTACT_MAIL), 3915, 3180, 2055, 8.25, false, false);
+    for (QLabel* link : {lblWebSite, lblMail}) {
+        QPalette palette = link->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        link->setPalette(palette);
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+}
+
+// A transparent label in Arial that sizes itself to its text; a right-aligned one keeps its right edge.
+QLabel* frmSplash::AddLabel(const QString& xName, const QString& xText, double xLeft, double xTop, double xWidth,
+                            double xPointSize, bool xBold, bool xRightAligned) {
+    auto* label = new QLabel(xText, Frame1);
+    label->setObjectName(xName);
+    QFont font(kFontName);
+    font.setPointSizeF(xPointSize);
+    font.setBold(xBold);
+    label->setFont(font);
+    label->setAlignment((xRightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    label->adjustSize();
+    const int left = xRightAligned ? ToPixelsX(xLeft + xWidth) - label->width() : ToPixelsX(xLeft);
+    label->move(left, ToPixelsY(xTop));
+    return label;
+}
+
+void frmSplash::PlaceOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect box(QPoint(0, 0), size());
+    box.moveCenter(screen->availableGeometry().center());
+    move(box.topLeft());
+}
+
+// The closing routine, run by the timer and by any key: the close event does the work.
+void frmSplash::tmrReloj_Timer() {
+    close();
+}
+
+void frmSplash::closeEvent(QCloseEvent* xEvent) {
+    // However the window closes, it closes once: the timer stops, and in the splash role the main
+    // window opens, so the program never ends with no window at all.
+    if (!unloaded_) {
+        unloaded_ = true;
+        tmrReloj->stop();
+        if (!xAcercaDe_) {
+            auto* mainWindow = new frmInicio;
+            mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+            mainWindow->show();
+        }
+    }
+    QDialog::closeEvent(xEvent);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent* xEvent) {
+    // A key alone, not a modifier that starts a combination, closes the window.
+    if (IsModifierOnly(xEvent->key())) {
+        xEvent->ignore();
+        return;
+    }
+    xEvent->accept();
+    tmrReloj_Timer();
+}
+
+void frmSplash::paintEvent(QPaintEvent* xEvent) {
+    QDialog::paintEvent(xEvent);
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), false);
+}
+
+bool frmSplash::eventFilter(QObject* xWatched, QEvent* xEvent) {
+    if (xEvent->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(xEvent);
+        auto* label = qobject_cast<QLabel*>(xWatched);
+        if (mouse->button() == Qt::LeftButton && label && label->rect().contains(mouse->position().toPoint())) {
+            if (label == lblWebSite)
+                lblWebSite_Click();
+            else if (label == lblMail)
+                lblMail_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(xWatched, xEvent);
+}
+
+// The links go to the desktop's handler; whether it could open them is not looked at.
+void frmSplash::lblWebSite_Click() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral(QM_HOME_PAGE)));
+}
+
+void frmSplash::lblMail_Click() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QStringLiteral(QM_CONTACT_MAIL)));
+}
