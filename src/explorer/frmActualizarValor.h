@@ -1,0 +1,56 @@
+// frmActualizarValor: the update value dialog. It shows one field value of one record, writes
+// the new text the user types into the file and hands back what it wrote.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QtGlobal>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace platform {
+class ToolbarControl;
+}
+
+class frmActualizarValor : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmActualizarValor(QWidget* xParent = nullptr);
+
+    // The file (without ".pdb"), the record, the field index and the value shown for it.
+    void Parametros(const QString& xPDB, qint32 xRecordID, qint32 xNroCampo, const QString& xValor);
+
+    // The results, readable after the dialog has closed: -1 and empty unless a write succeeded.
+    qint32 NewRecordID() const { return newRecordID_; }
+    QString NewValue() const { return newValue_; }
+
+    // Toolbar dispatch on the button's key: "Aceptar" or "Cancelar".
+    void ButtonClick(const QString& xKey);
+
+    platform::ToolbarControl* tlbOpciones;
+    QGroupBox* fraValores;
+    QLabel* Label4;
+    QLabel* lblTipo;
+    QLabel* Label1;
+    QLabel* lblValorAnterior;
+    QLabel* Label2;
+    QLineEdit* txtValorNuevo;
+
+protected:
+    bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+
+private:
+    void BuildControls();
+    void ShowFieldInfo();
+    void ApplyNewValue();
+    void ShowUpdateFailure();
+
+    QString pdb_;
+    qint32 recordID_ = -1;
+    qint32 nroCampo_ = 0;
+    qint32 newRecordID_ = -1;
+    QString newValue_;
+    const QEvent* keyInFlight_ = nullptr;
+};
