@@ -100,6 +100,7 @@ private:
     int ClampRow(int xRow) const;
 
     GridModel* model_;
+    QList<int> widthsTwips_;
     int row_ = -1;
     int col_ = -1;
     int rowSel_ = -1;

@@ -1,0 +1,32 @@
+// File dialogs of the common dialog control, through the application's file-dialog seam.
+#include "platform/widgets/CommonDialog.h"
+
+#include "platform/AppContext.h"
+#include "platform/FileDialogs.h"
+#include "platform/RuntimeError.h"
+
+namespace platform {
+
+void CommonDialog::ShowOpen() { Show(false); }
+void CommonDialog::ShowSave() { Show(true); }
+
+void CommonDialog::Show(bool xSave) {
+    FileDialogRequest request;
+    request.save = xSave;
+    request.title = DialogTitle;
+    request.fileName = FileName;
+    request.defaultExt = DefaultExt;
+    request.filter = Filter;
+    request.filterIndex = FilterIndex;
+    // With no dialog installed there is nobody to choose: that is a cancel.
+    const FileDialogResult result = App().fileDialogs ? App().fileDialogs->Show(request) : FileDialogResult{};
+    if (result.cancelled) {
+        if (CancelError)
+            throw RuntimeError(errCancel, QStringLiteral("CommonDialog"), QStringLiteral("Cancel was selected."));
+        return;
+    }
+    FileName = result.fileName;
+    FilterIndex = result.filterIndex;
+}
+
+} // namespace platform

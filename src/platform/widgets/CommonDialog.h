@@ -1,0 +1,28 @@
+// The common dialog control of a window: file open and save through the file-dialog seam,
+// with the control's properties and its cancel error.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+class CommonDialog {
+public:
+    // Show a file-open or file-save dialog through platform::App().fileDialogs. On success
+    // FileName and FilterIndex hold the choice. A cancel raises RuntimeError errCancel when
+    // CancelError is set, else leaves everything as it was.
+    void ShowOpen();
+    void ShowSave();
+
+    QString DialogTitle;
+    QString FileName;
+    QString DefaultExt;
+    QString Filter;      // "Description|pattern|..." pairs, or a bare pattern
+    int FilterIndex = 1; // 1-based
+    bool CancelError = true;
+
+private:
+    void Show(bool xSave);
+};
+
+} // namespace platform

@@ -1,0 +1,213 @@
+// The grid control: current cell, selection, scrolling and widths kept in grid terms over
+// a QTableView with fixed-height rows and columns sized only by ColWidth.
+#include "platform/widgets/GridControl.h"
+
+#include "platform/widgets/GridModel.h"
+#include "platform/widgets/GridSort.h"
+#include "platform/widgets/Twips.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace platform {
+
+namespace {
+constexpr int kDefaultColWidth = 960; // twips
+}
+
+GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new GridModel(this)) {
+    setModel(model_);
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectItems);
+    setSelectionMode(SingleSelection);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerItem);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setAlternatingRowColors(true);
+    setTabKeyNavigation(false);
+
+    QHeaderView* rowsHeader = verticalHeader();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setDefaultSectionSize(fontMetrics().height() + 6);
+    rowsHeader->setMinimumSectionSize(fontMetrics().height() + 2);
+    rowsHeader->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    rowsHeader->setSectionsClickable(false);
+
+    QHeaderView* colsHeader = horizontalHeader();
+    colsHeader->setSectionResizeMode(QHeaderView::Interactive);
+    colsHeader->setStretchLastSection(false);
+    colsHeader->setDefaultSectionSize(twips::ToPixelsX(kDefaultColWidth));
+    colsHeader->setSectionsClickable(false);
+    colsHeader->setHighlightSections(false);
+
+    connect(model_, &GridModel::Rebuilt, this, [this] {
+        UpdateHeaders();
+        ApplyColumnWidths();
+        ShowCurrent();
+    });
+    UpdateHeaders();
+}
+
+GridControl::~GridControl() = default;
+
+int GridControl::Rows() const { return model_->Rows(); }
+int GridControl::Cols() const { return model_->Cols(); }
+int GridControl::FixedRows() const { return model_->FixedRows(); }
+
+int GridControl::ClampRow(int xRow) const {
+    return model_->Rows() == 0 ? -1 : qBound(0, xRow, model_->Rows() - 1);
+}
+
+void GridControl::SetRows(int xValue) {
+    model_->SetRows(xValue); // the Rebuilt handler shows the current cell
+    row_ = row_ < 0 ? ClampRow(model_->FixedRows()) : ClampRow(row_);
+    rowSel_ = rowSel_ < 0 ? row_ : ClampRow(rowSel_);
+    ShowCurrent();
+}
+
+void GridControl::SetCols(int xValue) {
+    widthsTwips_.resize(qMax(0, xValue), kDefaultColWidth);
+    model_->SetCols(xValue);
+    const int last = model_->Cols() - 1;
+    col_ = last < 0 ? -1 : qBound(0, col_ < 0 ? 0 : col_, last);
+    colSel_ = last < 0 ? -1 : qBound(0, colSel_ < 0 ? col_ : colSel_, last);
+    ShowCurrent();
+}
+
+void GridControl::SetFixedRows(int xValue) {
+    model_->SetFixedRows(xValue);
+    // A current row inside the fixed rows moves to the first row below them, if there is one.
+    const int fixed = model_->FixedRows();
+    if (row_ < fixed && fixed < model_->Rows())
+        row_ = rowSel_ = fixed;
+    ShowCurrent();
+}
+
+int GridControl::Row() const { return row_; }
+
+void GridControl::SetRow(int xValue) {
+    row_ = rowSel_ = ClampRow(xValue);
+    ShowCurrent();
+}
+
+int GridControl::Col() const { return col_; }
+
+void GridControl::SetCol(int xValue) {
+    if (model_->Cols() == 0)
+        return;
+    col_ = colSel_ = qBound(0, xValue, model_->Cols() - 1);
+    ShowCurrent();
+}
+
+int GridControl::RowSel() const { return rowSel_; }
+void GridControl::SetRowSel(int xValue) { rowSel_ = ClampRow(xValue); }
+int GridControl::ColSel() const { return colSel_; }
+
+void GridControl::SetColSel(int xValue) {
+    if (model_->Cols() > 0)
+        colSel_ = qBound(0, xValue, model_->Cols() - 1);
+}
+
+int GridControl::TopRow() const {
+    model_->Flush();
+    return verticalScrollBar()->value() + model_->ShownFixed();
+}
+
+void GridControl::SetTopRow(int xValue) {
+    model_->Flush();
+    updateGeometries(); // the scroll range must know every row, also before the first paint
+    verticalScrollBar()->setValue(model_->ViewRow(xValue));
+}
+
+int GridControl::LeftCol() const { return horizontalScrollBar()->value(); }
+
+void GridControl::SetLeftCol(int xValue) {
+    updateGeometries();
+    horizontalScrollBar()->setValue(xValue);
+}
+
+int GridControl::ColWidth(int xCol) const {
+    return xCol >= 0 && xCol < widthsTwips_.size() ? widthsTwips_[xCol] : 0;
+}
+
+void GridControl::SetColWidth(int xCol, int xTwips) {
+    if (xCol < 0 || xCol >= widthsTwips_.size())
+        return;
+    widthsTwips_[xCol] = qMax(0, xTwips);
+    horizontalHeader()->resizeSection(xCol, twips::ToPixelsX(widthsTwips_[xCol]));
+}
+
+int GridControl::ColAlignment(int xCol) const { return model_->Alignment(xCol); }
+void GridControl::SetColAlignment(int xCol, int xAlignment) { model_->SetAlignment(xCol, xAlignment); }
+
+QString GridControl::TextMatrix(int xRow, int xCol) const { return model_->Text(xRow, xCol); }
+void GridControl::SetTextMatrix(int xRow, int xCol, const QString& xText) { model_->SetText(xRow, xCol, xText); }
+qint32 GridControl::RowData(int xRow) const { return model_->RowData(xRow); }
+void GridControl::SetRowData(int xRow, qint32 xValue) { model_->SetRowData(xRow, xValue); }
+
+void GridControl::AddItem(const QString& xItem) {
+    model_->AppendRow(xItem);
+    if (row_ < 0) {
+        row_ = rowSel_ = ClampRow(model_->FixedRows());
+        ShowCurrent();
+    }
+}
+
+void GridControl::Sort(int xKind) {
+    const int first = qMax(1, model_->FixedRows());
+    if (col_ < 0 || first >= model_->Rows())
+        return;
+    QList<QString> texts;
+    texts.reserve(model_->Rows() - first);
+    for (int r = first; r < model_->Rows(); ++r)
+        texts.append(model_->Text(r, col_));
+    QList<int> order = gridsort::Order(texts, xKind);
+    for (int& index : order)
+        index += first;
+    model_->Reorder(first, order);
+}
+
+void GridControl::ShowCurrent() {
+    // Selection and current index follow row_/col_ without scrolling: moving the current
+    // cell from code does not move the grid, as TopRow and LeftCol do that.
+    model_->Flush();
+    syncing_ = true;
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    const int viewRow = model_->ViewRow(row_);
+    const QModelIndex current = viewRow >= 0 && col_ >= 0 ? model_->index(viewRow, col_) : QModelIndex();
+    if (current.isValid())
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clear();
+    setAutoScroll(scrolls);
+    syncing_ = false;
+}
+
+void GridControl::UpdateHeaders() {
+    horizontalHeader()->setVisible(model_->ShownFixed() > 0);
+}
+
+void GridControl::ApplyColumnWidths() {
+    for (int c = 0; c < model_->Cols() && c < widthsTwips_.size(); ++c)
+        horizontalHeader()->resizeSection(c, twips::ToPixelsX(widthsTwips_[c]));
+}
+
+void GridControl::currentChanged(const QModelIndex& xCurrent, const QModelIndex& xPrevious) {
+    QTableView::currentChanged(xCurrent, xPrevious);
+    if (syncing_ || !xCurrent.isValid())
+        return;
+    row_ = rowSel_ = xCurrent.row() + model_->ShownFixed();
+    col_ = colSel_ = xCurrent.column();
+    emit SelChange();
+}
+
+void GridControl::mouseDoubleClickEvent(QMouseEvent* xEvent) {
+    QTableView::mouseDoubleClickEvent(xEvent);
+    if (xEvent->button() == Qt::LeftButton && indexAt(xEvent->position().toPoint()).isValid())
+        emit DblClick();
+}
+
+} // namespace platform

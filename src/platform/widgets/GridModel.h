@@ -1,0 +1,71 @@
+// The table behind the grid control: every cell a QString, every row a 32-bit RowData.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+
+// Rows are addressed as grid rows (header rows included); the view sees the rows below the
+// shown fixed row. Appended rows reach the view in one batch (Flush), which keeps filling a
+// grid of tens of thousands of rows linear.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* xParent = nullptr);
+
+    int Rows() const { return rows_; }
+    int Cols() const { return cols_; }
+    int FixedRows() const { return fixedRows_; }
+    // The fixed rows shown as headings: row 0 when there is at least one fixed row.
+    int ShownFixed() const { return fixedRows_ > 0 ? 1 : 0; }
+    int ViewRow(int xGridRow) const { return xGridRow - ShownFixed(); }
+
+    void SetRows(int xValue);
+    void SetCols(int xValue);
+    void SetFixedRows(int xValue);
+    void AppendRow(const QString& xTabbedText);
+
+    QString Text(int xRow, int xCol) const;
+    void SetText(int xRow, int xCol, const QString& xText);
+    qint32 RowData(int xRow) const;
+    void SetRowData(int xRow, qint32 xValue);
+    int Alignment(int xCol) const;
+    void SetAlignment(int xCol, int xCode);
+
+    // Puts rows xFirst.. in the order given: xOrder[i] is the old index of new row xFirst + i.
+    void Reorder(int xFirst, const QList<int>& xOrder);
+
+    // Tells the view about rows appended since the last flush.
+    void Flush();
+
+    int rowCount(const QModelIndex& xParent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& xParent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& xIndex, int xRole = Qt::DisplayRole) const override;
+    QVariant headerData(int xSection, Qt::Orientation xOrientation, int xRole = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& xIndex) const override;
+
+signals:
+    // The view's rows or columns were rebuilt (not emitted for a flush of appended rows).
+    void Rebuilt();
+
+private:
+    bool Valid(int xRow, int xCol) const { return xRow >= 0 && xRow < rows_ && xCol >= 0 && xCol < cols_; }
+    int TargetViewRows() const { return rows_ - ShownFixed(); }
+    void Rebuild(const auto& xChange);
+    void ScheduleFlush();
+
+    int rows_ = 0;
+    int cols_ = 0;
+    int fixedRows_ = 0;
+    QList<QString> cells_;   // row-major, rows_ * cols_
+    QList<qint32> rowData_;
+    QList<int> alignCodes_;
+    QList<QVariant> alignFlags_; // Qt alignment for each column, built once per change
+    int viewRows_ = 0;       // rows the view has been told about
+    bool flushQueued_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,197 @@
+// Sort keys of grid cells: numbers, dates and texts, each computed once per row.
+#include "platform/widgets/GridSort.h"
+
+#include "platform/widgets/GridControl.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace platform::gridsort {
+
+namespace {
+
+bool IsLetter(QChar xChar) { return xChar.isLetter(); }
+
+// 1..12 when xWord names a month in the locale or in English (full or abbreviated), else 0.
+int MonthOf(QStringView xWord, const QLocale& xLocale) {
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QLocale* locale : {&xLocale, &english})
+        for (int m = 1; m <= 12; ++m)
+            if (xWord.compare(locale->monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0 ||
+                xWord.compare(locale->monthName(m, QLocale::LongFormat), Qt::CaseInsensitive) == 0 ||
+                xWord.compare(locale->standaloneMonthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
+                return m;
+    return 0;
+}
+
+// Positions of day, month and year in the locale's short date format.
+void DateOrder(const QLocale& xLocale, int& xDay, int& xMonth, int& xYear) {
+    const QString format = xLocale.dateFormat(QLocale::ShortFormat);
+    const qsizetype d = format.indexOf(u'd'), m = format.indexOf(u'M'), y = format.indexOf(u'y');
+    QList<std::pair<qsizetype, int>> parts{{d < 0 ? 0 : d, 0}, {m < 0 ? 1 : m, 1}, {y < 0 ? 2 : y, 2}};
+    std::sort(parts.begin(), parts.end());
+    int order[3];
+    for (int i = 0; i < 3; ++i)
+        order[parts[i].second] = i;
+    xDay = order[0];
+    xMonth = order[1];
+    xYear = order[2];
+}
+
+int FullYear(int xYear, int xDigits) {
+    if (xDigits > 2)
+        return xYear;
+    return xYear < 30 ? 2000 + xYear : 1900 + xYear;
+}
+
+} // namespace
+
+bool ReadNumber(QStringView xText, const QLocale& xLocale, double& xValue) {
+    const QStringView text = xText.trimmed();
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    xValue = xLocale.toDouble(text, &ok);
+    if (!ok)
+        xValue = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(xValue); // no NaN may reach a comparison
+}
+
+bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
+    struct Number { int value; int digits; bool beforeColon; };
+    QList<Number> numbers;
+    int month = 0;
+    int half = 0; // 1 AM, 2 PM
+    for (qsizetype i = 0; i < xText.size();) {
+        const QChar ch = xText[i];
+        qsizetype j = i;
+        if (ch.isDigit()) {
+            while (j < xText.size() && xText[j].isDigit())
+                ++j;
+            if (j - i > 9)
+                return false;
+            numbers.append({xText.mid(i, j - i).toInt(), int(j - i), j < xText.size() && xText[j] == u':'});
+        } else if (IsLetter(ch)) {
+            while (j < xText.size() && IsLetter(xText[j]))
+                ++j;
+            const QStringView word = xText.mid(i, j - i);
+            if (word.compare(xLocale.amText(), Qt::CaseInsensitive) == 0 || word.compare(u"AM", Qt::CaseInsensitive) == 0)
+                half = 1;
+            else if (word.compare(xLocale.pmText(), Qt::CaseInsensitive) == 0 || word.compare(u"PM", Qt::CaseInsensitive) == 0)
+                half = 2;
+            else {
+                const int named = month == 0 ? MonthOf(word, xLocale) : 0;
+                if (named == 0)
+                    return false;
+                month = named;
+            }
+        } else {
+            j = i + 1;
+        }
+        i = j;
+    }
+    // The time starts at the first number followed by a colon.
+    qsizetype timeStart = numbers.size();
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        if (numbers[i].beforeColon) {
+            timeStart = i;
+            break;
+        }
+    const QList<Number> datePart = numbers.mid(0, timeStart);
+    const QList<Number> timePart = numbers.mid(timeStart);
+    if (timePart.size() > 3 || (timePart.size() == 1) || (datePart.isEmpty() && timePart.isEmpty()))
+        return false;
+
+    double days = 0;
+    if (!datePart.isEmpty() || month != 0) {
+        int y = 0, m = 0, d = 0;
+        if (month != 0) {
+            if (datePart.size() != 2)
+                return false;
+            const bool yearFirst = datePart[0].digits > 2;
+            d = datePart[yearFirst ? 1 : 0].value;
+            const Number& year = datePart[yearFirst ? 0 : 1];
+            y = FullYear(year.value, year.digits);
+            m = month;
+        } else {
+            if (datePart.size() != 3)
+                return false;
+            int di, mi, yi;
+            if (datePart[0].digits > 2) {
+                yi = 0; mi = 1; di = 2;
+            } else {
+                DateOrder(xLocale, di, mi, yi);
+            }
+            d = datePart[di].value;
+            m = datePart[mi].value;
+            y = FullYear(datePart[yi].value, datePart[yi].digits);
+        }
+        const QDate date(y, m, d);
+        if (!date.isValid())
+            return false;
+        days = double(QDate(1899, 12, 30).daysTo(date));
+    }
+    int h = 0, mi = 0, s = 0;
+    if (!timePart.isEmpty()) {
+        h = timePart[0].value;
+        mi = timePart[1].value;
+        s = timePart.size() > 2 ? timePart[2].value : 0;
+        if (half != 0 && (h < 1 || h > 12))
+            return false;
+        if (half == 1 && h == 12)
+            h = 0;
+        else if (half == 2 && h < 12)
+            h += 12;
+        if (h > 23 || mi > 59 || s > 59)
+            return false;
+    }
+    xValue = days + (h * 3600 + mi * 60 + s) / 86400.0;
+    return true;
+}
+
+QList<int> Order(const QList<QString>& xTexts, int xKind, const QLocale& xLocale) {
+    QList<int> order(xTexts.size());
+    std::iota(order.begin(), order.end(), 0);
+    switch (xKind) {
+    case flexSortStringAscending:
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xTexts[a] < xTexts[b]; });
+        break;
+    case flexSortNumericAscending: {
+        QList<double> keys(xTexts.size());
+        for (qsizetype i = 0; i < xTexts.size(); ++i) {
+            double value = 0;
+            if (!ReadNumber(xTexts[i], xLocale, value) && !ReadDate(xTexts[i], xLocale, value))
+                value = 0;
+            keys[i] = value;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        break;
+    }
+    case flexSortGenericAscending: {
+        struct Key { bool isText; double number; QString folded; };
+        QList<Key> keys(xTexts.size());
+        for (qsizetype i = 0; i < xTexts.size(); ++i) {
+            Key& key = keys[i];
+            key.isText = !ReadNumber(xTexts[i], xLocale, key.number);
+            if (key.isText)
+                key.folded = xTexts[i].toCaseFolded();
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const Key& ka = keys[a];
+            const Key& kb = keys[b];
+            if (ka.isText != kb.isText)
+                return !ka.isText;
+            return ka.isText ? ka.folded < kb.folded : ka.number < kb.number;
+        });
+        break;
+    }
+    default:
+        break;
+    }
+    return order;
+}
+
+} // namespace platform::gridsort

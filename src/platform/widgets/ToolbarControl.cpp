@@ -1,0 +1,65 @@
+// Toolbar buttons by key: each click reports the button's key.
+#include "platform/widgets/ToolbarControl.h"
+
+#include "platform/widgets/Pictures.h"
+
+#include <QAction>
+
+namespace platform {
+
+ToolbarControl::ToolbarControl(QWidget* xParent) : QToolBar(xParent) {
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(16, 16));
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip, const QString& xPicture) {
+    QAction* button = addAction(Picture(xPicture), QString());
+    button->setObjectName(xKey);
+    button->setToolTip(xToolTip);
+    button->setIconText(xToolTip);
+    buttons_.insert(xKey, button);
+    keys_.append(xKey);
+    connect(button, &QAction::triggered, this, [this, xKey] { emit ButtonClick(xKey); });
+    return button;
+}
+
+void ToolbarControl::AddSeparator() { addSeparator(); }
+
+QAction* ToolbarControl::Button(const QString& xKey) const { return buttons_.value(xKey); }
+
+QString ToolbarControl::ButtonToolTip(const QString& xKey) const {
+    const QAction* button = Button(xKey);
+    return button ? button->toolTip() : QString();
+}
+
+void ToolbarControl::SetButtonToolTip(const QString& xKey, const QString& xToolTip) {
+    if (QAction* button = Button(xKey)) {
+        button->setToolTip(xToolTip);
+        button->setIconText(xToolTip);
+    }
+}
+
+void ToolbarControl::SetButtonPicture(const QString& xKey, const QString& xPicture) {
+    if (QAction* button = Button(xKey))
+        button->setIcon(Picture(xPicture));
+}
+
+bool ToolbarControl::ButtonEnabled(const QString& xKey) const {
+    const QAction* button = Button(xKey);
+    return button && button->isEnabled();
+}
+
+void ToolbarControl::SetButtonEnabled(const QString& xKey, bool xEnabled) {
+    if (QAction* button = Button(xKey))
+        button->setEnabled(xEnabled);
+}
+
+void ToolbarControl::Click(const QString& xKey) {
+    if (QAction* button = Button(xKey); button && button->isEnabled())
+        button->trigger();
+}
+
+} // namespace platform
