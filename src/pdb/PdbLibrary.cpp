@@ -741,6 +741,7 @@ qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult)
             case ftDate:
             case ftDouble: col.numbers.push_back(v.d); break;
             case ftSingle: col.numbers.push_back(double(v.f)); break;
+            case ftBoolean: col.numbers.push_back(v.i ? 1.0 : 0.0); break;  // true reads as -1
             default: col.numbers.push_back(double(v.i)); break;
             }
         }
