@@ -1,0 +1,41 @@
+// The delimited-text writer: a database file's table as a tab- or comma-delimited text file.
+// The export window and the command-line tool both call it.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace TextExport {
+
+enum class ExportFailure {
+    None,
+    SameFile,    // the target names the source database itself
+    NotAPdb,     // the source does not open as a table database
+    NoFields,    // the table has no fields: nothing is written
+    ReadFailed,  // reading the table raised an error
+    WriteFailed, // the target could not be created, written or put in place
+};
+
+struct ExportResult {
+    bool ok = false;
+    ExportFailure failure = ExportFailure::None;
+    QString reason;     // what went wrong, naming the file; empty on success
+    qint64 records = 0; // record lines written
+};
+
+// The delimiter for a target file type: 1 a tab, 2 a comma. Any other value means no type
+// was chosen (the name was typed): a comma for a ".csv" name in any letter case, else a tab.
+QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget);
+
+// Writes the table of the database xPDB (its name with or without ".pdb") to xTarget: the
+// field-names line, an empty line, then one line per record as the access layer gives it,
+// each ended by CR LF, in the system's 8-bit code page without a byte-order mark. With the
+// "," delimiter a double quote inside a String value is doubled. The target is written
+// beside itself under a temporary name and put in place only when complete, so a failure
+// leaves an old target as it was. Messages go through platform::MsgBox with title xTitle:
+// the source that does not open, a read error and a write error; a table without fields
+// fails silently (the caller reports it). Opens and closes the database itself.
+ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
+                          const QString& xTitle);
+
+} // namespace TextExport

@@ -1,0 +1,217 @@
+// frmConvertir: the export window's construction, its commands and the checks on the two
+// file names; the writing itself is TextExport's.
+#include "export/frmConvertir.h"
+
+#include "export/TextExport.h"
+#include "pdb/TextForms.h"
+#include "pdb/modDB.h"
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+#include "platform/RuntimeError.h"
+
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/ToolbarControl.h"
+#include "platform/widgets/Twips.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kAceptar = QStringLiteral("Aceptar");
+const QString kVolver = QStringLiteral("Volver");
+
+using platform::twips::ToPixels;
+
+// The folder part of a path: up to and including its last separator, empty when none.
+QString FolderPart(const QString& xPath) {
+#ifdef Q_OS_WIN
+    const qsizetype cut = qMax(xPath.lastIndexOf(QLatin1Char('\\')), xPath.lastIndexOf(QLatin1Char('/')));
+#else
+    const qsizetype cut = xPath.lastIndexOf(QLatin1Char('/'));
+#endif
+    return cut < 0 ? QString() : xPath.left(cut + 1);
+}
+
+} // namespace
+
+frmConvertir::frmConvertir(QWidget* xParent)
+    : QMdiSubWindow(xParent), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("PDB Convertion to CSV Format"));
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    BuildControls();
+    UpdateAcceptButton();
+}
+
+frmConvertir::~frmConvertir() = default;
+
+void frmConvertir::BuildControls() {
+    // The client area of a 4860 x 1665 twip window with a fixed dialog border.
+    auto* client = new QWidget(this);
+    client->setFixedSize(ToPixels(4740, 1260));
+
+    tlbOpciones = new platform::ToolbarControl(client);
+    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
+    tlbOpciones->setGeometry(ToPixels(0, 0, 4740, 420));
+    tlbOpciones->AddButton(kAceptar, QStringLiteral("Sort"), kAceptar);
+    tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
+    connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmConvertir::tlbOpciones_ButtonClick);
+
+    fraConvertir = new QGroupBox(QStringLiteral("File"), client);
+    fraConvertir->setObjectName(QStringLiteral("fraConvertir"));
+    fraConvertir->setGeometry(ToPixels(60, 420, 4620, 840));
+
+    auto makeRow = [this](int xTop, const QString& xCaption, const QString& xName, const QString& xButtonName,
+                          QLabel*& xLabel, QLineEdit*& xText, QPushButton*& xButton) {
+        xLabel = new QLabel(xCaption, fraConvertir);
+        xLabel->setGeometry(ToPixels(105, xTop + 15, 615, 255));
+        xText = new QLineEdit(fraConvertir);
+        xText->setObjectName(xName);
+        xText->setGeometry(ToPixels(720, xTop, 3345, 285));
+        xButton = new QPushButton(QStringLiteral("..."), fraConvertir);
+        xButton->setObjectName(xButtonName);
+        xButton->setGeometry(ToPixels(4125, xTop, 375, 285));
+        connect(xText, &QLineEdit::textChanged, this, &frmConvertir::UpdateAcceptButton);
+    };
+    makeRow(240, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
+            Label1, txtArchivoOrigen, cmdSeleccionarOrigen);
+    makeRow(525, QStringLiteral("Target:"), QStringLiteral("txtArchivoDestino"),
+            QStringLiteral("cmdSeleccionarDestino"), Label2, txtArchivoDestino, cmdSeleccionarDestino);
+    connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarOrigen_Click);
+    connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarDestino_Click);
+
+    setWidget(client);
+    setFixedSize(sizeHint());
+}
+
+void frmConvertir::tlbOpciones_ButtonClick(const QString& xKey) {
+    if (xKey == kAceptar) {
+        if (tlbOpciones->ButtonEnabled(kAceptar))
+            ConvertFile();
+    } else if (xKey == kVolver) {
+        Volver();
+    }
+}
+
+void frmConvertir::cmdSeleccionarOrigen_Click() {
+    dlgArchivo->DialogTitle = QStringLiteral("Select PDB to be converted");
+    dlgArchivo->Filter = QStringLiteral("*.pdb");
+    dlgArchivo->DefaultExt = QStringLiteral("*.pdb");
+    dlgArchivo->FileName = txtArchivoOrigen->text();
+    dlgArchivo->FilterIndex = 1;
+    try {
+        dlgArchivo->ShowOpen();
+    } catch (const platform::RuntimeError&) {
+        return; // cancelled: nothing changes
+    }
+    txtArchivoOrigen->setText(dlgArchivo->FileName);
+}
+
+void frmConvertir::cmdSeleccionarDestino_Click() {
+    dlgArchivo->DialogTitle.clear();
+    dlgArchivo->DefaultExt = QStringLiteral("*.txt");
+    dlgArchivo->Filter = QStringLiteral("Tab Delimited (*.txt)|*.txt|Comma Delimited(*.csv)|*.csv");
+    dlgArchivo->FileName = txtArchivoDestino->text();
+    // Offer the type chosen last time first.
+    dlgArchivo->FilterIndex = (TargetFormat == 1 || TargetFormat == 2) ? TargetFormat : 1;
+    try {
+        dlgArchivo->ShowSave();
+    } catch (const platform::RuntimeError&) {
+        return;
+    }
+    txtArchivoDestino->setText(dlgArchivo->FileName);
+    TargetFormat = quint8(qBound(0, dlgArchivo->FilterIndex, 255));
+}
+
+void frmConvertir::UpdateAcceptButton() {
+    tlbOpciones->SetButtonEnabled(kAceptar, !textforms::TrimSpaces(txtArchivoOrigen->text()).isEmpty() &&
+                                                !textforms::TrimSpaces(txtArchivoDestino->text()).isEmpty());
+}
+
+void frmConvertir::ConvertFile() {
+    if (!ValidateFiles())
+        return;
+    const QString source = textforms::TrimSpaces(txtArchivoOrigen->text());
+    // The name less its extension; a name too short to have one is passed whole.
+    const QString xPDB = source.size() >= 4 ? source.left(source.size() - 4) : source;
+    const QString target = textforms::TrimSpaces(txtArchivoDestino->text());
+    const bool done = ExportToText(xPDB, target);
+    platform::MsgBox(done ? QStringLiteral("The convertion was sucessfull")
+                          : QStringLiteral(u"The PDB file couldn´t be converted"),
+                     windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+}
+
+bool frmConvertir::ValidateFiles() {
+    const QString source = textforms::TrimSpaces(txtArchivoOrigen->text());
+    const QString target = textforms::TrimSpaces(txtArchivoDestino->text());
+    if (source.isEmpty()) {
+        platform::MsgBox(QStringLiteral("Invalid Source file name"), windowTitle(), platform::vbOKOnly,
+                         platform::vbExclamation);
+        return false;
+    }
+    if (target.isEmpty()) {
+        platform::MsgBox(QStringLiteral("Invalid Target file name"), windowTitle(), platform::vbOKOnly,
+                         platform::vbExclamation);
+        return false;
+    }
+    if (!QFileInfo(source).isFile()) {
+        platform::MsgBox(QStringLiteral(u"The source file doesn´t exist"), QStringLiteral("Quillmark"),
+                         platform::vbOKOnly, platform::vbNoIcon);
+        return false;
+    }
+    if (QFileInfo(target).isFile() &&
+        platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
+                         platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
+        return false;
+
+    const QString folder = FolderPart(target);
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return true;
+    const QString question = QStringLiteral("The Folder ") + QDir::toNativeSeparators(folder) +
+                             QStringLiteral(" not exist.\r\nDo you want to create this Folder?");
+    if (platform::MsgBox(question, windowTitle(), platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
+        return false;
+    return CreateFolder(folder);
+}
+
+// Creates one folder level; a failure is told with the folder and the system's reason.
+bool frmConvertir::CreateFolder(const QString& xFolder) {
+#ifdef Q_OS_WIN
+    const std::filesystem::path path(xFolder.toStdWString());
+#else
+    const std::filesystem::path path(QFile::encodeName(xFolder).toStdString());
+#endif
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error) || (!error && QFileInfo(xFolder).isDir()))
+        return true;
+    const QString reason = error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("unknown error");
+    platform::MsgBox(QStringLiteral("The Folder %1 could not be created: %2")
+                         .arg(QDir::toNativeSeparators(xFolder), reason),
+                     windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+    return false;
+}
+
+bool frmConvertir::ExportToText(const QString& xPDB, const QString& xTarget) {
+    const QString delimiter = TextExport::DelimiterFor(TargetFormat, xTarget);
+    return TextExport::ExportToText(xPDB, xTarget, delimiter, windowTitle()).ok;
+}
+
+void frmConvertir::Volver() {
+    try {
+        modDB::CloseDatabase();
+    } catch (const platform::RuntimeError& e) {
+        platform::MsgBox(e.description, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+    }
+    close();
+}
