@@ -1,0 +1,69 @@
+// Helper program of the write-safety tests, run as a separate process:
+//   write <file> <tag> <count>  adds <count> records "<tag>-<i>", one close each, retrying a
+//                               refused close; prints "written <tag>-<i>" or "refused <status>"
+//   hold-lock <file>            takes the file's write lock, prints "locked" and waits to be killed
+#include "pdb/PdbLibrary.h"
+#include "pdb/os/PdbOs.h"
+
+#include <QCoreApplication>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace pdb;
+
+static int Write(const QString& xPath, const QString& xTag, int xCount)
+{
+    PdbLibrary lib;
+    for (int i = 0; i < xCount; ++i) {
+        const QString value = QStringLiteral("%1-%2").arg(xTag).arg(i);
+        for (int attempt = 0;; ++attempt) {
+            if (attempt > 10000)
+                return 2;
+            qint32 h = 0;
+            lib.DbOpen(dbOpenReadWrite, xPath, 0, 0, 0, 0, dbOpenExisting, h);
+            if (h == 0)
+                return 3;
+            qint32 s = lib.DbAddRecord(h);
+            if (s == dbOK)
+                s = lib.DbSetField(h, 0, Variant::FromString(value));
+            if (s == dbOK)
+                s = lib.DbUpdateRecord(h);
+            if (s == dbOK) {
+                s = lib.DbClose(h);
+            } else {
+                lib.DbRelease(h);
+            }
+            if (s == dbOK) {
+                std::printf("written %s\n", qPrintable(value));
+                break;
+            }
+            std::printf("refused %d\n", s);
+            // A short random pause keeps the two writers from running in lockstep.
+            QThread::usleep(QRandomGenerator::global()->bounded(2000));
+        }
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("write"))
+        return Write(args[2], args[3], args[4].toInt());
+    if (args.size() == 3 && args[1] == QLatin1String("hold-lock")) {
+        const auto lock = os::LockBeside(args[2], 1000);
+        std::printf(lock ? "locked\n" : "busy\n");
+        std::fflush(stdout);
+        if (!lock)
+            return 1;
+        QThread::sleep(600);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: pdb_writer_helper write <file> <tag> <count> | hold-lock <file>\n");
+    return 1;
+}

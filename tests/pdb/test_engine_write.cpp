@@ -1,0 +1,304 @@
+// Write-safety tests of the engine: failed writes leave the old file, a change by another
+// writer is never overwritten, read-only files refuse the first change, locks, and two
+// processes writing one file in a loop.
+#include "EngineTestSupport.h"
+#include "fixtures/TempDir.h"
+#include "pdb/os/PdbOs.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+#include <functional>
+
+using namespace pdb;
+using namespace enginetest;
+
+using Change = std::function<qint32(PdbLibrary&, qint32)>;
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(pdb::os::WriteStep)
+
+namespace {
+
+qint32 AddRecord(PdbLibrary& lib, qint32 h)
+{
+    if (const qint32 s = lib.DbAddRecord(h))
+        return s;
+    if (const qint32 s = lib.DbSetField(h, 0, Variant::FromString(QStringLiteral("added"))))
+        return s;
+    return lib.DbUpdateRecord(h);
+}
+
+qint32 EditFirst(PdbLibrary& lib, qint32 h)
+{
+    lib.DbMoveFirst(h);
+    if (const qint32 s = lib.DbEditRecord(h))
+        return s;
+    if (const qint32 s = lib.DbSetField(h, 4, Variant::FromInt(4242)))
+        return s;
+    return lib.DbUpdateRecord(h);
+}
+
+qint32 DeleteFirst(PdbLibrary& lib, qint32 h)
+{
+    lib.DbMoveFirst(h);
+    qint16 deleted = 0;
+    return lib.DbDeleteRecord(h, dbDeleteRemove, deleted);
+}
+
+qint32 SortByQty(PdbLibrary& lib, qint32 h)
+{
+    qint32 result = 0;
+    return lib.DbSort(h, QStringLiteral("Qty"), result);
+}
+
+void AddChangeRows()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("add") << Change(AddRecord);
+    QTest::newRow("edit") << Change(EditFirst);
+    QTest::newRow("delete") << Change(DeleteFirst);
+    QTest::newRow("sort") << Change(SortByQty);
+}
+
+QStringList FolderEntries(const QString& xFile)
+{
+    return QFileInfo(xFile).dir().entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestEngineWrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void failedStepLeavesOldFile_data();
+    void failedStepLeavesOldFile();
+    void oneWritePerClose();
+    void unchangedCloseWritesNothing();
+    void otherWriterWins_data();
+    void otherWriterWins();
+    void readOnlyFileRefusesFirstChange_data();
+    void readOnlyFileRefusesFirstChange();
+    void readOnlyFolderRefusesFirstChange_data();
+    void readOnlyFolderRefusesFirstChange();
+    void locks();
+    void twoProcessesLoseNothing();
+
+private:
+    QString path;
+    std::unique_ptr<TempDir> tmp;
+};
+
+void TestEngineWrite::init()
+{
+    tmp = std::make_unique<TempDir>();
+    path = tmp->Path(QStringLiteral("t.pdb"));
+    QVERIFY(AllTypes().Save(path));
+}
+
+void TestEngineWrite::cleanup()
+{
+    os::SetFaultHook({});
+    QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestEngineWrite::failedStepLeavesOldFile_data()
+{
+    QTest::addColumn<os::WriteStep>("step");
+    QTest::newRow("creating the temporary file") << os::WriteStep::CreateTemp;
+    QTest::newRow("writing") << os::WriteStep::Write;
+    QTest::newRow("flushing") << os::WriteStep::Flush;
+    QTest::newRow("renaming") << os::WriteStep::Rename;
+}
+
+void TestEngineWrite::failedStepLeavesOldFile()
+{
+    QFETCH(os::WriteStep, step);
+    const QByteArray before = TempDir::ReadAll(path);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(EditFirst(lib, h), qint32(dbOK));
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    bool reached = false;
+    os::SetFaultHook([&](os::WriteStep s) { return reached = reached || s == step; });
+    QCOMPARE(lib.DbClose(h), qint32(dbErrIO));
+    QVERIFY(reached);
+    QCOMPARE(TempDir::ReadAll(path), before);
+    QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+    // The handle is finished even though its write failed.
+    qint32 count = 0;
+    QCOMPARE(lib.DbRecordCount(h, count), qint32(dbErrBadHandle));
+}
+
+void TestEngineWrite::oneWritePerClose()
+{
+    int writes = 0;
+    os::SetFaultHook([&](os::WriteStep s) {
+        writes += s == os::WriteStep::CreateTemp;
+        return false;
+    });
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(EditFirst(lib, h), qint32(dbOK));
+    QCOMPARE(SortByQty(lib, h), qint32(dbOK));
+    QCOMPARE(writes, 0);
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QCOMPARE(writes, 1);
+    QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+void TestEngineWrite::unchangedCloseWritesNothing()
+{
+    const os::FileStamp before = os::StampOf(path);
+    PdbLibrary lib;
+    qint32 h = Open(lib, path);
+    ReadAll(lib, h);
+    QCOMPARE(lib.DbAddRecord(h), qint32(dbOK));  // pending only, never committed
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbRelease(h), qint32(dbOK));
+    QCOMPARE(os::StampOf(path), before);
+}
+
+void TestEngineWrite::otherWriterWins_data()
+{
+    QTest::addColumn<bool>("changeFirst");
+    QTest::newRow("other write after this handle's first change") << true;
+    QTest::newRow("other write before this handle's first change") << false;
+}
+
+void TestEngineWrite::otherWriterWins()
+{
+    QFETCH(bool, changeFirst);
+    PdbLibrary lib;
+    const qint32 mine = Open(lib, path);
+    if (changeFirst)
+        QCOMPARE(AddRecord(lib, mine), qint32(dbOK));
+
+    const qint32 other = Open(lib, path);
+    QCOMPARE(EditFirst(lib, other), qint32(dbOK));
+    QCOMPARE(lib.DbClose(other), qint32(dbOK));
+    const QByteArray written = TempDir::ReadAll(path);
+
+    if (changeFirst)
+        QCOMPARE(lib.DbClose(mine), qint32(dbErrChanged));
+    else
+        QCOMPARE(AddRecord(lib, mine), qint32(dbErrChanged));
+    lib.DbRelease(mine);
+    QCOMPARE(TempDir::ReadAll(path), written);
+    const qint32 h = Open(lib, path);
+    QCOMPARE(Get(lib, h, 4, PdbFixture::Int).toInt(), 4242);
+    lib.DbClose(h);
+}
+
+void TestEngineWrite::readOnlyFileRefusesFirstChange_data()
+{
+    AddChangeRows();
+}
+
+// The read-only mark is honoured from the permission bits, so this holds for root too.
+void TestEngineWrite::readOnlyFileRefusesFirstChange()
+{
+    QFETCH(Change, change);
+    const QByteArray before = TempDir::ReadAll(path);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QVERIFY(h > 0);
+    QCOMPARE(change(lib, h), qint32(dbErrReadOnly));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QCOMPARE(TempDir::ReadAll(path), before);
+}
+
+void TestEngineWrite::readOnlyFolderRefusesFirstChange_data()
+{
+    AddChangeRows();
+}
+
+void TestEngineWrite::readOnlyFolderRefusesFirstChange()
+{
+    QFETCH(Change, change);
+    const QString folder = QFileInfo(path).absolutePath();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QVERIFY(h > 0);
+    QCOMPARE(change(lib, h), qint32(dbErrReadOnly));
+    lib.DbClose(h);
+}
+
+// A lock held by a live writer refuses the write and leaves the file; the lock of a
+// writer that died does not block.
+void TestEngineWrite::locks()
+{
+    const QByteArray before = TempDir::ReadAll(path);
+    QProcess holder;
+    holder.start(QStringLiteral(QM_WRITER_HELPER), {QStringLiteral("hold-lock"), path});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readAll().trimmed(), QByteArray("locked"));
+
+    PdbLibrary lib;
+    qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbErrLocked));
+    QCOMPARE(TempDir::ReadAll(path), before);
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(QFile::exists(path + QStringLiteral(".lock")));
+    h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    h = Open(lib, path);
+    QCOMPARE(ReadAll(lib, h).size(), 4);
+    lib.DbClose(h);
+    QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+void TestEngineWrite::twoProcessesLoseNothing()
+{
+    constexpr int kChanges = 200;
+    PdbFixture f;
+    f.AddField(QStringLiteral("Tag"), PdbFixture::String);
+    QVERIFY(f.Save(path));
+    QProcess a, b;
+    a.start(QStringLiteral(QM_WRITER_HELPER), {QStringLiteral("write"), path, QStringLiteral("a"), QString::number(kChanges)});
+    b.start(QStringLiteral(QM_WRITER_HELPER), {QStringLiteral("write"), path, QStringLiteral("b"), QString::number(kChanges)});
+    QVERIFY(a.waitForFinished(240000));
+    QVERIFY(b.waitForFinished(240000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+
+    QStringList reported;
+    int refused = 0;
+    for (QProcess* p : {&a, &b}) {
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            if (line.startsWith("written "))
+                reported.append(QString::fromUtf8(line.mid(8)));
+            else if (line.startsWith("refused "))
+                ++refused;
+        }
+    }
+    QCOMPARE(reported.size(), 2 * kChanges);
+    qInfo("refused closes, retried: %d", refused);
+
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QStringList inFile;
+    for (const auto& row : ReadAll(lib, h))
+        inFile.append(row[1].toString());
+    lib.DbClose(h);
+    reported.sort();
+    inFile.sort();
+    QCOMPARE(inFile, reported);
+}
+
+QTEST_GUILESS_MAIN(TestEngineWrite)
+#include "test_engine_write.moc"
