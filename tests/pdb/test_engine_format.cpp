@@ -28,6 +28,8 @@ private slots:
     void deletedRecordsAreSkippedAndKept();
     void writtenFileWrittenBackIsIdentical();
     void foreignFileIsNormalisedOnWrite();
+    void committedSamplesOpen_data();
+    void committedSamplesOpen();
 
 private:
     TempDir tmp;
@@ -443,6 +445,32 @@ void TestEngineFormat::foreignFileIsNormalisedOnWrite()
     QByteArray want = expected.Build();
     PdbFixture::WriteU32(want, 40, PdbFixture::ReadU32(written, 40));
     QCOMPARE(written.toHex(), want.toHex());
+}
+
+void TestEngineFormat::committedSamplesOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("fields");
+    QTest::newRow("customers") << QStringLiteral("customers.pdb") << 48 << 8;
+    QTest::newRow("inventory") << QStringLiteral("inventory.pdb") << 36 << 9;
+}
+
+void TestEngineFormat::committedSamplesOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(int, records);
+    QFETCH(int, fields);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, QStringLiteral(QM_SAMPLES_DIR "/") + name);
+    QVERIFY(h > 0);
+    qint32 count = 0, fieldCount = 0;
+    lib.DbRecordCount(h, count);
+    lib.DbFieldCount(h, fieldCount);
+    QCOMPARE(count, records);
+    QCOMPARE(fieldCount, fields);
+    QCOMPARE(ReadAll(lib, h).size(), records);
+    lib.DbRelease(h);
 }
 
 QTEST_GUILESS_MAIN(TestEngineFormat)
