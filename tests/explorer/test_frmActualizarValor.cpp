@@ -1,0 +1,303 @@
+// The update value dialog on real files: what it shows, what it writes, and every way it
+// reports that nothing was written.
+#include "explorer/frmActualizarValor.h"
+
+#include "fixtures/PdbFixture.h"
+#include "fixtures/TempDir.h"
+#include "pdb/TextForms.h"
+#include "pdb/modDB.h"
+#include "pdb/os/PdbOs.h"
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+const QString kUpdateFailed = QStringLiteral("The record can\u00B4t be updated.\r\nPlease, check the value assigned.");
+
+// One record of every type, in this field order.
+const QStringList kFieldNames = {QStringLiteral("Name"), QStringLiteral("Qty"),   QStringLiteral("When"),
+                                 QStringLiteral("Ok"),   QStringLiteral("Small"), QStringLiteral("Big"),
+                                 QStringLiteral("Ratio")};
+
+// Writes the table and returns its name without ".pdb", as the explorer hands it on.
+QString MakeTable(const TempDir& xDir) {
+    PdbFixture fixture;
+    fixture.AddField(QStringLiteral("Name"), PdbFixture::String)
+        .AddField(QStringLiteral("Qty"), PdbFixture::Int)
+        .AddField(QStringLiteral("When"), PdbFixture::Date)
+        .AddField(QStringLiteral("Ok"), PdbFixture::Boolean)
+        .AddField(QStringLiteral("Small"), PdbFixture::Byte)
+        .AddField(QStringLiteral("Big"), PdbFixture::Long)
+        .AddField(QStringLiteral("Ratio"), PdbFixture::Single);
+    fixture.AddRecord({QStringLiteral("first"), 1, 46000.0, true, 7, 100000, 0.5f}, 0, 10);
+    fixture.AddRecord({QStringLiteral("second"), 2, 46001.5, false, 8, -5, 2.25f}, 0, 20);
+    const QString path = xDir.Path(QStringLiteral("table.pdb"));
+    return fixture.Save(path) ? path.chopped(4) : QString();
+}
+
+// The record line of the record with that identifier, split into its fields.
+QStringList ReadRecord(const QString& xPDB, qint32 xRecordID) {
+    QStringList fields;
+    if (!modDB::OpenDatabase(xPDB))
+        return fields;
+    qint16 first = -1;
+    QString line;
+    for (qint32 id; (id = modDB::ReadRecordLine(first, line, QStringLiteral("\t"))) != -1;) {
+        if (id == xRecordID)
+            fields = line.split(QLatin1Char('\t'));
+    }
+    modDB::CloseDatabase();
+    return fields;
+}
+
+// Runs xAct on the dialog once it is shown modal; true when the dialog was still open after
+// it (it is then closed, so a test that fails cannot hang).
+bool ExecWith(QDialog& xDialog, std::function<void(QWidget*)> xAct) {
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        xAct(QApplication::activeModalWidget());
+        stillOpen = xDialog.isVisible();
+        if (stillOpen)
+            xDialog.reject();
+    });
+    xDialog.exec();
+    return stillOpen;
+}
+
+} // namespace
+
+class TestFrmActualizarValor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::App().messageBox = &box_; }
+    void init() {
+        box_.calls.clear();
+        box_.answers.clear();
+        dir_ = std::make_unique<TempDir>();
+        QVERIFY(dir_->IsValid());
+        pdb_ = MakeTable(*dir_);
+        QVERIFY(!pdb_.isEmpty());
+        original_ = TempDir::ReadAll(pdb_ + QStringLiteral(".pdb"));
+    }
+    void cleanup() {
+        pdb::os::SetFaultHook({});
+        QFile::setPermissions(pdb_ + QStringLiteral(".pdb"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void showsFieldAndValue_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("shownInBox");
+        QTest::newRow("String with spaces around") << 0 << "  first  " << "String" << "first";
+        QTest::newRow("Int") << 1 << "1" << "Int" << "1";
+        QTest::newRow("Date") << 2 << "x" << "Date" << "x";
+        QTest::newRow("Boolean") << 3 << "True" << "Boolean" << "True";
+        QTest::newRow("Single") << 6 << " 0.5" << "Single" << "0.5";
+    }
+    void showsFieldAndValue() {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, type);
+        QFETCH(QString, shownInBox);
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, field, value);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Update value"));
+        QCOMPARE(dialog.lblTipo->text(), type);
+        QCOMPARE(dialog.fraValores->title(), kFieldNames.at(field));
+        QCOMPARE(dialog.lblValorAnterior->text(), value);
+        QCOMPARE(dialog.txtValorNuevo->text(), shownInBox);
+        QCOMPARE(dialog.txtValorNuevo->selectedText(), shownInBox);
+        QCOMPARE(dialog.NewRecordID(), -1);
+        QCOMPARE(dialog.NewValue(), QString());
+        QCOMPARE(modDB::CurrentHandle(), 0);
+    }
+
+    void placeholdersWhenFileDoesNotOpen() {
+        frmActualizarValor dialog;
+        dialog.Parametros(dir_->Path(QStringLiteral("missing")), 10, 0, QStringLiteral("v"));
+        QCOMPARE(dialog.lblTipo->text(), QStringLiteral("[Tipo Campo]"));
+        QCOMPARE(dialog.fraValores->title(), QStringLiteral("Values"));
+        QCOMPARE(dialog.lblValorAnterior->text(), QStringLiteral("v"));
+        QCOMPARE(box_.calls.size(), 0);
+    }
+
+    void acceptWrites_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("fileText");
+        QTest::newRow("String kept as typed") << 0 << "  new name  " << true << "new name";
+        QTest::newRow("Int") << 1 << "123" << true << "123";
+        QTest::newRow("Int rounds half to even") << 1 << "12.5" << true << "12";
+        QTest::newRow("int above range") << 1 << "40000" << false << "1";
+        QTest::newRow("Int not a number") << 1 << "abc" << false << "1";
+        QTest::newRow("Date") << 2 << "2026-12-17 14:05:00" << true
+                              << textforms::FormatDate(textforms::MakeDate(2026, 12, 17, 14, 5, 0));
+        QTest::newRow("Date not a date") << 2 << "someday" << false
+                                         << textforms::FormatDate(46000.0);
+        QTest::newRow("Boolean in any case") << 3 << " tRuE " << true << "True";
+        QTest::newRow("Boolean other text is false") << 3 << "yes" << true << "False";
+        QTest::newRow("Byte") << 4 << "255" << true << "255";
+        QTest::newRow("byte 256") << 4 << "256" << false << "7";
+        QTest::newRow("Long negative") << 5 << "-70000" << true << "-70000";
+        QTest::newRow("Single") << 6 << "1.5" << true << "1.5";
+    }
+    void acceptWrites() {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, written);
+        QFETCH(QString, fileText);
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, field, QStringLiteral("old"));
+        dialog.txtValorNuevo->setText(typed);
+        dialog.ButtonClick(QStringLiteral("Aceptar"));
+
+        QCOMPARE(modDB::CurrentHandle(), 0);
+        QCOMPARE(ReadRecord(pdb_, 10).value(field), fileText);
+        QCOMPARE(ReadRecord(pdb_, 20).value(0), QStringLiteral("second"));
+        if (written) {
+            QCOMPARE(box_.calls.size(), 0);
+            QCOMPARE(dialog.NewRecordID(), 10);
+            QCOMPARE(dialog.NewValue(), typed);
+        } else {
+            QCOMPARE(box_.calls.size(), 1);
+            QCOMPARE(box_.calls[0].text, kUpdateFailed);
+            QCOMPARE(box_.calls[0].title, QStringLiteral("Update value"));
+            QCOMPARE(box_.calls[0].icon, int(platform::vbExclamation));
+            QCOMPARE(box_.calls[0].buttons, int(platform::vbOKOnly));
+            QCOMPARE(dialog.NewRecordID(), -1);
+            QCOMPARE(dialog.NewValue(), QString());
+            QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+        }
+    }
+
+    // Every way of leaving without "Aceptar" writes nothing, and the results keep their start values.
+    void leavingWritesNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancelar button") << "Cancelar";
+        QTest::newRow("Escape key") << "Escape";
+        QTest::newRow("close box") << "close";
+    }
+    void leavingWritesNothing() {
+        QFETCH(QString, how);
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, 1, QStringLiteral("1"));
+        const bool stillOpen = ExecWith(dialog, [how](QWidget* xModal) {
+            auto* d = qobject_cast<frmActualizarValor*>(xModal);
+            QVERIFY(d);
+            d->txtValorNuevo->setText(QStringLiteral("99"));
+            if (how == u"Cancelar")
+                d->ButtonClick(how);
+            else if (how == u"Escape")
+                QTest::keyClick(d->txtValorNuevo, Qt::Key_Escape);
+            else
+                d->close();
+        });
+        QCOMPARE(stillOpen, false);
+        QCOMPARE(dialog.NewRecordID(), -1);
+        QCOMPARE(dialog.NewValue(), QString());
+        QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+        QCOMPARE(box_.calls.size(), 0);
+    }
+
+    // Enter in the text box acts as "Aceptar" once: one write, or one failure message.
+    void enterAccepts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint32>("recordID");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("valid value") << "77" << qint32(10) << 0;
+        QTest::newRow("invalid value") << "x" << qint32(-1) << 1;
+    }
+    void enterAccepts() {
+        QFETCH(QString, typed);
+        QFETCH(qint32, recordID);
+        QFETCH(int, boxes);
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, 1, QStringLiteral("1"));
+        const bool stillOpen = ExecWith(dialog, [typed](QWidget* xModal) {
+            auto* d = qobject_cast<frmActualizarValor*>(xModal);
+            QVERIFY(d);
+            d->txtValorNuevo->setText(typed);
+            QTest::keyClick(d->txtValorNuevo, Qt::Key_Return);
+        });
+        QCOMPARE(stillOpen, false);
+        QCOMPARE(dialog.NewRecordID(), recordID);
+        QCOMPARE(box_.calls.size(), boxes);
+        QCOMPARE(ReadRecord(pdb_, 10).value(1), recordID == -1 ? QStringLiteral("1") : typed);
+    }
+
+    void fileGoneOnAccept() {
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, 1, QStringLiteral("1"));
+        QVERIFY(QFile::remove(pdb_ + QStringLiteral(".pdb")));
+        dialog.ButtonClick(QStringLiteral("Aceptar"));
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, QStringLiteral("The file selected isn\u00B4t a PDB"));
+        QCOMPARE(box_.calls[0].title, QStringLiteral("Update value"));
+        QCOMPARE(box_.calls[0].icon, int(platform::vbExclamation));
+        QCOMPARE(dialog.NewRecordID(), -1);
+    }
+
+    void unknownRecord() {
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 999, 1, QStringLiteral("1"));
+        dialog.txtValorNuevo->setText(QStringLiteral("5"));
+        dialog.ButtonClick(QStringLiteral("Aceptar"));
+        QCOMPARE(box_.calls.size(), 2);
+        QCOMPARE(box_.calls[0].text, QStringLiteral("The specified index isn\u00B4t valid"));
+        QCOMPARE(box_.calls[0].title, QStringLiteral("Error"));
+        QCOMPARE(box_.calls[1].text, kUpdateFailed);
+        QCOMPARE(dialog.NewRecordID(), -1);
+        QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+    }
+
+    // The file cannot take the change: refused at once (read-only) or failing when written at
+    // close. Either way the dialog reports failure and the file is as it was.
+    void writeFails_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("read-only file") << "read-only";
+        QTest::newRow("rename fails at close") << "rename";
+        QTest::newRow("flush fails at close") << "flush";
+    }
+    void writeFails() {
+        QFETCH(QString, fault);
+        if (fault == u"read-only")
+            QVERIFY(QFile::setPermissions(pdb_ + QStringLiteral(".pdb"), QFile::ReadOwner));
+        else
+            pdb::os::SetFaultHook([fault](pdb::os::WriteStep xStep) {
+                return xStep == (fault == u"rename" ? pdb::os::WriteStep::Rename : pdb::os::WriteStep::Flush);
+            });
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, 1, QStringLiteral("1"));
+        dialog.txtValorNuevo->setText(QStringLiteral("5"));
+        dialog.ButtonClick(QStringLiteral("Aceptar"));
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, kUpdateFailed);
+        QCOMPARE(dialog.NewRecordID(), -1);
+        QCOMPARE(dialog.NewValue(), QString());
+        QCOMPARE(modDB::CurrentHandle(), 0);
+        pdb::os::SetFaultHook({});
+        QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+    }
+
+private:
+    platform::ScriptedMessageBox box_;
+    std::unique_ptr<TempDir> dir_;
+    QString pdb_;
+    QByteArray original_;
+};
+
+QTEST_MAIN(TestFrmActualizarValor)
+#include "test_frmActualizarValor.moc"
