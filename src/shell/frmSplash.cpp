@@ -103,6 +103,10 @@ void frmSplash::BuildControls() {
         link->setPalette(palette);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
+        // The addresses come from the build's configuration: a long one is moved left to stay inside the frame.
+        const int inside = Frame1->contentsRect().right() + 1;
+        if (link->x() + link->width() > inside)
+            link->move(inside - link->width(), link->y());
     }
 }
 
