@@ -1,0 +1,54 @@
+// quillmark-pdb check: whether files are valid databases; for one that is not, the first
+// rule it breaks and the byte offset where it breaks it.
+#include "Commands.h"
+#include "Console.h"
+#include "PdbFileReader.h"
+
+#include <QFile>
+
+namespace pdbtool {
+
+namespace {
+
+const QString kName = QStringLiteral("check");
+
+int RunCheck(const CommandLine& xArgs) {
+    const QStringList& args = xArgs.Positionals();
+    if (args.isEmpty())
+        return UsageError(kName, QStringLiteral("missing the database FILE"));
+    int status = kExitOk;
+    for (const QString& path : args) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            continue;
+        }
+        PdbFileReader reader;
+        if (reader.Read(file.readAll())) {
+            PrintOut(QStringLiteral("%1: valid (%2 records, %3 fields)")
+                         .arg(path).arg(reader.RecordCount()).arg(reader.Fields().size()));
+        } else {
+            PrintOut(QStringLiteral("%1: invalid at offset %2: %3").arg(path).arg(reader.ProblemOffset()).arg(reader.Problem()));
+            status = kExitFailure;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+CommandDef CheckCommand() {
+    return {kName, QStringLiteral("check that files are valid databases"),
+            QStringLiteral(
+                "Usage: quillmark-pdb check FILE...\n"
+                "\n"
+                "Reads each FILE whole and checks every rule of the database format: header,\n"
+                "record list, schema and every record's values. Prints \"FILE: valid\" with the\n"
+                "counts, or \"FILE: invalid at offset N:\" and the first rule the file breaks.\n"
+                "The exit status is 0 when every FILE is valid, 1 otherwise.\n"
+                "\n"
+                "Example: quillmark-pdb check samples/*.pdb"),
+            {}, &RunCheck};
+}
+
+} // namespace pdbtool

@@ -1,0 +1,14 @@
+// The list of commands.
+#include "Commands.h"
+
+namespace pdbtool {
+
+QList<CommandDef> AllCommands() {
+    QList<CommandDef> commands{CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand()};
+#ifdef QM_PDBTOOL_EXPORT
+    commands.append(ExportCommand());
+#endif
+    return commands;
+}
+
+} // namespace pdbtool

@@ -1,0 +1,29 @@
+// The commands of quillmark-pdb: each has a name, its help and its options, and a function
+// that does its work and returns the exit status.
+#pragma once
+
+#include "CommandLine.h"
+
+#include <QList>
+#include <QString>
+
+namespace pdbtool {
+
+struct CommandDef {
+    QString name;
+    QString summary;  // one line for the general help
+    QString help;     // the command's --help text
+    QList<OptionSpec> options;
+    int (*run)(const CommandLine& xArgs) = nullptr;
+};
+
+CommandDef CreateCommand();
+CommandDef ImportCommand();
+CommandDef InfoCommand();
+CommandDef CheckCommand();
+CommandDef ExportCommand();
+
+// Every command, in the order the general help lists them.
+QList<CommandDef> AllCommands();
+
+} // namespace pdbtool

@@ -1,0 +1,40 @@
+// Writing lines to the standard streams.
+#include "Console.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace pdbtool {
+
+namespace {
+
+void Write(FILE* xStream, const QString& xText) {
+    const QByteArray bytes = (xText + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), xStream);
+    std::fflush(xStream);
+}
+
+QString Prefix(const QString& xCommand) {
+    return xCommand.isEmpty() ? QStringLiteral("quillmark-pdb: ") : QStringLiteral("quillmark-pdb %1: ").arg(xCommand);
+}
+
+} // namespace
+
+void PrintOut(const QString& xText) { Write(stdout, xText); }
+void PrintErr(const QString& xText) { Write(stderr, xText); }
+
+int Fail(const QString& xCommand, const QString& xText) {
+    PrintErr(Prefix(xCommand) + xText);
+    return kExitFailure;
+}
+
+int UsageError(const QString& xCommand, const QString& xText) {
+    PrintErr(Prefix(xCommand) + xText);
+    PrintErr(xCommand.isEmpty() ? QStringLiteral("Try 'quillmark-pdb --help'.")
+                                : QStringLiteral("Try 'quillmark-pdb %1 --help'.").arg(xCommand));
+    return kExitUsage;
+}
+
+bool ErrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+} // namespace pdbtool

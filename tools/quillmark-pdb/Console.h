@@ -1,0 +1,22 @@
+// Output of the command-line tool: results on standard output, errors and progress on
+// standard error, in the locale's encoding.
+#pragma once
+
+#include <QString>
+
+namespace pdbtool {
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1; // the work failed
+constexpr int kExitUsage = 2;   // wrong usage
+
+void PrintOut(const QString& xText); // a line on standard output
+void PrintErr(const QString& xText); // a line on standard error
+// "quillmark-pdb COMMAND: TEXT" on standard error; returns kExitFailure.
+int Fail(const QString& xCommand, const QString& xText);
+// The message, then a hint at --help, on standard error; returns kExitUsage.
+int UsageError(const QString& xCommand, const QString& xText);
+bool ErrIsTerminal();
+
+} // namespace pdbtool

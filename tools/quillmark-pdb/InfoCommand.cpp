@@ -1,0 +1,96 @@
+// quillmark-pdb info: what a database file holds, as text or as JSON for scripts.
+#include "Commands.h"
+#include "Console.h"
+#include "PdbFileReader.h"
+#include "PdbFileWriter.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace pdbtool {
+
+namespace {
+
+const QString kName = QStringLiteral("info");
+
+QString IsoDate(quint32 xPalmSeconds) {
+    return PdbFileWriter::FromPalmSeconds(xPalmSeconds).toString(Qt::ISODate);
+}
+
+QString AsText(const QString& xPath, qsizetype xSize, const PdbFileReader& xReader) {
+    const PdbHeader& h = xReader.Header();
+    QStringList lines;
+    lines << QStringLiteral("File:                %1").arg(xPath)
+          << QStringLiteral("Name:                %1").arg(QString::fromUtf8(h.name))
+          << QStringLiteral("Records:             %1").arg(xReader.RecordCount())
+          << QStringLiteral("Fields:              %1").arg(xReader.Fields().size());
+    qsizetype width = 0;
+    for (const FieldDef& f : xReader.Fields())
+        width = qMax(width, f.name.size());
+    int number = 0;
+    for (const FieldDef& f : xReader.Fields())
+        lines << QStringLiteral("  %1  %2  %3").arg(++number, 3).arg(f.name, -int(width)).arg(TypeName(f.type));
+    lines << QStringLiteral("Created:             %1").arg(IsoDate(h.creationDate))
+          << QStringLiteral("Modified:            %1").arg(IsoDate(h.modificationDate))
+          << QStringLiteral("Modification number: %1").arg(h.modificationNumber)
+          << QStringLiteral("Size:                %1 bytes").arg(xSize);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString AsJson(const QString& xPath, qsizetype xSize, const PdbFileReader& xReader) {
+    const PdbHeader& h = xReader.Header();
+    QJsonArray fields;
+    for (const FieldDef& f : xReader.Fields())
+        fields.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("type"), TypeName(f.type)}});
+    const QJsonObject info{
+        {QStringLiteral("file"), xPath},
+        {QStringLiteral("name"), QString::fromUtf8(h.name)},
+        {QStringLiteral("records"), qint64(xReader.RecordCount())},
+        {QStringLiteral("fields"), fields},
+        {QStringLiteral("created"), IsoDate(h.creationDate)},
+        {QStringLiteral("modified"), IsoDate(h.modificationDate)},
+        {QStringLiteral("modificationNumber"), qint64(h.modificationNumber)},
+        {QStringLiteral("size"), qint64(xSize)},
+    };
+    return QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)).trimmed();
+}
+
+int RunInfo(const CommandLine& xArgs) {
+    const QStringList& args = xArgs.Positionals();
+    if (args.size() != 1)
+        return UsageError(kName, args.isEmpty() ? QStringLiteral("missing the database FILE")
+                                                : QStringLiteral("give one database FILE"));
+    QFile file(args[0]);
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(args[0], file.errorString()));
+    const QByteArray bytes = file.readAll();
+    PdbFileReader reader;
+    if (!reader.Read(bytes))
+        return Fail(kName, QStringLiteral("%1 is not a valid database: offset %2: %3")
+                               .arg(args[0]).arg(reader.ProblemOffset()).arg(reader.Problem()));
+    PrintOut(xArgs.Has(QStringLiteral("json")) ? AsJson(args[0], bytes.size(), reader)
+                                               : AsText(args[0], bytes.size(), reader));
+    return kExitOk;
+}
+
+} // namespace
+
+CommandDef InfoCommand() {
+    return {kName, QStringLiteral("show a database's name, records, fields, dates and size"),
+            QStringLiteral(
+                "Usage: quillmark-pdb info FILE [--json]\n"
+                "\n"
+                "Shows the database name, the number of records, the fields with their types, the\n"
+                "creation and modification dates (UTC), the modification number and the file's\n"
+                "size in bytes. A file that is not a valid database is an error (see check).\n"
+                "\n"
+                "  --json   print one JSON object: file, name, records, fields [{name, type}],\n"
+                "           created, modified, modificationNumber, size\n"
+                "\n"
+                "Example: quillmark-pdb info contacts.pdb --json"),
+            {{QStringLiteral("json"), false}}, &RunInfo};
+}
+
+} // namespace pdbtool
