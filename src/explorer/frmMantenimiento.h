@@ -1,0 +1,139 @@
+// frmMantenimiento: the explorer window. It shows one database file's schema and records in
+// two grids and carries the record commands, the recent-files entries and the Window menu.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+
+#include <functional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace platform {
+class CommonDialog;
+class GridControl;
+class StatusBarControl;
+class ToolbarControl;
+} // namespace platform
+
+class frmMantenimiento : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMantenimiento(QWidget* xParent = nullptr);
+    ~frmMantenimiento() override;
+
+    // Puts xPDB into the file-name box and runs the open flow, as the "Explore" picture does.
+    void OpenPDB(const QString& xPDB);
+    // The main window whose child windows the Window menu arranges.
+    void Parametros(QMainWindow* xMDI);
+
+    // Refills the record rows from the database, which the caller has opened (and closes).
+    void LoadRecords();
+
+    // The one dispatcher of the window's commands, on the toolbar button's key. Does nothing
+    // while the records grid has no rows, except for "Volver".
+    void tlbOpciones_ButtonClick(const QString& xKey);
+
+    // Triggers of the controls, callable as the user's action would.
+    void imgRecuperarPDB_Click();   // the open flow
+    void cmdSeleccionarPDB_Click(); // the file chooser, then the open flow
+    void grdPDB_SelChange();        // the status bar follows the current row
+    void grdPDB_DblClick();         // the modify command, without the toolbar's guard
+    void mnufileRecents_Click(int xIndex);
+
+    // The record commands (frmMantenimientoCommands.cpp).
+    void AddRecord();
+    void ModifyRecord();
+    void DeleteCurrent();
+    void DeleteAll();
+    void SearchRecords();
+    void SortRecords();
+    // The print command (frmMantenimientoPrint.cpp).
+    void PrintTable();
+
+    // The recent-files list (frmMantenimientoRecents.cpp).
+    void LoadRecentsMenu();
+    void AddToRecents();
+
+    // The menus this window puts in the main window's menu bar while it is active.
+    QList<QMenu*> Menus() const;
+
+    // The window's state.
+    QString CurrentPDB;
+    bool FromRecents = false;
+    QPointer<QMainWindow> ParentMDI;
+
+    // Controls.
+    platform::ToolbarControl* tlbOpciones;
+    QGroupBox* fraArchivoPDB;
+    QLabel* Label1;
+    QLineEdit* txtArchivoPDB;
+    QPushButton* cmdSeleccionarPDB;
+    QToolButton* imgRecuperarPDB;
+    QGroupBox* fraCampos;
+    platform::GridControl* grdCampos;
+    QLabel* Label3;
+    platform::GridControl* grdPDB;
+    platform::StatusBarControl* sbarEstado;
+    platform::CommonDialog* dlgArchivo;
+
+    // Menus and their items.
+    QMenu* mnufile;
+    QAction* mnufileOpen;
+    QAction* mnufileClose;
+    QAction* mnufilePrint;
+    QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
+    QMenu* mnuRecord;
+    QAction* mnurecNew;
+    QAction* mnurecModify;
+    QAction* mnurecDelete;
+    QAction* mnurecFind;
+    QMenu* mnutable;
+    QAction* mnutabSort;
+    QAction* mnutabDeleteAll;
+    QMenu* mnuWindow;
+    QAction* mnuWindowCascade;
+    QAction* mnuWindowTileHorizontal;
+    QAction* mnuWindowTileVertical;
+
+protected:
+    bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+    void resizeEvent(QResizeEvent* xEvent) override;
+
+private:
+    // Construction (frmMantenimiento.cpp).
+    void BuildControls();
+    void BuildMenus();
+    QAction* AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey, const QKeySequence& xShortcut);
+    void InstallKeyPreview();
+    void LayoutControls();
+
+    // The open flow and the grids (frmMantenimientoOpen.cpp).
+    void OpenFlow();
+    void ShowOpenedFile(const QString& xName);
+    void PrepareSchemaGrid();
+    void LoadSchema();
+    void PrepareRecordsGrid();
+    void ChooseFile();
+
+    // Dispatch helpers (frmMantenimientoDispatch.cpp).
+    bool KeyDown(QObject* xWatched, int xKey);
+    void Volver();
+    void ArrangeChildren(int xCode);
+    void ListChildWindows();
+    QMdiArea* ParentArea() const;
+    // Runs one command; a runtime error ends it with a warning box titled with the caption.
+    void RunCommand(const std::function<void()>& xCommand);
+    void ShowWarning(const QString& xText);
+};

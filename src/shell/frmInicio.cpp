@@ -1,0 +1,147 @@
+// The main window: the frame, its toolbar and menus, opening explorers, dropping files.
+#include "shell/frmInicio.h"
+
+#include "explorer/frmMantenimiento.h"
+#include "pdb/TextForms.h"
+#include "platform/widgets/MdiWindows.h"
+#include "platform/widgets/Pictures.h"
+#include "platform/widgets/ToolbarControl.h"
+#include "platform/widgets/Twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+
+frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
+    setObjectName(QStringLiteral("frmInicio"));
+    setWindowTitle(QStringLiteral("Quillmark"));
+    setWindowIcon(platform::AppIcon());
+    setAcceptDrops(true);
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark)); // the workspace colour
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmInicio::ShowMenusOf);
+
+    tlbOpciones = new platform::ToolbarControl(this);
+    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
+    tlbOpciones->setFixedHeight(platform::twips::ToPixelsY(360));
+    tlbOpciones->AddButton(QStringLiteral("Convertir"), QStringLiteral("Export PDB to CSV"), QStringLiteral("Convertir"));
+    tlbOpciones->AddButton(QStringLiteral("Mantenimiento"), QStringLiteral("PDB Explorer"), QStringLiteral("Mantenimiento"));
+    tlbOpciones->AddSeparator();
+    tlbOpciones->AddButton(QStringLiteral("AcercaDe"), QStringLiteral("About ..."), QStringLiteral("AcercaDe"));
+    tlbOpciones->AddButton(QStringLiteral("Salir"), QStringLiteral("Exit"), QStringLiteral("Salir"));
+    addToolBar(Qt::TopToolBarArea, tlbOpciones);
+    connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmInicio::tlbOpciones_ButtonClick);
+
+    BuildMenus();
+    ShowMenusOf(nullptr);
+
+    // 7305 x 5595 twips, centred on the screen.
+    const QSize size = platform::twips::ToPixels(7305, 5595);
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                       : QRect(0, 0, 1024, 768);
+    resize(size);
+    move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QAction* frmInicio::AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey) {
+    QAction* item = xMenu->addAction(xCaption);
+    connect(item, &QAction::triggered, this, [this, xKey] { tlbOpciones_ButtonClick(xKey); });
+    return item;
+}
+
+void frmInicio::BuildMenus() {
+    mnufile = new QMenu(QStringLiteral("&File"), this);
+    mnufileConvertir = AddMenuItem(mnufile, QStringLiteral("&Convert"), QStringLiteral("Convertir"));
+    mnufileExplorar = AddMenuItem(mnufile, QStringLiteral("&Explore PDB"), QStringLiteral("Mantenimiento"));
+    mnufile->addSeparator(); // Separador
+    mnufileSalir = AddMenuItem(mnufile, QStringLiteral("E&xit"), QStringLiteral("Salir"));
+    mnuhelp = new QMenu(QStringLiteral("&Help"), this);
+    mnuhelpAbout = AddMenuItem(mnuhelp, QStringLiteral("&About Quillmark..."), QStringLiteral("AcercaDe"));
+}
+
+void frmInicio::ShowMenusOf(QMdiSubWindow* xWindow) {
+    // An active explorer's menus replace this window's while it is active.
+    QList<QMenu*> menus{mnufile, mnuhelp};
+    if (xWindow)
+        if (auto* explorer = qobject_cast<frmMantenimiento*>(xWindow->widget()))
+            menus = explorer->Menus();
+    QList<QAction*> wanted;
+    for (QMenu* menu : menus)
+        wanted.append(menu->menuAction());
+    if (menuBar()->actions() == wanted)
+        return;
+    menuBar()->clear();
+    for (QMenu* menu : menus)
+        menuBar()->addMenu(menu);
+}
+
+void frmInicio::MantenimientoPDB(const QString& xPDB) {
+    auto* explorer = new frmMantenimiento;
+    if (!textforms::TrimSpaces(xPDB).isEmpty())
+        explorer->OpenPDB(xPDB);
+    explorer->Parametros(this);
+    QMdiSubWindow* window = mdiArea->addSubWindow(explorer);
+    window->setWindowIcon(explorer->windowIcon());
+    window->showMaximized();
+}
+
+void frmInicio::tlbOpciones_ButtonClick(const QString& xKey) {
+    if (xKey == QLatin1String("Convertir"))
+        AbrirConvertir();
+    else if (xKey == QLatin1String("Mantenimiento"))
+        MantenimientoPDB(QString());
+    else if (xKey == QLatin1String("AcercaDe"))
+        AbrirAcercaDe();
+    else if (xKey == QLatin1String("Salir"))
+        close();
+}
+
+void frmInicio::Arrange(int xCode) { platform::ArrangeMdi(mdiArea, xCode); }
+
+void frmInicio::closeEvent(QCloseEvent* xEvent) {
+    mdiArea->closeAllSubWindows();
+    QMainWindow::closeEvent(xEvent);
+}
+
+QStringList frmInicio::DroppedDatabases(const QMimeData* xData) {
+    QStringList files;
+    if (!xData || !xData->hasUrls())
+        return files;
+    for (const QUrl& url : xData->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".pdb"), Qt::CaseInsensitive))
+            files.append(path);
+    }
+    return files;
+}
+
+void frmInicio::dragEnterEvent(QDragEnterEvent* xEvent) {
+    if (!DroppedDatabases(xEvent->mimeData()).isEmpty())
+        xEvent->acceptProposedAction();
+}
+
+void frmInicio::dropEvent(QDropEvent* xEvent) {
+    const QStringList files = DroppedDatabases(xEvent->mimeData());
+    if (files.isEmpty())
+        return;
+    xEvent->acceptProposedAction();
+    for (const QString& file : files)
+        MantenimientoPDB(QDir::toNativeSeparators(file));
+}

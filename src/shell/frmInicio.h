@@ -1,0 +1,58 @@
+// frmInicio: the main window, a multiple-document frame for the explorer and export windows,
+// with its toolbar and menus dispatched through one ButtonClick.
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QMimeData;
+
+namespace platform {
+class ToolbarControl;
+}
+
+class frmInicio : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmInicio(QWidget* xParent = nullptr);
+
+    // Opens a new explorer window, on xPDB when it is not blank (its open flow and messages
+    // run before the explorer knows this window and before it is shown), then shows it.
+    void MantenimientoPDB(const QString& xPDB);
+
+    // The one dispatcher of the window's commands, on the toolbar button's key.
+    void tlbOpciones_ButtonClick(const QString& xKey);
+
+    // The export window and the About window (frmInicioActions.cpp).
+    void AbrirConvertir();
+    void AbrirAcercaDe();
+
+    // Cascade (0), tile horizontal (1) or vertical (2) the child windows.
+    void Arrange(int xCode);
+
+    QMdiArea* mdiArea;
+    platform::ToolbarControl* tlbOpciones;
+    QMenu* mnufile;
+    QAction* mnufileConvertir;
+    QAction* mnufileExplorar;
+    QAction* mnufileSalir;
+    QMenu* mnuhelp;
+    QAction* mnuhelpAbout;
+
+protected:
+    void closeEvent(QCloseEvent* xEvent) override;
+    void dragEnterEvent(QDragEnterEvent* xEvent) override;
+    void dropEvent(QDropEvent* xEvent) override;
+
+private:
+    void BuildMenus();
+    QAction* AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey);
+    // Shows the active child window's own menus in the menu bar, or this window's.
+    void ShowMenusOf(QMdiSubWindow* xWindow);
+    static QStringList DroppedDatabases(const QMimeData* xData);
+};
