@@ -333,6 +333,9 @@ qint32 frmBuscarRegistro::Scan(int xCol, FieldClass xClass) const {
 bool frmBuscarRegistro::eventFilter(QObject* xWatched, QEvent* xEvent) {
     // A key goes to the focused control and then up to its parents, each of which this filter
     // watches: act on it at the first one only, and let it go on (the key is not consumed).
+    // Its release, or the event loop's next turn, ends its way up.
+    if (xEvent->type() == QEvent::KeyRelease)
+        keyInFlight_ = nullptr;
     if (xEvent->type() == QEvent::KeyPress && xEvent != keyInFlight_) {
         const int key = static_cast<QKeyEvent*>(xEvent)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
