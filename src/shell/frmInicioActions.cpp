@@ -1,10 +1,8 @@
 // The main window's commands that open the export window and the About window.
-//
-// NOT YET BUILT: both are empty placeholders until the export window and the About window
-// are wired here.
 #include "shell/frmInicio.h"
 
 #include "export/frmConvertir.h"
+#include "shell/frmSplash.h"
 
 #include <QMdiArea>
 
@@ -14,4 +12,9 @@ void frmInicio::AbrirConvertir() {
     mdiArea->addSubWindow(window);
     window->show();
 }
-void frmInicio::AbrirAcercaDe() {}  // placeholder: shows the About window, modal, once it exists
+void frmInicio::AbrirAcercaDe() {
+    // The About role: it closes after its time or at a key and opens nothing; this window waits.
+    frmSplash about(this);
+    about.Parametros(true);
+    about.exec();
+}
