@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QtEndian>
 
@@ -321,11 +322,25 @@ class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
+    // The handle used last: calls come in long runs on one handle (a read of every field).
+    qint32 recentValue = 0;
+    PdbHandle* recent = nullptr;
 
     PdbHandle* Get(qint32 xHandle)
     {
+        if (xHandle == recentValue && recent)
+            return recent;
         const auto it = handles.find(xHandle);
-        return it == handles.end() ? nullptr : it->second.get();
+        if (it == handles.end())
+            return nullptr;
+        recentValue = xHandle;
+        return recent = it->second.get();
+    }
+
+    void Forget(qint32 xHandle)
+    {
+        if (xHandle == recentValue)
+            recent = nullptr;
     }
 
     qint32 NewHandleValue()
@@ -400,14 +415,18 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     if (xName.isEmpty() || QFileInfo(xName).isDir())
         return dbOK;
     QFile f(xName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return dbOK;
     // The stamp of the open file, not of the name: a replace by another writer while this
     // reads gives a new file under the name, and the first change then notices it.
     const os::FileStamp stamp = os::StampOf(f);
-    const QByteArray bytes = f.readAll();
+    // Exactly the file's size, so the table holds no slack beyond the file itself.
+    if (!stamp.exists || stamp.size < qint64(kHeaderSize) || stamp.size > 0x7FFFFFFF)
+        return dbOK;
+    QByteArray bytes(qsizetype(stamp.size), Qt::Uninitialized);
+    const bool whole = f.read(bytes.data(), stamp.size) == stamp.size;
     f.close();
-    if (bytes.size() != stamp.size)
+    if (!whole)
         return dbOK;
     auto h = std::make_unique<PdbHandle>();
     h->t = PdbTable::Decode(bytes);
@@ -432,6 +451,7 @@ qint32 PdbLibrary::DbClose(qint32 xHandle)
         return dbErrBadHandle;
     const std::unique_ptr<PdbHandle> h = std::move(it->second);
     d->handles.erase(it);
+    d->Forget(xHandle);
     return h->changed ? PdbLibraryImpl::Write(*h) : dbOK;
 }
 
@@ -439,6 +459,7 @@ qint32 PdbLibrary::DbRelease(qint32 xHandle)
 {
     if (xHandle == 0)
         return dbOK;
+    d->Forget(xHandle);
     return d->handles.erase(xHandle) ? dbOK : dbErrBadHandle;
 }
 
@@ -672,22 +693,48 @@ qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted
 
 namespace {
 
-// Sort keys of one field for every record, computed once: a number, or text's collation
-// keys ignoring case and then with case.
-struct SortColumn {
-    std::vector<double> numbers;
-    std::vector<QCollatorSortKey> folded;
-    std::vector<QCollatorSortKey> exact;
-
-    int Compare(size_t a, size_t b) const
-    {
-        if (!numbers.empty())
-            return numbers[a] < numbers[b] ? -1 : (numbers[b] < numbers[a] ? 1 : 0);
-        if (const int c = folded[a].compare(folded[b]))
-            return c;
-        return exact[a].compare(exact[b]);
+// Ranks of texts in the user's collation order, ignoring case and then with case. Keys are
+// made once per distinct text, which tables with repeated values (cities, names) have many of.
+std::vector<double> TextRanks(const std::vector<QString>& xTexts)
+{
+    QCollator folded{QLocale()};
+    folded.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator exact{QLocale()};
+    exact.setCaseSensitivity(Qt::CaseSensitive);
+    QHash<QString, quint32> distinct;
+    std::vector<quint32> which;
+    which.reserve(xTexts.size());
+    std::vector<QCollatorSortKey> foldedKeys, exactKeys;
+    for (const QString& text : xTexts) {
+        auto it = distinct.constFind(text);
+        if (it == distinct.constEnd()) {
+            it = distinct.insert(text, quint32(foldedKeys.size()));
+            foldedKeys.push_back(folded.sortKey(text));
+            exactKeys.push_back(exact.sortKey(text));
+        }
+        which.push_back(*it);
     }
-};
+    auto compare = [&](quint32 a, quint32 b) {
+        if (const int c = foldedKeys[a].compare(foldedKeys[b]))
+            return c;
+        return exactKeys[a].compare(exactKeys[b]);
+    };
+    std::vector<quint32> order(foldedKeys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return compare(a, b) < 0; });
+    std::vector<double> rankOf(order.size());
+    double rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order[i - 1], order[i]) != 0)
+            ++rank;
+        rankOf[order[i]] = rank;
+    }
+    std::vector<double> ranks;
+    ranks.reserve(which.size());
+    for (quint32 w : which)
+        ranks.push_back(rankOf[w]);
+    return ranks;
+}
 
 } // namespace
 
@@ -715,43 +762,35 @@ qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult)
     h->Compact(true);
     const size_t n = h->t->records.size();
 
-    QCollator folded{QLocale()};
-    folded.setCaseSensitivity(Qt::CaseInsensitive);
-    QCollator exact{QLocale()};
-    exact.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<SortColumn> columns(keys.size());
+    // One number per record and field: the value, or for text its rank in collation order.
+    std::vector<std::vector<double>> columns(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         const quint8 type = h->t->fields[keys[k]].type;
-        SortColumn& col = columns[k];
-        if (type == ftString) {
-            col.folded.reserve(n);
-            col.exact.reserve(n);
-        } else {
-            col.numbers.reserve(n);
-        }
+        std::vector<QString> texts;
+        std::vector<double>& col = columns[k];
+        (type == ftString ? texts.reserve(n) : col.reserve(n));
         for (size_t i = 0; i < n; ++i) {
             h->current = qint64(i);
             Variant v;
             DecodeValue(type, h->t->DataOf(h->t->records[i]) + h->OffsetsOfCurrent()[keys[k]], v);
             switch (type) {
-            case ftString:
-                col.folded.push_back(folded.sortKey(v.s));
-                col.exact.push_back(exact.sortKey(v.s));
-                break;
+            case ftString: texts.push_back(v.s); break;
             case ftDate:
-            case ftDouble: col.numbers.push_back(v.d); break;
-            case ftSingle: col.numbers.push_back(double(v.f)); break;
-            case ftBoolean: col.numbers.push_back(v.i ? 1.0 : 0.0); break;  // true reads as -1
-            default: col.numbers.push_back(double(v.i)); break;
+            case ftDouble: col.push_back(v.d); break;
+            case ftSingle: col.push_back(double(v.f)); break;
+            case ftBoolean: col.push_back(v.i ? 1.0 : 0.0); break;  // true reads as -1
+            default: col.push_back(double(v.i)); break;
             }
         }
+        if (type == ftString)
+            col = TextRanks(texts);
     }
     std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (const auto& col : columns)
-            if (const int c = col.Compare(a, b))
-                return c < 0;
+            if (col[a] != col[b])
+                return col[a] < col[b];
         return false;
     });
     // Only a new order is a change to write.
