@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -57,9 +58,10 @@ frmConvertir::frmConvertir(QWidget* xParent)
 frmConvertir::~frmConvertir() = default;
 
 void frmConvertir::BuildControls() {
-    // The client area of a 4860 x 1665 twip window with a fixed dialog border.
+    // The client area of a window with a fixed dialog border, in twips; the rows are a
+    // little taller than the classic 285 twips so that the system font fits.
     auto* client = new QWidget(this);
-    client->setFixedSize(ToPixels(4740, 1260));
+    client->setFixedSize(ToPixels(4740, 1560));
 
     tlbOpciones = new platform::ToolbarControl(client);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
@@ -70,29 +72,37 @@ void frmConvertir::BuildControls() {
 
     fraConvertir = new QGroupBox(QStringLiteral("File"), client);
     fraConvertir->setObjectName(QStringLiteral("fraConvertir"));
-    fraConvertir->setGeometry(ToPixels(60, 420, 4620, 840));
+    fraConvertir->setGeometry(ToPixels(60, 420, 4620, 1080));
 
     auto makeRow = [this](int xTop, const QString& xCaption, const QString& xName, const QString& xButtonName,
                           QLabel*& xLabel, QLineEdit*& xText, QPushButton*& xButton) {
         xLabel = new QLabel(xCaption, fraConvertir);
-        xLabel->setGeometry(ToPixels(105, xTop + 15, 615, 255));
+        xLabel->setGeometry(ToPixels(120, xTop, 780, 315));
         xText = new QLineEdit(fraConvertir);
         xText->setObjectName(xName);
-        xText->setGeometry(ToPixels(720, xTop, 3345, 285));
+        xText->setGeometry(ToPixels(930, xTop, 3180, 315));
         xButton = new QPushButton(QStringLiteral("..."), fraConvertir);
         xButton->setObjectName(xButtonName);
-        xButton->setGeometry(ToPixels(4125, xTop, 375, 285));
+        xButton->setGeometry(ToPixels(4170, xTop, 345, 315));
         connect(xText, &QLineEdit::textChanged, this, &frmConvertir::UpdateAcceptButton);
     };
-    makeRow(240, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
+    makeRow(315, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
             Label1, txtArchivoOrigen, cmdSeleccionarOrigen);
-    makeRow(525, QStringLiteral("Target:"), QStringLiteral("txtArchivoDestino"),
+    makeRow(690, QStringLiteral("Target:"), QStringLiteral("txtArchivoDestino"),
             QStringLiteral("cmdSeleccionarDestino"), Label2, txtArchivoDestino, cmdSeleccionarDestino);
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarDestino_Click);
 
     setWidget(client);
     setFixedSize(sizeHint());
+}
+
+// The frame's title bar is known only once the window is in the document area.
+bool frmConvertir::event(QEvent* xEvent) {
+    const bool handled = QMdiSubWindow::event(xEvent);
+    if (xEvent->type() == QEvent::ParentChange || xEvent->type() == QEvent::Polish)
+        setFixedSize(sizeHint());
+    return handled;
 }
 
 void frmConvertir::tlbOpciones_ButtonClick(const QString& xKey) {

@@ -28,6 +28,9 @@ public:
     // The checks and questions before an export; true lets the export run.
     bool ValidateFiles();
 
+protected:
+    bool event(QEvent* xEvent) override;
+
 private:
     void BuildControls();
     void tlbOpciones_ButtonClick(const QString& xKey);
