@@ -170,7 +170,7 @@ bool Convert(const Table& xTable, PdbFileWriter& xWriter, QString& xError) {
         xWriter.BeginRecord();
         for (qsizetype c = 0; c < fields.size(); ++c) {
             if (!ValueConverter::Append(xWriter, fields[c].type, row[c], reason)) {
-                xError = LineError(xTable.lines[r], QStringLiteral("field \"%1\": %2").arg(fields[c].name, reason));
+                xError = QStringLiteral("line %1, field \"%2\": %3").arg(xTable.lines[r]).arg(fields[c].name, reason);
                 return false;
             }
         }

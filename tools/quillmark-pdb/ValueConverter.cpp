@@ -1,6 +1,8 @@
 // Conversions from text to typed values for the import, built on the shared text forms.
 #include "ValueConverter.h"
 
+#include "FastDateReader.h"
+
 #include "pdb/TextForms.h"
 
 #include <QLocale>
@@ -10,6 +12,11 @@
 namespace pdbtool {
 
 namespace {
+
+bool ReadDate(const QString& xText, double& xValue) {
+    thread_local FastDateReader reader;
+    return reader.Read(xText, xValue);
+}
 
 // True or False in any case, with spaces around; anything else is not a boolean.
 bool ReadBoolean(const QString& xText, bool& xValue) {
@@ -74,7 +81,7 @@ bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, const QString&
     }
     case ftDate: {
         double d = 0;
-        if (!textforms::ParseDate(xText, d)) {
+        if (!ReadDate(xText, d)) {
             xReason = QStringLiteral("\"%1\" is not a Date (from 0100-01-01 to 9999-12-31)").arg(xText);
             return false;
         }
@@ -131,6 +138,7 @@ bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, const QString&
 }
 
 void ValueConverter::Observe(const QString& xText) {
+    seen_ = true;
     if (candidates_ == 0)
         return;
     bool number = false;
@@ -150,11 +158,13 @@ void ValueConverter::Observe(const QString& xText) {
         candidates_ &= ~cBoolean;
     // A number is never a date text; the date parse is the slow one, so it runs last.
     double d = 0;
-    if ((candidates_ & cDate) && (number || !textforms::ParseDate(xText, d)))
+    if ((candidates_ & cDate) && (number || !ReadDate(xText, d)))
         candidates_ &= ~cDate;
 }
 
 quint8 ValueConverter::InferredType() const {
+    if (!seen_)
+        return ftString;
     if (candidates_ & cLong)
         return ftLong;
     if (candidates_ & cSingle)

@@ -19,12 +19,13 @@ public:
     ValueConverter() = default;
     void Observe(const QString& xText);
     // Long, Single, Date or Boolean when every value reads as one (in that order of
-    // preference), otherwise String. A Single must keep every digit its text gives.
+    // preference), otherwise String (also for a column without values). A Single must keep every digit its text gives.
     quint8 InferredType() const;
 
 private:
     enum Candidate { cLong = 1, cSingle = 2, cDate = 4, cBoolean = 8 };
     int candidates_ = cLong | cSingle | cDate | cBoolean;
+    bool seen_ = false;
 };
 
 } // namespace pdbtool

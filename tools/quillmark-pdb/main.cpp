@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
+#include "LocaleSetup.h"
 #include "StderrMessageBox.h"
 
 #include "platform/AppContext.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmark-pdb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
+    UseNamedSystemLocale();
     StderrMessageBox messageBox;
     platform::App().messageBox = &messageBox;
     try {

@@ -1,0 +1,394 @@
+// quillmark-pdb run as a process: each command on good input, the usage errors, and every
+// import error with its message and line number and no file left behind.
+#include "PdbFileReader.h"
+#include "ToolRun.h"
+
+#include "export/TextExport.h"
+#include "fixtures/TempDir.h"
+#include "pdb/modDB.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+QByteArray ReadFile(const QString& xPath) { return TempDir::ReadAll(xPath); }
+
+// The tab-delimited record lines of a database, read through the access layer.
+QStringList RecordLines(const QString& xPath) {
+    QStringList lines;
+    if (!modDB::OpenDatabase(xPath))
+        return {QStringLiteral("<does not open>")};
+    qint16 first = modDB::True;
+    QString line;
+    while (modDB::ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
+        lines << line;
+    modDB::CloseDatabase();
+    return lines;
+}
+
+QStringList FieldTypes(const QString& xPath) {
+    pdbtool::PdbFileReader reader;
+    if (!reader.Read(ReadFile(xPath)))
+        return {reader.Problem()};
+    QStringList types;
+    for (const pdbtool::FieldDef& f : reader.Fields())
+        types << f.name + QLatin1Char(':') + pdbtool::TypeName(f.type);
+    return types;
+}
+
+QStringList FolderEntries(const QString& xFolder) {
+    return QDir(xFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestCliCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void VersionAndHelp_data();
+    void VersionAndHelp();
+    void UsageErrors_data();
+    void UsageErrors();
+    void CreateInfoCheck();
+    void CreateRefusesToOverwrite();
+    void ImportReadsQuotesAndTypes();
+    void ImportInfersTypes_data();
+    void ImportInfersTypes();
+    void ImportErrors_data();
+    void ImportErrors();
+    void CheckReportsTheBrokenRule();
+    void ExportWritesTheExportModulesBytes_data();
+    void ExportWritesTheExportModulesBytes();
+    void ExportErrors();
+};
+
+void TestCliCommands::VersionAndHelp_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QStringLiteral("quillmark-pdb " QM_VERSION);
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: quillmark-pdb COMMAND");
+    for (const char* command : {"create", "import", "info", "check", "export"}) {
+        const QString name = QString::fromLatin1(command);
+        QTest::newRow(qPrintable(name + QStringLiteral(" --help")))
+            << QStringList{name, QStringLiteral("--help")} << QStringLiteral("Usage: quillmark-pdb ") + name;
+        QTest::newRow(qPrintable(QStringLiteral("help ") + name))
+            << QStringList{QStringLiteral("help"), name} << QStringLiteral("Usage: quillmark-pdb ") + name;
+    }
+}
+
+void TestCliCommands::VersionAndHelp() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    const ToolRun run = ToolRun::Start(args);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(expected), qPrintable(run.out));
+    QCOMPARE(run.err, QString());
+}
+
+void TestCliCommands::UsageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    auto S = [](const char* x) { return QString::fromUtf8(x); };
+    QTest::newRow("no command") << QStringList{} << S("missing the COMMAND");
+    QTest::newRow("unknown command") << QStringList{S("frobnicate")} << S("unknown command \"frobnicate\"");
+    QTest::newRow("create without fields") << QStringList{S("create"), S("n.pdb")} << S("at least one field");
+    QTest::newRow("create with an unknown type") << QStringList{S("create"), S("n.pdb"), S("A:Text")}
+                                                 << S("\"Text\" is not a field type");
+    QTest::newRow("create with a lower-case type") << QStringList{S("create"), S("n.pdb"), S("A:long")}
+                                                   << S("\"long\" is not a field type");
+    QTest::newRow("create without a type") << QStringList{S("create"), S("n.pdb"), S("A")} << S("\"A\" is not NAME:TYPE");
+    QTest::newRow("create with a comma in a name") << QStringList{S("create"), S("n.pdb"), S("A,B:Long")} << S("holds a comma");
+    QTest::newRow("create with two fields of one name")
+        << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("A:String")} << S("two fields are named \"A\"");
+    QTest::newRow("unknown option") << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("--frob")}
+                                    << S("unknown option --frob");
+    QTest::newRow("import of an unknown extension") << QStringList{S("import"), S("in.dat"), S("n.pdb")}
+                                                    << S("give --delimiter tab or comma");
+    QTest::newRow("import with a bad delimiter")
+        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--delimiter"), S("semicolon")}
+        << S("--delimiter takes tab or comma");
+    QTest::newRow("import with a bad schema") << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,B")}
+                                              << S("--schema: \"B\" is not NAME:TYPE");
+    QTest::newRow("import with an option lacking its value") << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema")}
+                                                             << S("--schema needs a value");
+    QTest::newRow("import without a database") << QStringList{S("import"), S("in.csv")} << S("give the text FILE");
+    QTest::newRow("info of two files") << QStringList{S("info"), S("a.pdb"), S("b.pdb")} << S("give one database FILE");
+    QTest::newRow("check without a file") << QStringList{S("check")} << S("missing the database FILE");
+    QTest::newRow("export with a bad delimiter") << QStringList{S("export"), S("a.pdb"), S("a.txt"), S("--delimiter=x")}
+                                                 << S("--delimiter takes tab or comma");
+}
+
+void TestCliCommands::UsageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    TempDir dir;
+    const ToolRun run = ToolRun::Start(args, dir.Path(QString()));
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("--help")), qPrintable(run.err));
+    QCOMPARE(FolderEntries(dir.Path(QString())), QStringList());
+}
+
+void TestCliCommands::CreateInfoCheck() {
+    TempDir dir;
+    const QString path = dir.Path(QStringLiteral("Clients 2024.pdb"));
+    const ToolRun create = ToolRun::Start({QStringLiteral("create"), path, QStringLiteral("Name:String"),
+                                           QStringLiteral("Born:Date"), QStringLiteral("Active:Boolean"),
+                                           QStringLiteral("Rate:Single"), QStringLiteral("Ratio:Double")});
+    QCOMPARE(create.status, 0);
+    QCOMPARE(FieldTypes(path), (QStringList{QStringLiteral("Name:String"), QStringLiteral("Born:Date"),
+                                            QStringLiteral("Active:Boolean"), QStringLiteral("Rate:Single"),
+                                            QStringLiteral("Ratio:Double")}));
+    QCOMPARE(RecordLines(path), QStringList());
+    QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("Clients 2024.pdb")});
+
+    const ToolRun info = ToolRun::Start({QStringLiteral("info"), path, QStringLiteral("--json")});
+    QCOMPARE(info.status, 0);
+    const QJsonObject json = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    QCOMPARE(json.value(QStringLiteral("name")).toString(), QStringLiteral("Clients 2024"));
+    QCOMPARE(json.value(QStringLiteral("records")).toInt(), 0);
+    QCOMPARE(json.value(QStringLiteral("modificationNumber")).toInt(), 0);
+    QCOMPARE(json.value(QStringLiteral("size")).toInteger(), ReadFile(path).size());
+    const QJsonArray fields = json.value(QStringLiteral("fields")).toArray();
+    QCOMPARE(fields.size(), 5);
+    QCOMPARE(fields[2].toObject().value(QStringLiteral("type")).toString(), QStringLiteral("Boolean"));
+    const QDateTime created = QDateTime::fromString(json.value(QStringLiteral("created")).toString(), Qt::ISODate);
+    QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTimeUtc())) < 120);
+
+    const ToolRun text = ToolRun::Start({QStringLiteral("info"), path});
+    QCOMPARE(text.status, 0);
+    QVERIFY2(text.out.contains(QStringLiteral("Records:             0")), qPrintable(text.out));
+    QVERIFY2(text.out.contains(QStringLiteral("Modification number: 0")), qPrintable(text.out));
+
+    const ToolRun check = ToolRun::Start({QStringLiteral("check"), path});
+    QCOMPARE(check.status, 0);
+    QCOMPARE(check.out, path + QStringLiteral(": valid (0 records, 5 fields)\n"));
+}
+
+void TestCliCommands::CreateRefusesToOverwrite() {
+    TempDir dir;
+    const QString path = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(TempDir::WriteAll(path, "keep me"));
+    const ToolRun refused = ToolRun::Start({QStringLiteral("create"), path, QStringLiteral("A:Long")});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("already exists")), qPrintable(refused.err));
+    QCOMPARE(ReadFile(path), QByteArray("keep me"));
+
+    const ToolRun forced = ToolRun::Start({QStringLiteral("create"), path, QStringLiteral("A:Long"), QStringLiteral("--force")});
+    QCOMPARE(forced.status, 0);
+    QCOMPARE(FieldTypes(path), QStringList{QStringLiteral("A:Long")});
+    QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("t.pdb")});
+}
+
+void TestCliCommands::ImportReadsQuotesAndTypes() {
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(csv, "Name,Qty,Price,When,Ok,Small\r\n"
+                                   "\r\n"
+                                   "\"Apple, red\",3,1.5,2024-01-02,True,7\r\n"
+                                   "\"say \"\"hi\"\"\",-4,2.25,2024-03-04 10:11:12,false,255\r\n"
+                                   "\"  spaced  \",0,-0.5,14:05:00,TRUE,0\n"
+                                   "Kraków \xE2\x82\xAC,12.5,1e3,31 Dec 9999 23:59:59, False ,12.5"));
+    const ToolRun run = ToolRun::Start({QStringLiteral("import"), csv, pdb, QStringLiteral("--schema"),
+                                        QStringLiteral("Name:String,Qty:Int,Price:Single,When:Date,Ok:Boolean,Small:Byte")});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("Imported 4 records")), qPrintable(run.out));
+    QCOMPARE(RecordLines(pdb),
+             (QStringList{QStringLiteral("Apple, red\t3\t1.5\t2 Jan 2024\tTrue\t7"),
+                          QStringLiteral("say \"hi\"\t-4\t2.25\t4 Mar 2024 10:11:12\tFalse\t255"),
+                          QStringLiteral("spaced\t0\t-0.5\t14:05:00\tTrue\t0"),
+                          QStringLiteral(u"Kraków €\t12\t1000\t31 Dec 9999 23:59:59\tFalse\t12")}));
+    // Spaces inside quotes are kept in the file; the tab-delimited line above trims them.
+    pdbtool::PdbFileReader reader;
+    QVERIFY(reader.Read(ReadFile(pdb)));
+    QCOMPARE(reader.RecordValues(2).first(), QStringLiteral("  spaced  "));
+    QCOMPARE(reader.Header().name, QByteArray("out"));
+}
+
+void TestCliCommands::ImportInfersTypes_data() {
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("whole numbers") << QByteArray("1\n-2\n2147483647") << QStringLiteral("Long");
+    QTest::newRow("past the Long range") << QByteArray("1\n3000000000") << QStringLiteral("Single");
+    QTest::newRow("a number a Single writes back otherwise") << QByteArray("2147483648") << QStringLiteral("String");
+    QTest::newRow("decimals") << QByteArray("1.5\n2\n0.1") << QStringLiteral("Single");
+    QTest::newRow("more digits than a Single keeps") << QByteArray("3.14159265358979") << QStringLiteral("String");
+    QTest::newRow("a large whole number a Single rounds") << QByteArray("16777217") << QStringLiteral("Long");
+    QTest::newRow("dates and times") << QByteArray("2024-01-02\n2 Jan 2024 10:11:12\n14:05:00") << QStringLiteral("Date");
+    QTest::newRow("booleans") << QByteArray("True\nfalse\n TRUE ") << QStringLiteral("Boolean");
+    QTest::newRow("a number among dates") << QByteArray("2024-01-02\n5") << QStringLiteral("String");
+    QTest::newRow("an empty value among numbers") << QByteArray("1\n\"\"\n3") << QStringLiteral("String");
+    QTest::newRow("words") << QByteArray("yes\nno") << QStringLiteral("String");
+    QTest::newRow("no rows") << QByteArray() << QStringLiteral("String");
+}
+
+void TestCliCommands::ImportInfersTypes() {
+    QFETCH(QByteArray, values);
+    QFETCH(QString, type);
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(csv, "V\n" + values));
+    const ToolRun run = ToolRun::Start({QStringLiteral("import"), csv, pdb});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(FieldTypes(pdb), QStringList{QStringLiteral("V:") + type});
+}
+
+void TestCliCommands::ImportErrors_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+
+    const QStringList longs{QStringLiteral("--schema"), QStringLiteral("A:Long,B:Long")};
+    auto schema = [](const char* x) { return QStringList{QStringLiteral("--schema"), QString::fromUtf8(x)}; };
+    QTest::newRow("value that is no Long") << QByteArray("A,B\r\n\r\n1,2\r\n1,x\r\n") << longs
+                                           << QStringLiteral("line 4, field \"B\": \"x\" is not a Long");
+    QTest::newRow("Int out of range") << QByteArray("A\n40000\n") << schema("A:Int")
+                                      << QStringLiteral("line 2, field \"A\": \"40000\" is not a Int");
+    QTest::newRow("Byte out of range") << QByteArray("A\n1\n256\n") << schema("A:Byte")
+                                       << QStringLiteral("line 3, field \"A\": \"256\" is not a Byte");
+    QTest::newRow("Boolean that is neither") << QByteArray("A\nyes\n") << schema("A:Boolean")
+                                             << QStringLiteral("line 2, field \"A\": \"yes\" is not a Boolean");
+    QTest::newRow("text that is no date") << QByteArray("A\nsoon\n") << schema("A:Date")
+                                          << QStringLiteral("line 2, field \"A\": \"soon\" is not a Date");
+    QTest::newRow("date past 9999") << QByteArray("A\n10000-01-01\n") << schema("A:Date")
+                                    << QStringLiteral("is not a Date");
+    QTest::newRow("Double that is no number") << QByteArray("A\n1e999\n") << schema("A:Double")
+                                              << QStringLiteral("\"1e999\" is not a Double");
+    QTest::newRow("too few values") << QByteArray("A,B\r\n1,2\r\n3\r\n") << QStringList{}
+                                    << QStringLiteral("line 3: 1 value where the first line names 2 fields");
+    QTest::newRow("too many values") << QByteArray("A,B\r\n1,2,3\r\n") << QStringList{}
+                                     << QStringLiteral("line 2: 3 values where the first line names 2 fields");
+    QTest::newRow("empty line inside the rows") << QByteArray("A,B\r\n1,2\r\n\r\n3,4\r\n") << QStringList{}
+                                                << QStringLiteral("line 3: an empty line");
+    QTest::newRow("control character") << QByteArray("A\r\n\"a\tb\"\r\n") << QStringList{}
+                                       << QStringLiteral("line 2, field \"A\": the text holds a control character");
+    QTest::newRow("line break inside quotes") << QByteArray("A,B\r\n1,\"x\r\ny\"\r\n") << QStringList{}
+                                              << QStringLiteral("line 2, field \"B\": the text holds a control character");
+    QTest::newRow("text too long for a record") << QByteArray("A\n") + QByteArray(70000, 'x') << QStringList{}
+                                                << QStringLiteral("line 2, field \"A\": the text is 70000 bytes long");
+    QTest::newRow("record too long") << QByteArray("A,B\n") + QByteArray(40000, 'x') + ',' + QByteArray(40000, 'y')
+                                     << QStringList{} << QStringLiteral("line 2: the record takes 80004 bytes");
+    {
+        QByteArray many("A\r\n\r\n");
+        for (int i = 0; i < 65536; ++i)
+            many += "1\r\n";
+        QTest::newRow("65536 rows") << many << QStringList{}
+                                    << QStringLiteral("line 65538: more than 65535 rows");
+    }
+    QTest::newRow("quote never closed") << QByteArray("A,B\r\n1,\"open\r\n") << QStringList{}
+                                        << QStringLiteral("line 2: a quoted value has no closing quote");
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("A\r\nok\r\n\xFF\xFE\r\n") << QStringList{}
+                                              << QStringLiteral("line 3: the text is not valid UTF-8");
+    QTest::newRow("two columns of one name") << QByteArray("A,A\r\n1,2\r\n") << QStringList{}
+                                             << QStringLiteral("line 1: two fields are named \"A\"");
+    QTest::newRow("empty column name") << QByteArray("A,\r\n1,2\r\n") << QStringList{}
+                                       << QStringLiteral("line 1: a field name is empty");
+    QTest::newRow("names unlike the schema") << QByteArray("A,C\r\n1,2\r\n") << longs
+                                             << QStringLiteral("line 1: the fields A, C differ from those of --schema (A, B)");
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringLiteral("the file is empty");
+}
+
+void TestCliCommands::ImportErrors() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    QVERIFY(TempDir::WriteAll(csv, text));
+    const ToolRun run = ToolRun::Start(QStringList{QStringLiteral("import"), csv, dir.Path(QStringLiteral("out.pdb"))}
+                                       + options);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("in.csv")});
+}
+
+void TestCliCommands::CheckReportsTheBrokenRule() {
+    TempDir dir;
+    const QString good = dir.Path(QStringLiteral("good.pdb"));
+    const QString bad = dir.Path(QStringLiteral("bad.pdb"));
+    QCOMPARE(ToolRun::Start({QStringLiteral("create"), good, QStringLiteral("A:Long")}).status, 0);
+    QByteArray bytes = ReadFile(good);
+    bytes[52] = bytes[53] = bytes[54] = bytes[55] = 0; // appInfoID
+    QVERIFY(TempDir::WriteAll(bad, bytes));
+
+    const ToolRun run = ToolRun::Start({QStringLiteral("check"), good, bad});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, good + QStringLiteral(": valid (0 records, 1 fields)\n") + bad
+                          + QStringLiteral(": invalid at offset 52: appInfoID is 0: the file has no schema block\n"));
+    const ToolRun info = ToolRun::Start({QStringLiteral("info"), bad});
+    QCOMPARE(info.status, 1);
+    QVERIFY2(info.err.contains(QStringLiteral("offset 52")), qPrintable(info.err));
+    const ToolRun missing = ToolRun::Start({QStringLiteral("check"), dir.Path(QStringLiteral("none.pdb"))});
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("cannot read")), qPrintable(missing.err));
+}
+
+void TestCliCommands::ExportWritesTheExportModulesBytes_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("delimiter");
+    QTest::newRow("csv by extension") << QStringLiteral("out.csv") << QStringList{} << QStringLiteral(",");
+    QTest::newRow("txt by extension") << QStringLiteral("out.txt") << QStringList{} << QStringLiteral("\t");
+    QTest::newRow("comma chosen for a txt name") << QStringLiteral("out.txt")
+                                                 << QStringList{QStringLiteral("--delimiter"), QStringLiteral("comma")}
+                                                 << QStringLiteral(",");
+}
+
+void TestCliCommands::ExportWritesTheExportModulesBytes() {
+    QFETCH(QString, target);
+    QFETCH(QStringList, options);
+    QFETCH(QString, delimiter);
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(TempDir::WriteAll(csv, "Name,N,When\r\n\r\n\"a \"\"b\"\", c\",1,2024-05-06 07:08:09\r\n\"  \",2,1 Jan 1900\r\n"));
+    QCOMPARE(ToolRun::Start({QStringLiteral("import"), csv, pdb}).status, 0);
+
+    const ToolRun run = ToolRun::Start(QStringList{QStringLiteral("export"), pdb, dir.Path(target)} + options);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("Exported 2 records")), qPrintable(run.out));
+    const QString direct = dir.Path(QStringLiteral("direct.out"));
+    QVERIFY(TextExport::ExportToText(pdb, direct, delimiter, QStringLiteral("test")).ok);
+    QCOMPARE(ReadFile(dir.Path(target)), ReadFile(direct));
+}
+
+void TestCliCommands::ExportErrors() {
+    TempDir dir;
+    const QString pdb = dir.Path(QStringLiteral("t.pdb"));
+    const QString target = dir.Path(QStringLiteral("t.csv"));
+    QCOMPARE(ToolRun::Start({QStringLiteral("create"), pdb, QStringLiteral("A:Long")}).status, 0);
+    QVERIFY(TempDir::WriteAll(target, "old"));
+
+    const ToolRun exists = ToolRun::Start({QStringLiteral("export"), pdb, target});
+    QCOMPARE(exists.status, 1);
+    QVERIFY2(exists.err.contains(QStringLiteral("already exists")), qPrintable(exists.err));
+    QCOMPARE(ReadFile(target), QByteArray("old"));
+
+    const ToolRun missing = ToolRun::Start({QStringLiteral("export"), dir.Path(QStringLiteral("none.pdb")),
+                                            dir.Path(QStringLiteral("x.csv"))});
+    QCOMPARE(missing.status, 1);
+    QVERIFY2(missing.err.contains(QStringLiteral("does not exist")), qPrintable(missing.err));
+
+    const QString notPdb = dir.Path(QStringLiteral("text.pdb"));
+    QVERIFY(TempDir::WriteAll(notPdb, "just text"));
+    const ToolRun notDb = ToolRun::Start({QStringLiteral("export"), notPdb, dir.Path(QStringLiteral("y.csv"))});
+    QCOMPARE(notDb.status, 1);
+    QVERIFY2(notDb.err.contains(QStringLiteral(u"The file selected isn\u00B4t a PDB")), qPrintable(notDb.err));
+
+    const ToolRun forced = ToolRun::Start({QStringLiteral("export"), pdb, target, QStringLiteral("--force")});
+    QCOMPARE(forced.status, 0);
+    QCOMPARE(ReadFile(target), QByteArray("A\r\n\r\n"));
+    QCOMPARE(FolderEntries(dir.Path(QString())),
+             (QStringList{QStringLiteral("t.csv"), QStringLiteral("t.pdb"), QStringLiteral("text.pdb")}));
+}
+
+QTEST_GUILESS_MAIN(TestCliCommands)
+#include "test_cli_commands.moc"
