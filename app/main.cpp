@@ -1,8 +1,9 @@
-// Quillmark's executable: the application, the platform's seams, and the main window.
+// Quillmark's executable: the application, the platform's seams, and the entry routine.
 #include "platform/AppContext.h"
+#include "platform/os/HiddenCommandRunner.h"
 #include "platform/widgets/QtFileDialogs.h"
 #include "platform/widgets/QtMessageBox.h"
-#include "shell/frmInicio.h"
+#include "shell/modMain.h"
 
 #include <QApplication>
 
@@ -10,14 +11,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::QtMessageBox messageBox;
     platform::QtFileDialogs fileDialogs;
+    platform::os::HiddenCommandRunner commands;
     platform::App().messageBox = &messageBox;
     platform::App().fileDialogs = &fileDialogs;
+    platform::App().commands = &commands;
 
-    auto* mainWindow = new frmInicio;
-    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        mainWindow->MantenimientoPDB(arguments.at(1));
-    mainWindow->show();
+    modMain::Main();
     return QApplication::exec();
 }
