@@ -1,0 +1,402 @@
+// The explorer's record commands on real files, driven as the user drives them: through the
+// toolbar dispatcher with scripted answers and the dialogs run modal.
+#include "explorer/frmActualizarValor.h"
+#include "explorer/frmBuscarRegistro.h"
+#include "explorer/frmMantenimiento.h"
+#include "explorer/frmOrdenar.h"
+
+#include "fixtures/PdbFixture.h"
+#include "fixtures/TempDir.h"
+#include "pdb/modDB.h"
+#include "pdb/os/PdbOs.h"
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+#include "platform/widgets/GridControl.h"
+#include "platform/widgets/StatusBarControl.h"
+#include "platform/widgets/ToolbarControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kAddQuestion = QStringLiteral("Do you want to create a new record using Default Values?");
+const QString kDeleteQuestion = QStringLiteral("Do you want to delete the current record?");
+const QString kDeleteAllQuestion = QStringLiteral("Are you sure you want to delete all  Records in this table?");
+
+// Fields Name (String) and Qty (Int); record i (1-based) holds "r<i>" and 11 - i.
+bool WriteTable(const QString& xPath, int xRecords) {
+    PdbFixture fixture;
+    fixture.AddField(QStringLiteral("Name"), PdbFixture::String).AddField(QStringLiteral("Qty"), PdbFixture::Int);
+    for (int i = 1; i <= xRecords; ++i)
+        fixture.AddRecord({QStringLiteral("r%1").arg(i), 11 - i});
+    return fixture.Save(xPath);
+}
+
+// The record rows as "name/qty#id" texts, and the file's records read the same way.
+QStringList GridRows(const platform::GridControl& xGrid) {
+    QStringList rows;
+    for (int r = 1; r < xGrid.Rows(); ++r)
+        rows.append(xGrid.TextMatrix(r, 0) + u'/' + xGrid.TextMatrix(r, 1) + u'#' +
+                    QString::number(xGrid.RowData(r)));
+    return rows;
+}
+
+QStringList FileRows(const QString& xPDB) {
+    QStringList rows;
+    if (!modDB::OpenDatabase(xPDB))
+        return rows;
+    qint16 first = -1;
+    QString line;
+    for (qint32 id; (id = modDB::ReadRecordLine(first, line, QStringLiteral("\t"))) != -1;)
+        rows.append(line.section(u'\t', 0, 0) + u'/' + line.section(u'\t', 1, 1) + u'#' + QString::number(id));
+    modDB::CloseDatabase();
+    return rows;
+}
+
+// Runs xCommand; xOnModal acts on each modal dialog that it opens, in turn. Returns the number
+// of dialogs that opened; one still open after its action is closed, so no test can hang.
+int RunWithDialogs(const std::function<void()>& xCommand, QList<std::function<void(QDialog*)>> xOnModal = {}) {
+    int opened = 0;
+    std::function<void()> watch = [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++opened;
+            if (!xOnModal.isEmpty())
+                xOnModal.takeFirst()(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    };
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, watch);
+    timer.start();
+    xCommand();
+    timer.stop();
+    return opened;
+}
+
+} // namespace
+
+class TestExplorerCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { platform::App().messageBox = &box_; }
+    void init() {
+        box_.calls.clear();
+        box_.answers.clear();
+        dir_ = std::make_unique<TempDir>();
+        QVERIFY(dir_->IsValid());
+        path_ = dir_->Path(QStringLiteral("table.pdb"));
+        pdb_ = path_.chopped(4);
+    }
+    void cleanup() {
+        pdb::os::SetFaultHook({});
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Before a file is shown every command but close does nothing, double click included.
+    void nothingBeforeAFile_data() {
+        QTest::addColumn<QString>("key");
+        for (const char* key : {"Agregar", "Modificar", "Eliminar", "Buscar", "Ordenar", "EliminarTodos"})
+            QTest::newRow(key) << key;
+    }
+    void nothingBeforeAFile() {
+        QFETCH(QString, key);
+        frmMantenimiento window;
+        box_.answers = {platform::vbYes};
+        QCOMPARE(RunWithDialogs([&] { window.tlbOpciones_ButtonClick(key); }), 0);
+        QCOMPARE(RunWithDialogs([&] { window.grdPDB_DblClick(); }), 0);
+        QCOMPARE(box_.calls.size(), 0);
+        QCOMPARE(window.grdPDB->Rows(), 0);
+    }
+
+    // With the header row current, modify, delete and delete all do nothing.
+    void headerRowRefused_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Modificar") << "Modificar";
+        QTest::newRow("Eliminar") << "Eliminar";
+        QTest::newRow("EliminarTodos") << "EliminarTodos";
+    }
+    void headerRowRefused() {
+        QFETCH(QString, key);
+        QVERIFY(WriteTable(path_, 3));
+        const QByteArray before = TempDir::ReadAll(path_);
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        window.grdPDB->SetRow(0);
+        QCOMPARE(window.grdPDB->Row(), 0);
+        box_.answers = {platform::vbYes};
+        QCOMPARE(RunWithDialogs([&] { window.tlbOpciones_ButtonClick(key); }), 0);
+        QCOMPARE(box_.calls.size(), 0);
+        QCOMPARE(window.grdPDB->Rows(), 4);
+        QCOMPARE(TempDir::ReadAll(path_), before);
+    }
+
+    void emptyFileGetsAdd() {
+        QVERIFY(WriteTable(path_, 0));
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        QCOMPARE(window.grdPDB->Rows(), 1);
+        window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
+        window.tlbOpciones_ButtonClick(QStringLiteral("EliminarTodos"));
+        QCOMPARE(box_.calls.size(), 0);
+
+        box_.answers = {platform::vbYes};
+        window.tlbOpciones_ButtonClick(QStringLiteral("Agregar"));
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, kAddQuestion);
+        QCOMPARE(box_.calls[0].title, QStringLiteral("frmMantenimiento"));
+        QCOMPARE(box_.calls[0].buttons, int(platform::vbYesNo));
+        QCOMPARE(box_.calls[0].icon, int(platform::vbQuestion));
+        QCOMPARE(window.grdPDB->Rows(), 2);
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 1"));
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Total")), QStringLiteral("1 Records"));
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(pdb_));
+        QCOMPARE(modDB::CurrentHandle(), 0);
+    }
+
+    // Each question, and No to it changing nothing.
+    void noChangesNothing_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("add") << "Agregar" << kAddQuestion << "frmMantenimiento";
+        QTest::newRow("delete") << "Eliminar" << kDeleteQuestion << "Quillmark";
+        QTest::newRow("delete all") << "EliminarTodos" << kDeleteAllQuestion << "Quillmark";
+    }
+    void noChangesNothing() {
+        QFETCH(QString, key);
+        QFETCH(QString, question);
+        QFETCH(QString, title);
+        QVERIFY(WriteTable(path_, 3));
+        const QByteArray before = TempDir::ReadAll(path_);
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        window.grdPDB->SetRow(2);
+        const QStringList shown = GridRows(*window.grdPDB);
+        box_.answers = {platform::vbNo};
+        window.tlbOpciones_ButtonClick(key);
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, question);
+        QCOMPARE(box_.calls[0].title, title);
+        QCOMPARE(box_.calls[0].icon, int(platform::vbQuestion));
+        QCOMPARE(GridRows(*window.grdPDB), shown);
+        QCOMPARE(TempDir::ReadAll(path_), before);
+    }
+
+    void deleteRowFiveOfTen() {
+        QVERIFY(WriteTable(path_, 10));
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        QStringList expected = GridRows(*window.grdPDB);
+        expected.removeAt(4);
+        window.grdPDB->SetRow(5);
+        box_.answers = {platform::vbYes};
+        window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
+        QCOMPARE(GridRows(*window.grdPDB), expected);
+        QCOMPARE(FileRows(pdb_), expected);
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 1"));
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Total")), QStringLiteral("9 Records"));
+    }
+
+    void deleteAll() {
+        QVERIFY(WriteTable(path_, 4));
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        box_.answers = {platform::vbYes};
+        window.tlbOpciones_ButtonClick(QStringLiteral("EliminarTodos"));
+        QCOMPARE(window.grdPDB->Rows(), 1);
+        QCOMPARE(FileRows(pdb_), QStringList());
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QString());
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Total")), QStringLiteral("0 Records"));
+    }
+
+    // Modify replaces one cell with exactly what was typed and the row's identifier; a later
+    // delete of that row deletes that record.
+    void modifyThenDelete() {
+        QVERIFY(WriteTable(path_, 3));
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        window.grdPDB->SetRow(2);
+        window.grdPDB->SetCol(1);
+        QStringList expected = GridRows(*window.grdPDB);
+        const int opened = RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Modificar")); },
+                                          {[](QDialog* xDialog) {
+                                              auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+                                              QVERIFY(d);
+                                              QCOMPARE(d->lblValorAnterior->text(), QStringLiteral("9"));
+                                              d->txtValorNuevo->setText(QStringLiteral("12.6"));
+                                              d->ButtonClick(QStringLiteral("Aceptar"));
+                                          }});
+        QCOMPARE(opened, 1);
+        QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("12.6")); // as typed
+        QCOMPARE(window.grdPDB->Col(), 1);
+        expected[1] = QStringLiteral("r2/12.6#") + QString::number(window.grdPDB->RowData(2));
+        QCOMPARE(GridRows(*window.grdPDB), expected);
+        QCOMPARE(FileRows(pdb_).at(1).section(u'#', 0, 0), QStringLiteral("r2/13")); // the file's own form
+
+        box_.answers = {platform::vbYes};
+        window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
+        const QStringList left = FileRows(pdb_);
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.at(0).section(u'/', 0, 0), QStringLiteral("r1"));
+        QCOMPARE(left.at(1).section(u'/', 0, 0), QStringLiteral("r3"));
+    }
+
+    // The find reorders the grid, makes the match current and top, and a delete of that row
+    // deletes the record found.
+    void findThenDelete() {
+        QVERIFY(WriteTable(path_, 200));
+        frmMantenimiento window;
+        window.resize(800, 600);
+        window.show();
+        window.OpenPDB(path_);
+        const int opened = RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Buscar")); },
+                                          {[](QDialog* xDialog) {
+                                              auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
+                                              QVERIFY(d);
+                                              d->Cmb_Columnas->setCurrentIndex(1);
+                                              d->Txt_Valor->setText(QStringLiteral("-150"));
+                                              d->ButtonClick(QStringLiteral("Buscar"));
+                                          }});
+        QCOMPARE(opened, 1);
+        // Qty -189..10 ascending: the record holding -150 (r161) is now row 40.
+        QCOMPARE(window.grdPDB->Row(), 40);
+        QCOMPARE(window.grdPDB->TextMatrix(40, 0), QStringLiteral("r161"));
+        QCOMPARE(window.grdPDB->TopRow(), 40);
+        QCOMPARE(window.grdPDB->Col(), 1);
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 40"));
+
+        box_.answers = {platform::vbYes};
+        window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
+        const QStringList left = FileRows(pdb_);
+        QCOMPARE(left.size(), 199);
+        for (const QString& row : left)
+            QVERIFY2(!row.startsWith(u"r161/"), qPrintable(row));
+        // The reload restores the file's order.
+        QCOMPARE(GridRows(*window.grdPDB), left);
+    }
+
+    // A miss keeps the grid sorted by the searched column and changes no current row.
+    void findMiss() {
+        QVERIFY(WriteTable(path_, 5));
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Buscar")); },
+                       {[](QDialog* xDialog) {
+                           auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
+                           QVERIFY(d);
+                           d->Cmb_Columnas->setCurrentIndex(1);
+                           d->Txt_Valor->setText(QStringLiteral("99"));
+                           d->ButtonClick(QStringLiteral("Buscar"));
+                           QVERIFY(d->isVisible());
+                           d->ButtonClick(QStringLiteral("Volver"));
+                       }});
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, QStringLiteral("Text not found"));
+        QCOMPARE(window.grdPDB->TextMatrix(1, 1), QStringLiteral("6"));
+        QCOMPARE(window.grdPDB->TextMatrix(5, 1), QStringLiteral("10"));
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 1"));
+    }
+
+    void sort_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Yes reloads sorted") << int(platform::vbYes)
+                                            << QStringList{QStringLiteral("r4"), QStringLiteral("r3"),
+                                                           QStringLiteral("r2"), QStringLiteral("r1")};
+        QTest::newRow("No sorts nothing") << int(platform::vbNo)
+                                          << QStringList{QStringLiteral("r1"), QStringLiteral("r2"),
+                                                         QStringLiteral("r3"), QStringLiteral("r4")};
+    }
+    void sort() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, names);
+        QVERIFY(WriteTable(path_, 4));
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        box_.answers = {answer};
+        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Ordenar")); },
+                       {[](QDialog* xDialog) {
+                           auto* d = qobject_cast<frmOrdenar*>(xDialog);
+                           QVERIFY(d);
+                           d->lstDisponibles->setCurrentRow(1);
+                           d->cmdAgregar->click();
+                           d->ButtonClick(QStringLiteral("Ordenar"));
+                       }});
+        QStringList shown;
+        for (int r = 1; r < window.grdPDB->Rows(); ++r)
+            shown.append(window.grdPDB->TextMatrix(r, 0));
+        QCOMPARE(shown, names);
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(pdb_));
+    }
+
+    // A write the file cannot take: the command reports the error instead of success, and the
+    // grid shows what the file holds, which is what it held before.
+    void failedWrite_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("fault");
+        for (const char* key : {"Agregar", "Eliminar", "EliminarTodos", "Ordenar", "Modificar"})
+            for (const char* fault : {"read-only", "rename"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(key), QLatin1String(fault))))
+                    << key << fault;
+    }
+    void failedWrite() {
+        QFETCH(QString, key);
+        QFETCH(QString, fault);
+        QVERIFY(WriteTable(path_, 4));
+        const QByteArray before = TempDir::ReadAll(path_);
+        frmMantenimiento window;
+        window.OpenPDB(path_);
+        window.grdPDB->SetRow(2);
+        window.grdPDB->SetCol(1);
+        const QStringList shown = GridRows(*window.grdPDB);
+        if (fault == u"read-only")
+            QVERIFY(QFile::setPermissions(path_, QFile::ReadOwner));
+        else
+            pdb::os::SetFaultHook([](pdb::os::WriteStep xStep) { return xStep == pdb::os::WriteStep::Rename; });
+        box_.answers = {platform::vbYes, platform::vbYes};
+        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(key); },
+                       {[](QDialog* xDialog) {
+                           if (auto* sort = qobject_cast<frmOrdenar*>(xDialog)) {
+                               sort->lstDisponibles->setCurrentRow(1);
+                               sort->cmdAgregar->click();
+                               sort->ButtonClick(QStringLiteral("Ordenar"));
+                           } else if (auto* update = qobject_cast<frmActualizarValor*>(xDialog)) {
+                               update->txtValorNuevo->setText(QStringLiteral("5"));
+                               update->ButtonClick(QStringLiteral("Aceptar"));
+                           }
+                       }});
+        pdb::os::SetFaultHook({});
+        QCOMPARE(modDB::CurrentHandle(), 0);
+        QCOMPARE(TempDir::ReadAll(path_), before);
+        QCOMPARE(GridRows(*window.grdPDB), shown);
+        // The last box is the failure, never a question or nothing at all.
+        QVERIFY(!box_.calls.isEmpty());
+        const platform::MessageBoxCall failure = box_.calls.last();
+        QCOMPARE(failure.icon, int(platform::vbExclamation));
+        QCOMPARE(failure.buttons, int(platform::vbOKOnly));
+        QVERIFY(!failure.text.isEmpty());
+    }
+
+private:
+    platform::ScriptedMessageBox box_;
+    std::unique_ptr<TempDir> dir_;
+    QString path_;
+    QString pdb_;
+};
+
+QTEST_MAIN(TestExplorerCommands)
+#include "test_explorerCommands.moc"
