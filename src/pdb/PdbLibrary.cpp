@@ -412,7 +412,8 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     if (xAccess != dbOpenReadWrite || xCard != 0 || xType != 0 || xCreator != 0 || xVersion != 0
         || xMode != dbOpenExisting)
         return dbErrBadArgument;
-    if (xName.isEmpty() || QFileInfo(xName).isDir())
+    // Only a regular file: a folder, device or pipe is no table (and a pipe would block the read).
+    if (xName.isEmpty() || !QFileInfo(xName).isFile())
         return dbOK;
     QFile f(xName);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -432,7 +433,10 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     h->t = PdbTable::Decode(bytes);
     if (!h->t)
         return dbOK;
-    h->path = QFileInfo(xName).absoluteFilePath();
+    // Writes go to the file itself: a rename over a symbolic link would replace the link.
+    h->path = QFileInfo(xName).canonicalFilePath();
+    if (h->path.isEmpty())
+        return dbOK;
     h->stamp = stamp;
     h->header = bytes.left(kHeaderSize);
     h->current = h->NextLive(0);

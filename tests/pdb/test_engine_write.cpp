@@ -85,6 +85,7 @@ private slots:
     void readOnlyFolderRefusesFirstChange_data();
     void readOnlyFolderRefusesFirstChange();
     void locks();
+    void writeThroughSymbolicLink();
     void twoProcessesLoseNothing();
 
 private:
@@ -260,6 +261,21 @@ void TestEngineWrite::locks()
     QCOMPARE(ReadAll(lib, h).size(), 4);
     lib.DbClose(h);
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+void TestEngineWrite::writeThroughSymbolicLink()
+{
+    const QString link = tmp->Path(QStringLiteral("link.pdb"));
+    if (!QFile::link(path, link))
+        QSKIP("this file system has no symbolic links");
+    PdbLibrary lib;
+    const qint32 h = Open(lib, link);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QVERIFY(QFileInfo(link).isSymLink());
+    const qint32 t = Open(lib, path);
+    QCOMPARE(ReadAll(lib, t).size(), 4);
+    lib.DbClose(t);
 }
 
 void TestEngineWrite::twoProcessesLoseNothing()

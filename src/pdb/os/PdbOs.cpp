@@ -122,11 +122,12 @@ bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
 
 #else
 
-FileStamp StampOf(const QString& xPath)
+namespace {
+
+FileStamp FromStat(int xResult, const struct stat& st)
 {
     FileStamp s;
-    struct stat st;
-    if (::stat(QFile::encodeName(xPath).constData(), &st) != 0)
+    if (xResult != 0)
         return s;
     s.exists = true;
     s.size = st.st_size;
@@ -136,18 +137,20 @@ FileStamp StampOf(const QString& xPath)
     return s;
 }
 
+} // namespace
+
+FileStamp StampOf(const QString& xPath)
+{
+    struct stat st;
+    const int r = ::stat(QFile::encodeName(xPath).constData(), &st);
+    return FromStat(r, st);
+}
+
 FileStamp StampOf(const QFile& xFile)
 {
-    FileStamp s;
     struct stat st;
-    if (::fstat(xFile.handle(), &st) != 0)
-        return s;
-    s.exists = true;
-    s.size = st.st_size;
-    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.inode = st.st_ino;
-    s.device = st.st_dev;
-    return s;
+    const int r = ::fstat(xFile.handle(), &st);
+    return FromStat(r, st);
 }
 
 namespace {
