@@ -60,6 +60,11 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
     move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
+frmInicio::~frmInicio() {
+    // Tearing down hides the child windows, which must no longer reach a half-destroyed frame.
+    disconnect(mdiArea, nullptr, this, nullptr);
+}
+
 QAction* frmInicio::AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey) {
     QAction* item = xMenu->addAction(xCaption);
     connect(item, &QAction::triggered, this, [this, xKey] { tlbOpciones_ButtonClick(xKey); });

@@ -20,6 +20,7 @@ class frmInicio : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmInicio(QWidget* xParent = nullptr);
+    ~frmInicio() override;
 
     // Opens a new explorer window, on xPDB when it is not blank (its open flow and messages
     // run before the explorer knows this window and before it is shown), then shows it.
