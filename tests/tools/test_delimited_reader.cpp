@@ -71,9 +71,12 @@ void TestDelimitedReader::Rows() {
     DelimitedReader reader(text, delimiter.at(0), delimiter == QStringLiteral(","));
     QList<QStringList> got;
     QList<qsizetype> gotLines;
-    QStringList values;
+    QList<QStringView> values;
     while (reader.Next(values)) {
-        got << values;
+        QStringList row;
+        for (QStringView v : values)
+            row << v.toString();
+        got << row;
         gotLines << reader.LineNumber();
     }
     QCOMPARE(reader.Error(), QString());
@@ -82,8 +85,9 @@ void TestDelimitedReader::Rows() {
 }
 
 void TestDelimitedReader::UnterminatedQuote() {
-    DelimitedReader reader(QStringLiteral("a,b\r\n1,\"open\r\n2,3\r\n"), QLatin1Char(','), true);
-    QStringList values;
+    const QString text = QStringLiteral("a,b\r\n1,\"open\r\n2,3\r\n");
+    DelimitedReader reader(text, QLatin1Char(','), true);
+    QList<QStringView> values;
     QVERIFY(reader.Next(values));
     QVERIFY(!reader.Next(values));
     QCOMPARE(reader.Error(), QStringLiteral("line 2: a quoted value has no closing quote"));

@@ -26,7 +26,7 @@ void DelimitedReader::SkipLineBreak() {
     ++line_;
 }
 
-bool DelimitedReader::Next(QStringList& xValues) {
+bool DelimitedReader::Next(QList<QStringView>& xValues) {
     xValues.clear();
     emptyLine_ = false;
     if (!error_.isEmpty())
@@ -39,7 +39,7 @@ bool DelimitedReader::Next(QStringList& xValues) {
     const qsizetype size = text_.size();
     for (;;) {
         if (quotes_ && pos_ < size && text_[pos_].unicode() == kQuote) {
-            QString value;
+            QStringView value;
             if (!ReadQuoted(value))
                 return false;
             xValues.append(value);
@@ -47,7 +47,7 @@ bool DelimitedReader::Next(QStringList& xValues) {
             const qsizetype start = pos_;
             while (pos_ < size && text_[pos_] != delimiter_ && !IsLineBreak(pos_))
                 ++pos_;
-            xValues.append(text_.sliced(start, pos_ - start).toString());
+            xValues.append(text_.sliced(start, pos_ - start));
         }
         if (pos_ >= size)
             return true;
@@ -64,28 +64,43 @@ bool DelimitedReader::Next(QStringList& xValues) {
 // quote is one quote (RFC 4180); a quote followed by the delimiter or the end of the line
 // closes the value; any other quote is kept as it stands, since the export does not double
 // quotes. A doubled quote right before the end of the line is a kept quote and the closing one.
-bool DelimitedReader::ReadQuoted(QString& xValue) {
+bool DelimitedReader::ReadQuoted(QStringView& xValue) {
     const qsizetype size = text_.size();
     const qsizetype startLine = line_;
     ++pos_;
+    const qsizetype first = pos_;
     qsizetype run = pos_;
+    QString joined;
+    bool doubled = false;
     auto endsField = [this, size](qsizetype at) {
         return at >= size || text_[at] == delimiter_ || IsLineBreak(at);
     };
     auto endsLine = [this, size](qsizetype at) { return at >= size || IsLineBreak(at); };
+    auto finish = [&](qsizetype xEnd) {
+        if (!doubled) {
+            xValue = text_.sliced(first, xEnd - first);
+            return;
+        }
+        joined += text_.sliced(run, xEnd - run);
+        unquoted_.push_back(joined);
+        xValue = unquoted_.back();
+    };
     while (pos_ < size) {
         const char16_t c = text_[pos_].unicode();
         if (c == kQuote) {
             if (pos_ + 1 < size && text_[pos_ + 1].unicode() == kQuote) {
-                xValue += text_.sliced(run, pos_ + 1 - run);
+                doubled = true;
+                joined += text_.sliced(run, pos_ + 1 - run);
                 pos_ += 2;
                 run = pos_;
-                if (endsLine(pos_))
+                if (endsLine(pos_)) {
+                    finish(pos_);
                     return true;
+                }
                 continue;
             }
             if (endsField(pos_ + 1)) {
-                xValue += text_.sliced(run, pos_ - run);
+                finish(pos_);
                 ++pos_;
                 return true;
             }

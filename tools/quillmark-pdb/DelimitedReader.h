@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
+
+#include <deque>
 
 namespace pdbtool {
 
@@ -15,8 +17,10 @@ public:
     DelimitedReader(QStringView xText, QChar xDelimiter, bool xQuotes);
 
     // Reads the next row; false at the end of the text or on an error, which Error() then
-    // tells. Every line break ends a row, so an empty line is a row of one empty value.
-    bool Next(QStringList& xValues);
+    // tells. Every line break ends a row, so an empty line is a row of one empty value. The
+    // values point into the text, or into the reader for quoted values with doubled quotes:
+    // they stay valid while both live.
+    bool Next(QList<QStringView>& xValues);
     // The 1-based line on which the row read last starts.
     qsizetype LineNumber() const { return rowLine_; }
     // True when the row read last was an empty line.
@@ -26,7 +30,7 @@ public:
 private:
     bool IsLineBreak(qsizetype xAt) const;
     void SkipLineBreak();
-    bool ReadQuoted(QString& xValue);
+    bool ReadQuoted(QStringView& xValue);
 
     QStringView text_;
     QChar delimiter_;
@@ -36,6 +40,7 @@ private:
     qsizetype rowLine_ = 0;
     bool emptyLine_ = false;
     QString error_;
+    std::deque<QString> unquoted_; // quoted values whose doubled quotes were made single
 };
 
 } // namespace pdbtool

@@ -9,7 +9,18 @@ namespace pdbtool {
 
 namespace {
 
-void Split(const QString& xText, QList<int>& xNumbers, QStringList& xWords) {
+QString LettersOnly(const QString& xText) {
+    QString out;
+    for (const QChar c : xText) {
+        if (c.isLetter())
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void FastDateReader::Split(QStringView xText, Numbers& xNumbers, Words& xWords) {
     const qsizetype n = xText.size();
     for (qsizetype i = 0; i < n;) {
         const char16_t c = xText[i].unicode();
@@ -24,7 +35,7 @@ void Split(const QString& xText, QList<int>& xNumbers, QStringList& xWords) {
             qsizetype j = i;
             while (j < n && xText[j].isLetter())
                 ++j;
-            xWords.append(xText.mid(i, j - i));
+            xWords.append(xText.sliced(i, j - i));
             i = j;
         } else {
             ++i;
@@ -32,28 +43,20 @@ void Split(const QString& xText, QList<int>& xNumbers, QStringList& xWords) {
     }
 }
 
-QString LettersOnly(const QString& xText) {
-    QString out;
-    for (const QChar c : xText) {
-        if (c.isLetter())
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
+FastDateReader::FastDateReader() { Learn(); }
 
 void FastDateReader::Learn() {
-    learned_ = true;
     usable_ = false;
     locale_ = QLocale();
     date_.clear();
     time_.clear();
     monthNames_.clear();
     // A probe whose every part differs from the others tells which number is which.
-    QList<int> numbers;
-    QStringList words;
-    Split(textforms::FormatDate(textforms::MakeDate(2033, 11, 22, 0, 0, 0)), numbers, words);
+    Numbers numbers;
+    Words words;
+    const QString dateProbe = textforms::FormatDate(textforms::MakeDate(2033, 11, 22, 0, 0, 0));
+    const QString timeProbe = textforms::FormatDate(textforms::MakeDate(1899, 12, 30, 13, 44, 55));
+    Split(dateProbe, numbers, words);
     for (int v : numbers) {
         if (v == 2033) date_ << Year;
         else if (v == 11) date_ << Month;
@@ -61,7 +64,7 @@ void FastDateReader::Learn() {
         else return;
     }
     numbers.clear();
-    Split(textforms::FormatDate(textforms::MakeDate(1899, 12, 30, 13, 44, 55)), numbers, words);
+    Split(timeProbe, numbers, words);
     for (int v : numbers) {
         if (v == 13 || v == 1) { time_ << Hour; twelveHour_ = v == 1; }
         else if (v == 44) time_ << Minute;
@@ -78,7 +81,7 @@ void FastDateReader::Learn() {
     usable_ = date_.contains(Year) && date_.contains(Day) && time_.contains(Hour);
 }
 
-bool FastDateReader::Assign(const QList<Role>& xRoles, const QList<int>& xNumbers, qsizetype xFrom,
+void FastDateReader::Assign(const QList<Role>& xRoles, const Numbers& xNumbers, qsizetype xFrom,
                             Parts& xParts) const {
     for (qsizetype i = 0; i < xRoles.size(); ++i) {
         const int v = xNumbers[xFrom + i];
@@ -91,11 +94,10 @@ bool FastDateReader::Assign(const QList<Role>& xRoles, const QList<int>& xNumber
         case Second: xParts.second = v; break;
         }
     }
-    return true;
 }
 
-bool FastDateReader::TryLayout(const QString& xText, const QList<int>& xNumbers, const QStringList& xWords,
-                               bool xDate, bool xTime, double& xValue) const {
+bool FastDateReader::TryLayout(QStringView xText, const Numbers& xNumbers, const Words& xWords, bool xDate,
+                               bool xTime, double& xValue) const {
     if (xNumbers.size() != (xDate ? date_.size() : 0) + (xTime ? time_.size() : 0))
         return false;
     Parts p;
@@ -103,10 +105,11 @@ bool FastDateReader::TryLayout(const QString& xText, const QList<int>& xNumbers,
         Assign(date_, xNumbers, 0, p);
         if (monthByName_) {
             p.month = 0;
-            for (const QString& w : xWords) {
-                const qsizetype m = monthNames_.indexOf(w);
-                if (m >= 0)
-                    p.month = int(m % 12) + 1;
+            for (QStringView w : xWords) {
+                for (qsizetype m = 0; m < monthNames_.size(); ++m) {
+                    if (w == monthNames_[m])
+                        p.month = int(m % 12) + 1;
+                }
             }
         }
     }
@@ -114,7 +117,7 @@ bool FastDateReader::TryLayout(const QString& xText, const QList<int>& xNumbers,
         Assign(time_, xNumbers, xDate ? date_.size() : 0, p);
         if (twelveHour_) {
             bool pm = false;
-            for (const QString& w : xWords) {
+            for (QStringView w : xWords) {
                 if (w.compare(pm_, Qt::CaseInsensitive) == 0)
                     pm = true;
             }
@@ -130,12 +133,10 @@ bool FastDateReader::TryLayout(const QString& xText, const QList<int>& xNumbers,
     return true;
 }
 
-bool FastDateReader::Read(const QString& xText, double& xValue) {
-    if (!learned_ || locale_ != QLocale())
-        Learn();
-    QList<int> numbers;
-    QStringList words;
-    const QString text = xText.trimmed();
+bool FastDateReader::Read(QStringView xText, double& xValue) const {
+    Numbers numbers;
+    Words words;
+    const QStringView text = xText.trimmed();
     Split(text, numbers, words);
     // Every date or time form has digits; a text without any is no date.
     if (numbers.isEmpty())
@@ -143,7 +144,7 @@ bool FastDateReader::Read(const QString& xText, double& xValue) {
     if (usable_ && (TryLayout(text, numbers, words, true, true, xValue) || TryLayout(text, numbers, words, true, false, xValue)
                     || TryLayout(text, numbers, words, false, true, xValue)))
         return true;
-    return textforms::ParseDate(xText, xValue);
+    return textforms::ParseDate(xText.toString(), xValue);
 }
 
 } // namespace pdbtool

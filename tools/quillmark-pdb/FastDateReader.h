@@ -8,12 +8,16 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 namespace pdbtool {
 
 class FastDateReader {
 public:
-    bool Read(const QString& xText, double& xValue);
+    // Learns the layout of the locale in force now.
+    FastDateReader();
+    bool Read(QStringView xText, double& xValue) const;
 
 private:
     enum Role { Year, Month, Day, Hour, Minute, Second };
@@ -21,12 +25,15 @@ private:
         int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
     };
 
-    void Learn();
-    bool Assign(const QList<Role>& xRoles, const QList<int>& xNumbers, qsizetype xFrom, Parts& xParts) const;
-    bool TryLayout(const QString& xText, const QList<int>& xNumbers, const QStringList& xWords, bool xDate,
-                   bool xTime, double& xValue) const;
+    using Numbers = QVarLengthArray<int, 8>;
+    using Words = QVarLengthArray<QStringView, 4>;
 
-    bool learned_ = false;
+    void Learn();
+    void Assign(const QList<Role>& xRoles, const Numbers& xNumbers, qsizetype xFrom, Parts& xParts) const;
+    bool TryLayout(QStringView xText, const Numbers& xNumbers, const Words& xWords, bool xDate, bool xTime,
+                   double& xValue) const;
+    static void Split(QStringView xText, Numbers& xNumbers, Words& xWords);
+
     bool usable_ = false;
     QLocale locale_;
     QList<Role> date_;

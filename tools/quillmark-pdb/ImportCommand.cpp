@@ -1,5 +1,6 @@
 // quillmark-pdb import: a new database from comma- or tab-delimited text, the first line
 // giving the field names. Any bad row stops the import before a file is written.
+#include "ColumnInference.h"
 #include "Commands.h"
 #include "Console.h"
 #include "DelimitedReader.h"
@@ -17,10 +18,14 @@ namespace {
 
 const QString kName = QStringLiteral("import");
 
+// The text's rows, their values one after the other (views into the text and its reader).
 struct Table {
     QStringList names;
-    QList<QStringList> rows;
+    QList<QStringView> values;
     QList<qsizetype> lines; // the line each row starts on
+    qsizetype Width() const { return names.size(); }
+    qsizetype Rows() const { return lines.size(); }
+    QStringView At(qsizetype xRow, qsizetype xColumn) const { return values[xRow * Width() + xColumn]; }
 };
 
 // The delimiter from --delimiter, or else from the file's extension; false when neither tells.
@@ -89,19 +94,20 @@ QString LineError(qsizetype xLine, const QString& xText) { return QStringLiteral
 
 // Reads the names and every row, checking counts; an empty second line is skipped, and for a
 // table of several fields so are empty lines at the end.
-bool ReadTable(const QString& xText, QChar xDelimiter, Table& xTable, QString& xError) {
-    DelimitedReader reader(xText, xDelimiter, xDelimiter == QLatin1Char(','));
-    if (!reader.Next(xTable.names)) {
-        xError = reader.Error().isEmpty() ? QStringLiteral("the file is empty; its first line must give the field names")
-                                          : reader.Error();
+bool ReadTable(DelimitedReader& xReader, Table& xTable, QString& xError) {
+    QList<QStringView> values;
+    if (!xReader.Next(values)) {
+        xError = xReader.Error().isEmpty() ? QStringLiteral("the file is empty; its first line must give the field names")
+                                           : xReader.Error();
         return false;
     }
-    QStringList values;
+    for (QStringView name : values)
+        xTable.names << name.toString();
     qsizetype blankLine = 0; // first of a run of empty lines that may be trailing ones
-    const qsizetype width = xTable.names.size();
-    while (reader.Next(values)) {
-        const qsizetype line = reader.LineNumber();
-        if (reader.WasEmptyLine() && (line == 2 || width > 1)) {
+    const qsizetype width = xTable.Width();
+    while (xReader.Next(values)) {
+        const qsizetype line = xReader.LineNumber();
+        if (xReader.WasEmptyLine() && (line == 2 || width > 1)) {
             if (line != 2 && blankLine == 0)
                 blankLine = line;
             continue;
@@ -116,24 +122,26 @@ bool ReadTable(const QString& xText, QChar xDelimiter, Table& xTable, QString& x
                                          .arg(width).arg(Plural(width)));
             return false;
         }
-        if (xTable.rows.size() == kMaxRecords) {
+        if (xTable.Rows() == kMaxRecords) {
             xError = LineError(line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(kMaxRecords));
             return false;
         }
-        xTable.rows.append(values);
+        xTable.values.append(values);
         xTable.lines.append(line);
     }
-    if (!reader.Error().isEmpty()) {
-        xError = reader.Error();
+    if (!xReader.Error().isEmpty()) {
+        xError = xReader.Error();
         return false;
     }
     return true;
 }
 
 // The fields: names from the first line, types from --schema or inferred from the values.
-bool MakeFields(const Table& xTable, const QList<FieldDef>& xSchema, bool xHasSchema, QList<FieldDef>& xFields,
-                QString& xError) {
+// For an inferred Date column the dates read on the way are kept in xDates.
+bool MakeFields(const Table& xTable, const QList<FieldDef>& xSchema, bool xHasSchema, ValueConverter& xConverter,
+                QList<FieldDef>& xFields, QList<QList<double>>& xDates, QString& xError) {
     QString reason;
+    xDates.resize(xTable.Width());
     if (xHasSchema) {
         QStringList schemaNames;
         for (const FieldDef& f : xSchema)
@@ -153,23 +161,27 @@ bool MakeFields(const Table& xTable, const QList<FieldDef>& xSchema, bool xHasSc
         return false;
     }
     for (qsizetype c = 0; c < xFields.size(); ++c) {
-        ValueConverter column;
-        for (const QStringList& row : xTable.rows)
-            column.Observe(row[c]);
+        ColumnInference column(xConverter);
+        for (qsizetype r = 0; r < xTable.Rows(); ++r)
+            column.Observe(xTable.At(r, c));
         xFields[c].type = column.InferredType();
+        if (xFields[c].type == ftDate)
+            xDates[c] = column.Dates();
     }
     return true;
 }
 
-bool Convert(const Table& xTable, PdbFileWriter& xWriter, QString& xError) {
+bool Convert(const Table& xTable, const QList<QList<double>>& xDates, ValueConverter& xConverter,
+             PdbFileWriter& xWriter, QString& xError) {
     const QList<FieldDef>& fields = xWriter.Fields();
-    ProgressReporter progress(QStringLiteral("import"), xTable.rows.size());
+    ProgressReporter progress(QStringLiteral("import"), xTable.Rows());
     QString reason;
-    for (qsizetype r = 0; r < xTable.rows.size(); ++r) {
-        const QStringList& row = xTable.rows[r];
+    for (qsizetype r = 0; r < xTable.Rows(); ++r) {
         xWriter.BeginRecord();
         for (qsizetype c = 0; c < fields.size(); ++c) {
-            if (!ValueConverter::Append(xWriter, fields[c].type, row[c], reason)) {
+            if (!xDates[c].isEmpty()) {
+                xWriter.AppendDate(xDates[c][r]);
+            } else if (!xConverter.Append(xWriter, fields[c].type, xTable.At(r, c), reason)) {
                 xError = QStringLiteral("line %1, field \"%2\": %3").arg(xTable.lines[r]).arg(fields[c].name, reason);
                 return false;
             }
@@ -212,17 +224,19 @@ int RunImport(const CommandLine& xArgs) {
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
     QString text;
+    if (!ReadText(source, text, error))
+        return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
+    DelimitedReader reader(text, delimiter, delimiter == QLatin1Char(','));
+    ValueConverter converter;
     Table table;
     QList<FieldDef> fields;
-    if (!ReadText(source, text, error) || !ReadTable(text, delimiter, table, error)
-        || !MakeFields(table, schema, hasSchema, fields, error))
+    QList<QList<double>> dates;
+    if (!ReadTable(reader, table, error) || !MakeFields(table, schema, hasSchema, converter, fields, dates, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
-    text.clear();
 
     PdbFileWriter writer(fields);
-    if (!Convert(table, writer, error))
+    if (!Convert(table, dates, converter, writer, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
-    table = Table{};
     if (!NewDatabase::Write(writer, target, force, error))
         return Fail(kName, error);
     PrintOut(QStringLiteral("Imported %1 record%2 into %3 (%4).")

@@ -1,26 +1,104 @@
 // Conversions from text to typed values for the import, built on the shared text forms.
 #include "ValueConverter.h"
 
-#include "FastDateReader.h"
-
 #include "pdb/TextForms.h"
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace pdbtool {
 
 namespace {
 
-bool ReadDate(const QString& xText, double& xValue) {
-    thread_local FastDateReader reader;
-    return reader.Read(xText, xValue);
+// Plain number texts ("-12", "3.25") read straight from their digits where the locale writes
+// numbers with ASCII digits, "-" and "."; they read to exactly what the locale parse gives.
+enum class Plain { No, Integer, Decimal };
+
+Plain Classify(QStringView xText, char* xBuffer, qsizetype xCapacity) {
+    const qsizetype n = xText.size();
+    if (n == 0 || n >= xCapacity)
+        return Plain::No;
+    qsizetype digits = 0, point = -1;
+    for (qsizetype k = xText[0] == QLatin1Char('-') ? 1 : 0; k < n; ++k) {
+        const char16_t c = xText[k].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c == u'.' && point < 0 && digits > 0)
+            point = k;
+        else
+            return Plain::No;
+    }
+    if (digits == 0 || point == n - 1)
+        return Plain::No;
+    for (qsizetype k = 0; k < n; ++k)
+        xBuffer[k] = char(xText[k].unicode());
+    return point < 0 ? Plain::Integer : Plain::Decimal;
 }
 
-// True or False in any case, with spaces around; anything else is not a boolean.
-bool ReadBoolean(const QString& xText, bool& xValue) {
-    const QString t = textforms::TrimSpaces(xText);
+// A letter other than those of an exponent: no number of a plain locale holds one (its "inf"
+// and "nan" are no finite Single either).
+bool HasNonExponentLetter(QStringView xText) {
+    for (const QChar c : xText) {
+        if (c.isLetter() && c != QLatin1Char('e') && c != QLatin1Char('E'))
+            return true;
+    }
+    return false;
+}
+
+bool ReadInteger(const ValueConverter& xConv, QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue,
+                 QString& xReason, const char* xType) {
+    if (xConv.ReadWhole(xText, xMin, xMax, xValue))
+        return true;
+    xReason = QStringLiteral("\"%1\" is not a %2 (a whole number from %3 to %4)")
+                  .arg(xText, QLatin1StringView(xType)).arg(xMin).arg(xMax);
+    return false;
+}
+
+} // namespace
+
+ValueConverter::ValueConverter() {
+    const QLocale locale;
+    plain_ = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-")
+             && locale.decimalPoint() == QLatin1String(".");
+}
+
+bool ValueConverter::ReadDate(QStringView xText, double& xValue) { return dates_.Read(xText, xValue); }
+
+bool ValueConverter::ReadWhole(QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue) const {
+    char buf[24];
+    if (plain_ && Classify(xText, buf, 19) == Plain::Integer) {
+        qint64 v = 0;
+        std::from_chars(buf, buf + xText.size(), v);
+        if (v < xMin || v > xMax)
+            return false;
+        xValue = v;
+        return true;
+    }
+    return textforms::ParseInteger(xText.toString(), xMin, xMax, xValue);
+}
+
+bool ValueConverter::ReadSingle(QStringView xText, float& xValue) const {
+    char buf[64];
+    if (plain_ && Classify(xText, buf, 64) != Plain::No) {
+        float f = 0;
+        const auto r = std::from_chars(buf, buf + xText.size(), f);
+        if (r.ec == std::errc() && std::isfinite(f)) {
+            xValue = f;
+            return true;
+        }
+    }
+    return textforms::ParseSingle(xText.toString(), xValue);
+}
+
+bool ValueConverter::ReadBoolean(QStringView xText, bool& xValue) {
+    qsizetype start = 0, end = xText.size();
+    while (start < end && xText[start] == QLatin1Char(' '))
+        ++start;
+    while (end > start && xText[end - 1] == QLatin1Char(' '))
+        --end;
+    const QStringView t = xText.sliced(start, end - start);
     if (t.compare(QLatin1StringView("True"), Qt::CaseInsensitive) == 0) {
         xValue = true;
         return true;
@@ -32,38 +110,45 @@ bool ReadBoolean(const QString& xText, bool& xValue) {
     return false;
 }
 
-bool ReadInteger(const QString& xText, qint64 xMin, qint64 xMax, qint64& xValue, QString& xReason,
-                 const char* xType) {
-    if (textforms::ParseInteger(xText, xMin, xMax, xValue))
-        return true;
-    xReason = QStringLiteral("\"%1\" is not a %2 (a whole number from %3 to %4)")
-                  .arg(xText, QLatin1StringView(xType)).arg(xMin).arg(xMax);
-    return false;
-}
-
-// A whole number written without a fraction, within the 32-bit range.
-bool IsLongText(const QString& xText, qint64& xValue) {
+bool ValueConverter::IsLongText(QStringView xText, qint64& xValue) const {
+    char buf[24];
+    if (plain_) {
+        const Plain kind = Classify(xText, buf, 19);
+        if (kind == Plain::Integer) {
+            std::from_chars(buf, buf + xText.size(), xValue);
+            return xValue >= -2147483648LL && xValue <= 2147483647LL;
+        }
+        if (kind == Plain::Decimal || xText.isEmpty() || HasNonExponentLetter(xText))
+            return false;
+    }
     bool ok = false;
     xValue = QLocale().toLongLong(xText.trimmed(), &ok);
     return ok && xValue >= -2147483648LL && xValue <= 2147483647LL;
 }
 
-// A number that a Single holds without losing any digit of its text.
-bool IsSingleText(const QString& xText) {
-    float f = 0;
-    if (!textforms::ParseSingle(xText, f))
+bool ValueConverter::IsSingleText(QStringView xText) const {
+    if (plain_ && (xText.isEmpty() || HasNonExponentLetter(xText)))
         return false;
+    float f = 0;
+    if (!ReadSingle(xText, f))
+        return false;
+    const QString back = textforms::FormatSingle(f);
+    char given[64], kept[64];
+    if (plain_ && Classify(xText, given, 64) != Plain::No && Classify(back, kept, 64) != Plain::No) {
+        double a = 0, b = 0;
+        std::from_chars(given, given + xText.size(), a);
+        std::from_chars(kept, kept + back.size(), b);
+        return a == b;
+    }
     const QLocale locale;
     bool ok = false;
     bool okBack = false;
-    const double given = locale.toDouble(xText.trimmed(), &ok);
-    const double kept = locale.toDouble(textforms::FormatSingle(f), &okBack);
-    return ok && okBack && given == kept;
+    const double a = locale.toDouble(xText.trimmed(), &ok);
+    const double b = locale.toDouble(back, &okBack);
+    return ok && okBack && a == b;
 }
 
-} // namespace
-
-bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, const QString& xText, QString& xReason) {
+bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, QStringView xText, QString& xReason) {
     qint64 n = 0;
     switch (xType) {
     case ftString: {
@@ -89,17 +174,17 @@ bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, const QString&
         return true;
     }
     case ftByte:
-        if (!ReadInteger(xText, 0, 255, n, xReason, "Byte"))
+        if (!ReadInteger(*this, xText, 0, 255, n, xReason, "Byte"))
             return false;
         xWriter.AppendByte(quint8(n));
         return true;
     case ftInt:
-        if (!ReadInteger(xText, -32768, 32767, n, xReason, "Int"))
+        if (!ReadInteger(*this, xText, -32768, 32767, n, xReason, "Int"))
             return false;
         xWriter.AppendInt(qint16(n));
         return true;
     case ftLong:
-        if (!ReadInteger(xText, -2147483648LL, 2147483647LL, n, xReason, "Long"))
+        if (!ReadInteger(*this, xText, -2147483648LL, 2147483647LL, n, xReason, "Long"))
             return false;
         xWriter.AppendLong(qint32(n));
         return true;
@@ -114,7 +199,7 @@ bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, const QString&
     }
     case ftSingle: {
         float f = 0;
-        if (!textforms::ParseSingle(xText, f)) {
+        if (!ReadSingle(xText, f)) {
             xReason = QStringLiteral("\"%1\" is not a Single (a finite 32-bit number)").arg(xText);
             return false;
         }
@@ -137,43 +222,4 @@ bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, const QString&
     }
 }
 
-void ValueConverter::Observe(const QString& xText) {
-    seen_ = true;
-    if (candidates_ == 0)
-        return;
-    bool number = false;
-    if (candidates_ & (cLong | cSingle | cDate)) {
-        qint64 whole = 0;
-        const bool isLong = IsLongText(xText, whole);
-        if (!isLong)
-            candidates_ &= ~cLong;
-        // Whole numbers up to 2^24 need no check: a Single holds them exactly.
-        const bool isSingle = isLong && whole >= -(1 << 24) && whole <= (1 << 24) ? true : IsSingleText(xText);
-        if (!isSingle)
-            candidates_ &= ~cSingle;
-        number = isLong || isSingle;
-    }
-    bool b = false;
-    if ((candidates_ & cBoolean) && !ReadBoolean(xText, b))
-        candidates_ &= ~cBoolean;
-    // A number is never a date text; the date parse is the slow one, so it runs last.
-    double d = 0;
-    if ((candidates_ & cDate) && (number || !ReadDate(xText, d)))
-        candidates_ &= ~cDate;
-}
-
-quint8 ValueConverter::InferredType() const {
-    if (!seen_)
-        return ftString;
-    if (candidates_ & cLong)
-        return ftLong;
-    if (candidates_ & cSingle)
-        return ftSingle;
-    if (candidates_ & cDate)
-        return ftDate;
-    if (candidates_ & cBoolean)
-        return ftBoolean;
-    return ftString;
-}
-
-}  // namespace pdbtool
+} // namespace pdbtool

@@ -1,31 +1,40 @@
 // Turns the text of a value into a field's typed value, by the same parse rules the access
-// layer uses, and appends its encoding to a record; also infers a column's type from its texts.
+// layer uses (src/pdb/TextForms.h), and appends its encoding to a record. Plain number texts
+// and the export's date texts take fast paths that give the same values.
 #pragma once
 
+#include "FastDateReader.h"
 #include "FieldTypes.h"
 #include "PdbFileWriter.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace pdbtool {
 
 class ValueConverter {
 public:
+    // Takes the locale's number forms as they are now; make a new one after a change of locale.
+    ValueConverter();
+
     // Appends xText converted to xType; false with xReason when it does not convert or is a
     // value the format does not allow.
-    static bool Append(PdbFileWriter& xWriter, quint8 xType, const QString& xText, QString& xReason);
+    bool Append(PdbFileWriter& xWriter, quint8 xType, QStringView xText, QString& xReason);
 
-    // Type inference over a column: feed every value, then ask InferredType().
-    ValueConverter() = default;
-    void Observe(const QString& xText);
-    // Long, Single, Date or Boolean when every value reads as one (in that order of
-    // preference), otherwise String (also for a column without values). A Single must keep every digit its text gives.
-    quint8 InferredType() const;
+    bool ReadDate(QStringView xText, double& xValue);
+    bool ReadWhole(QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue) const;
+    bool ReadSingle(QStringView xText, float& xValue) const;
+    // True or False in any case, with spaces around; any other text is no Boolean.
+    static bool ReadBoolean(QStringView xText, bool& xValue);
+
+    // A whole number written without a fraction, within the Long range.
+    bool IsLongText(QStringView xText, qint64& xValue) const;
+    // A number that a Single holds without losing any digit its text gives.
+    bool IsSingleText(QStringView xText) const;
 
 private:
-    enum Candidate { cLong = 1, cSingle = 2, cDate = 4, cBoolean = 8 };
-    int candidates_ = cLong | cSingle | cDate | cBoolean;
-    bool seen_ = false;
+    bool plain_; // ASCII digits, "-" and "." in this locale
+    FastDateReader dates_;
 };
 
 } // namespace pdbtool
