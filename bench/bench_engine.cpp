@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <vector>
 #include <unistd.h>
 
 using namespace pdb;
@@ -155,6 +156,30 @@ void BM_DeleteAllClose(benchmark::State& state)
     });
 }
 
+// Deleting rows one by one by ID, as the explorer does for a selection of every row.
+void BM_DeleteEachByIdClose(benchmark::State& state)
+{
+    RunChange(state, [](PdbLibrary& lib, qint32 h) {
+        std::vector<qint32> ids;
+        for (lib.DbMoveFirst(h);; lib.DbMoveNext(h)) {
+            qint16 atEnd = 0;
+            lib.DbAtEnd(h, atEnd);
+            if (atEnd)
+                break;
+            qint32 id = 0;
+            lib.DbRecordId(h, id);
+            ids.push_back(id);
+        }
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+            qint32 position = 0;
+            qint16 deleted = 0;
+            lib.DbGoToRecord(h, *it);
+            lib.DbPositionStatus(h, position);
+            lib.DbDeleteRecord(h, dbDeleteRemove, deleted);
+        }
+    });
+}
+
 void BM_ChangeOneValueClose(benchmark::State& state)
 {
     RunChange(state, [](PdbLibrary& lib, qint32 h) {
@@ -191,6 +216,7 @@ BENCHMARK(BM_OpenReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 BENCHMARK(BM_MemoryOfOpenTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SortTwoFieldsClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeleteAllClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteEachByIdClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChangeOneValueClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CopyAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 

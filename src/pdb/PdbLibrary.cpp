@@ -194,12 +194,29 @@ struct PdbHandle {
 
     quint32 LiveCount() const { return quint32(t->records.size()) - removedCount; }
 
-    qint64 NextLive(qint64 xFrom) const
+    // A removed entry's offset holds the index to look at next, so runs of removed entries
+    // are crossed in a jump (shortened on the way, as in union-find), whatever the order of deletes.
+    qint64 NextLive(qint64 xFrom)
     {
-        for (qint64 i = xFrom; i < qint64(t->records.size()); ++i)
-            if (!(t->records[size_t(i)].flags & PdbRecord::kRemoved))
-                return i;
-        return -1;
+        auto& recs = t->records;
+        const size_t size = recs.size();
+        size_t i = size_t(xFrom);
+        while (i < size && (recs[i].flags & PdbRecord::kRemoved))
+            i = recs[i].offset;
+        for (size_t j = size_t(xFrom); j < i && (recs[j].flags & PdbRecord::kRemoved);) {
+            const size_t next = recs[j].offset;
+            recs[j].offset = quint32(i);
+            j = next;
+        }
+        return i < size ? qint64(i) : -1;
+    }
+
+    void Remove(qint64 xIndex)
+    {
+        PdbRecord& r = t->records[size_t(xIndex)];
+        r.flags |= PdbRecord::kRemoved;
+        r.offset = quint32(xIndex + 1);
+        ++removedCount;
     }
 
     size_t Slot(quint32 xId) const { return size_t((xId * 0x9E3779B1u) >> (32 - slotBits)); }
@@ -686,8 +703,7 @@ qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted
         kept.attributes |= kAttrDelete;
         h->t->marked.push_back(kept);
     }
-    r.flags |= PdbRecord::kRemoved;
-    ++h->removedCount;
+    h->Remove(h->current);
     h->current = h->NextLive(h->current + 1);
     h->Compact(false);
     h->changed = true;

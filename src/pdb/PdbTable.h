@@ -39,6 +39,8 @@ struct PdbField {
 
 // A record entry. Its data lives in the file's bytes, or, once changed, in the table's
 // arena of changed records (flag kInArena). 16 bytes per record keeps a large table small.
+// The arena only grows while a handle lives; an entry flagged kRemoved has no data (its
+// offset is reused by the handle to skip removed entries).
 struct PdbRecord {
     enum : quint8 { kInArena = 1, kRemoved = 2 };
     quint32 offset = 0;

@@ -32,6 +32,7 @@ private slots:
     void newRecordIds();
     void deleteModes();
     void deleteAllLeavesEmptyTable();
+    void deleteByIdInAnyOrder();
     void recordCountLimit_data();
     void recordCountLimit();
     void recordLengthLimit();
@@ -458,6 +459,45 @@ void TestEngineOps::deleteAllLeavesEmptyTable()
     lib.DbRecordCount(h, count);
     QCOMPARE(count, 0);
     QCOMPARE(TempDir::ReadAll(path).size(), 78 + 2 + 8 + 3);
+    lib.DbClose(h);
+}
+
+// Each delete makes the following record current, however the deletes jump around.
+void TestEngineOps::deleteByIdInAnyOrder()
+{
+    PdbFixture f;
+    f.AddField(QStringLiteral("N"), PdbFixture::Long);
+    constexpr int kRecords = 9000;
+    for (int i = 0; i < kRecords; ++i)
+        f.AddRecord({i});
+    const QString path = SaveFixture(f);
+    PdbLibrary lib;
+    qint32 h = Open(lib, path);
+    QList<qint32> expected;
+    for (int i = 1; i <= kRecords; ++i)
+        expected.append(i);
+    // Reverse order first, then a scattered order, with an add in between.
+    quint32 step = 0;
+    for (int n = 0; n < 8000; ++n) {
+        const qint32 id = n < 3000 ? kRecords - n : expected[qsizetype((step += 7919) % quint32(expected.size()))];
+        lib.DbGoToRecord(h, id);
+        qint16 deleted = 0;
+        QCOMPARE(lib.DbDeleteRecord(h, dbDeleteRemove, deleted), qint32(dbOK));
+        const qsizetype at = expected.indexOf(id);
+        expected.removeAt(at);
+        qint32 current = 0;
+        lib.DbRecordId(h, current);
+        QCOMPARE(current, at < expected.size() ? expected[at] : 0);
+        if (n == 4000) {
+            QCOMPARE(lib.DbAddRecord(h), qint32(dbOK));
+            QCOMPARE(lib.DbUpdateRecord(h), qint32(dbOK));
+            expected.append(kRecords + 1);
+        }
+    }
+    QCOMPARE(Ids(lib, h), expected);
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    h = Open(lib, path);
+    QCOMPARE(Ids(lib, h), expected);
     lib.DbClose(h);
 }
 
