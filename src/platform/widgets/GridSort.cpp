@@ -78,11 +78,15 @@ bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
             while (j < xText.size() && IsLetter(xText[j]))
                 ++j;
             const QStringView word = xText.mid(i, j - i);
-            if (word.compare(xLocale.amText(), Qt::CaseInsensitive) == 0 || word.compare(u"AM", Qt::CaseInsensitive) == 0)
+            if (word == u"T") {
+                // ISO 8601's separator of date and time
+            } else if (word.compare(xLocale.amText(), Qt::CaseInsensitive) == 0 ||
+                       word.compare(u"AM", Qt::CaseInsensitive) == 0) {
                 half = 1;
-            else if (word.compare(xLocale.pmText(), Qt::CaseInsensitive) == 0 || word.compare(u"PM", Qt::CaseInsensitive) == 0)
+            } else if (word.compare(xLocale.pmText(), Qt::CaseInsensitive) == 0 ||
+                       word.compare(u"PM", Qt::CaseInsensitive) == 0) {
                 half = 2;
-            else {
+            } else {
                 const int named = month == 0 ? MonthOf(word, xLocale) : 0;
                 if (named == 0)
                     return false;

@@ -1,0 +1,267 @@
+// The grid control the explorer and its find dialog work on: rows and fixed rows, appended
+// rows, the current cell, scrolling, the three sort kinds and the date rule behind kind 3.
+#include "platform/widgets/GridControl.h"
+#include "platform/widgets/GridSort.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+using platform::GridControl;
+
+namespace {
+
+QStringList Texts(std::initializer_list<const char*> xTexts) {
+    QStringList texts;
+    for (const char* text : xTexts)
+        texts.append(QString::fromUtf8(text));
+    return texts;
+}
+
+// A grid of one column: a header row, then one row per text with RowData 1, 2, 3, ...
+void Fill(GridControl& xGrid, const QStringList& xTexts, int xFixedRows = 1) {
+    xGrid.SetRows(0);
+    xGrid.SetCols(1);
+    xGrid.AddItem(QStringLiteral("Header"));
+    for (const QString& text : xTexts) {
+        xGrid.AddItem(text);
+        xGrid.SetRowData(xGrid.Rows() - 1, qint32(xGrid.Rows() - 1));
+    }
+    xGrid.SetFixedRows(xFixedRows);
+    xGrid.SetCol(0);
+}
+
+QStringList Column(const GridControl& xGrid) {
+    QStringList texts;
+    for (int r = 1; r < xGrid.Rows(); ++r)
+        texts.append(xGrid.TextMatrix(r, 0));
+    return texts;
+}
+
+QList<qint32> RowDatas(const GridControl& xGrid) {
+    QList<qint32> data;
+    for (int r = 1; r < xGrid.Rows(); ++r)
+        data.append(xGrid.RowData(r));
+    return data;
+}
+
+} // namespace
+
+class TestGridControl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addItemSplitsAtTabs_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("one piece per column") << "a\tb\tc" << Texts({"a", "b", "c"});
+        QTest::newRow("fewer pieces leave empty cells") << "a" << Texts({"a", "", ""});
+        QTest::newRow("extra pieces are dropped") << "a\tb\tc\td" << Texts({"a", "b", "c"});
+        QTest::newRow("empty pieces") << "\t\t" << Texts({"", "", ""});
+        QTest::newRow("blanks kept") << " a \tb\t" << Texts({" a ", "b", ""});
+    }
+
+    void addItemSplitsAtTabs() {
+        QFETCH(QString, item);
+        QFETCH(QStringList, cells);
+        GridControl grid;
+        grid.SetCols(3);
+        grid.AddItem(item);
+        QCOMPARE(grid.Rows(), 1);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(grid.TextMatrix(0, c), cells[c]);
+        QCOMPARE(grid.RowData(0), 0);
+    }
+
+    void currentRowFollowsRowsAndFixedRows() {
+        GridControl grid;
+        grid.SetCols(2);
+        QCOMPARE(grid.Row(), -1); // no rows, no current row
+        grid.AddItem(QStringLiteral("h1\th2"));
+        QCOMPARE(grid.Row(), 0);
+        grid.AddItem(QStringLiteral("a\tb"));
+        grid.AddItem(QStringLiteral("c\td"));
+        QCOMPARE(grid.Row(), 0);
+        grid.SetFixedRows(1);
+        QCOMPARE(grid.Row(), 1); // off the fixed row
+        grid.SetRow(2);
+        grid.SetRows(1);
+        QCOMPARE(grid.Row(), 0);
+        QCOMPARE(grid.FixedRows(), 1);
+        grid.SetRows(0);
+        QCOMPARE(grid.Row(), -1);
+        QCOMPARE(grid.FixedRows(), 0);
+        QCOMPARE(grid.TextMatrix(0, 0), QString());
+    }
+
+    void outOfRangeReadsEmptyAndWritesNothing() {
+        GridControl grid;
+        grid.SetCols(1);
+        grid.AddItem(QStringLiteral("x"));
+        grid.SetTextMatrix(5, 0, QStringLiteral("y"));
+        grid.SetTextMatrix(0, 3, QStringLiteral("y"));
+        grid.SetRowData(9, 4);
+        QCOMPARE(grid.TextMatrix(5, 0), QString());
+        QCOMPARE(grid.TextMatrix(0, -1), QString());
+        QCOMPARE(grid.RowData(9), 0);
+        QCOMPARE(grid.TextMatrix(0, 0), QStringLiteral("x"));
+        QCOMPARE(grid.Rows(), 1);
+    }
+
+    void columnsKeepCellsWidthsAndAlignments() {
+        GridControl grid;
+        grid.SetCols(3);
+        grid.AddItem(QStringLiteral("a\tb\tc"));
+        grid.SetColWidth(1, 1300);
+        grid.SetColAlignment(1, platform::flexAlignRightCenter);
+        grid.SetCols(2);
+        QCOMPARE(grid.TextMatrix(0, 1), QStringLiteral("b"));
+        QCOMPARE(grid.TextMatrix(0, 2), QString());
+        QCOMPARE(grid.ColWidth(1), 1300);
+        QCOMPARE(grid.ColAlignment(1), int(platform::flexAlignRightCenter));
+        QCOMPARE(grid.horizontalHeader()->sectionSize(1), 87); // 1300 twips at 96 dpi
+    }
+
+    void viewShowsRowsBelowTheFixedRow() {
+        GridControl grid;
+        Fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Header"));
+        QCOMPARE(grid.model()->headerData(0, Qt::Vertical).toInt(), 1);
+        QCOMPARE(grid.model()->index(2, 0).data().toString(), QStringLiteral("c"));
+        QVERIFY(!grid.horizontalHeader()->isHidden());
+
+        grid.AddItem(QStringLiteral("d")); // appended rows reach the view without a further call
+        QTRY_COMPARE(grid.model()->rowCount(), 4);
+
+        GridControl bare;
+        Fill(bare, {}, 0);
+        QCOMPARE(bare.model()->rowCount(), 1); // the header row is an ordinary row when not fixed
+        QVERIFY(bare.horizontalHeader()->isHidden());
+    }
+
+    void editedCellReachesView() {
+        GridControl grid;
+        Fill(grid, {QStringLiteral("a"), QStringLiteral("b")});
+        grid.SetTextMatrix(2, 0, QStringLiteral("changed"));
+        grid.SetTextMatrix(0, 0, QStringLiteral("Title"));
+        QCOMPARE(grid.model()->index(1, 0).data().toString(), QStringLiteral("changed"));
+        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Title"));
+    }
+
+    void selChangeOnlyForTheUsersMoves() {
+        GridControl grid;
+        Fill(grid, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy spy(&grid, &GridControl::SelChange);
+        grid.SetRow(2);
+        grid.SetCol(0);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(grid.currentIndex().row(), 1); // grid row 2 is the view's second row
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(grid.Row(), 3);
+        QCOMPARE(grid.RowSel(), 3);
+    }
+
+    void topRowScrolls() {
+        GridControl grid;
+        QStringList texts;
+        for (int i = 1; i <= 200; ++i)
+            texts.append(QString::number(i));
+        Fill(grid, texts);
+        grid.resize(200, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.TopRow(), 1);
+        grid.SetRow(37);
+        grid.SetTopRow(37);
+        QCOMPARE(grid.TopRow(), 37);
+        QCOMPARE(grid.rowAt(0), 36);
+        grid.SetLeftCol(0);
+        QCOMPARE(grid.LeftCol(), 0);
+    }
+
+    void sortMovesRowsWithTheirData_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<qint32>>("order"); // RowData of the rows after sorting
+        QTest::newRow("text, by character code")
+            << 7 << Texts({"cherry", "apple", "Banana", "banana"}) << QList<qint32>{3, 2, 4, 1};
+        QTest::newRow("text, equal keys keep their order")
+            << 7 << Texts({"b", "a", "b", "a"}) << QList<qint32>{2, 4, 1, 3};
+        QTest::newRow("numeric") << 3 << Texts({"5", "12", "10", "-1.5"}) << QList<qint32>{4, 1, 3, 2};
+        QTest::newRow("numeric, non-numbers as 0") << 3 << Texts({"x", "3", "-2", ""}) << QList<qint32>{3, 1, 4, 2};
+        QTest::newRow("numeric, dates in time order")
+            << 3 << Texts({"2 Jan 2020", "31 Dec 2019", "1 Jan 2020 12:00:00", "2020-01-01"})
+            << QList<qint32>{2, 4, 3, 1};
+        QTest::newRow("generic, numbers first then text ignoring case")
+            << 1 << Texts({"b", "10", "A", "9"}) << QList<qint32>{4, 2, 3, 1};
+        QTest::newRow("unknown kind changes nothing") << 2 << Texts({"b", "a"}) << QList<qint32>{1, 2};
+    }
+
+    void sortMovesRowsWithTheirData() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<qint32>, order);
+        GridControl grid;
+        Fill(grid, texts);
+        grid.Sort(kind);
+        QCOMPARE(RowDatas(grid), order);
+        QStringList expected;
+        for (qint32 data : order)
+            expected.append(texts[data - 1]);
+        QCOMPARE(Column(grid), expected);
+        QCOMPARE(grid.TextMatrix(0, 0), QStringLiteral("Header")); // the header row stays
+        QCOMPARE(grid.model()->index(0, 0).data().toString(), expected.first());
+    }
+
+    void sortUsesTheCurrentColumn() {
+        GridControl grid;
+        grid.SetCols(2);
+        grid.AddItem(QStringLiteral("Name\tQty"));
+        grid.AddItem(QStringLiteral("a\t3"));
+        grid.AddItem(QStringLiteral("b\t1"));
+        grid.AddItem(QStringLiteral("c\t2"));
+        grid.SetFixedRows(1);
+        grid.SetCol(1);
+        grid.Sort(platform::flexSortNumericAscending);
+        QCOMPARE(grid.TextMatrix(1, 0), QStringLiteral("b"));
+        QCOMPARE(grid.TextMatrix(2, 0), QStringLiteral("c"));
+        QCOMPARE(grid.TextMatrix(3, 0), QStringLiteral("a"));
+    }
+
+    void readDate_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("C locale, date and time") << "C" << "17 Dec 2026 14:05:00" << true << 46373.0 + (14 * 60 + 5) / 1440.0;
+        QTest::newRow("ISO date") << "C" << "2026-12-17" << true << 46373.0;
+        QTest::newRow("ISO date and time") << "C" << "2026-12-17T06:00:00" << true << 46373.25;
+        QTest::newRow("US order, two-digit year") << "en_US" << "12/17/26" << true << 46373.0;
+        QTest::newRow("US order with PM") << "en_US" << "12/17/2026 1:30:00 PM" << true << 46373.0 + 13.5 / 24;
+        QTest::newRow("German order") << "de_DE" << "17.12.2026" << true << 46373.0;
+        QTest::newRow("time alone") << "C" << "06:00:00" << true << 0.25;
+        QTest::newRow("before 1899") << "C" << "1899-12-29" << true << -1.0;
+        QTest::newRow("no such day") << "C" << "31 Feb 2020" << false << 0.0;
+        QTest::newRow("hour out of range") << "C" << "2020-01-01 25:00:00" << false << 0.0;
+        QTest::newRow("a word") << "C" << "hello" << false << 0.0;
+        QTest::newRow("a plain number") << "C" << "12" << false << 0.0;
+    }
+
+    void readDate() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double read = 0;
+        QCOMPARE(platform::gridsort::ReadDate(text, QLocale(locale), read), ok);
+        if (ok)
+            QCOMPARE(read, value);
+    }
+};
+
+QTEST_MAIN(TestGridControl)
+#include "test_GridControl.moc"
