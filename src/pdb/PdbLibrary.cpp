@@ -393,6 +393,9 @@ public:
             return dbErrLocked;
         if (!SameFileAsRead(h))
             return dbErrChanged;
+        // Marked read-only since the first change: a rename would still replace it.
+        if (!os::IsWritable(h.path))
+            return dbErrReadOnly;
         const quint32 now = quint32(QDateTime::currentSecsSinceEpoch() + kEpoch1904);
         return os::ReplaceFile(h.path, h.t->Encode(now)) ? dbOK : dbErrIO;
     }

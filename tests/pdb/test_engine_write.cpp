@@ -216,6 +216,14 @@ void TestEngineWrite::readOnlyFileRefusesFirstChange()
     QCOMPARE(change(lib, h), qint32(dbErrReadOnly));
     QCOMPARE(lib.DbClose(h), qint32(dbOK));
     QCOMPARE(TempDir::ReadAll(path), before);
+
+    // Marked read-only after the first change: the close refuses to replace it.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const qint32 late = Open(lib, path);
+    QCOMPARE(change(lib, late), qint32(dbOK));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QCOMPARE(lib.DbClose(late), qint32(dbErrReadOnly));
+    QCOMPARE(TempDir::ReadAll(path), before);
 }
 
 void TestEngineWrite::readOnlyFolderRefusesFirstChange_data()
