@@ -104,6 +104,12 @@ void frmInicio::MantenimientoPDB(const QString& xPDB) {
     explorer->Parametros(this);
     QMdiSubWindow* window = mdiArea->addSubWindow(explorer);
     window->setWindowIcon(explorer->windowIcon());
+    // The explorer's "&Close" item owns Ctrl+F4; the frame's own close shortcut would make the
+    // key ambiguous and neither would run.
+    if (QMenu* systemMenu = window->systemMenu())
+        for (QAction* action : systemMenu->actions())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4))
+                action->setShortcut(QKeySequence());
     window->showMaximized();
 }
 

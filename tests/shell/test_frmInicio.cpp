@@ -162,6 +162,21 @@ private slots:
         QTRY_COMPARE(MenuTitles(window.menuBar()), QStringList({QStringLiteral("&File"), QStringLiteral("&Help")}));
     }
 
+    void ctrlF4ClosesTheActiveExplorer() {
+        frmInicio window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.MantenimientoPDB(QString());
+        window.MantenimientoPDB(table_);
+        frmMantenimiento* explorer = ExplorerOf(window.mdiArea->activeSubWindow());
+        QVERIFY(explorer);
+        QCOMPARE(explorer->windowTitle(), QStringLiteral("stock"));
+        explorer->txtArchivoPDB->setFocus();
+        QTest::keyClick(explorer->txtArchivoPDB, Qt::Key_F4, Qt::ControlModifier);
+        QTRY_COMPARE(window.mdiArea->subWindowList().size(), 1);
+        QCOMPARE(ExplorerOf(window.mdiArea->subWindowList().first())->windowTitle(), QStringLiteral("PDB Explorer"));
+    }
+
     void windowMenuArrangesAndLists() {
         frmInicio window;
         window.resize(900, 600);
