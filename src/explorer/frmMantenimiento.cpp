@@ -113,6 +113,7 @@ void frmMantenimiento::BuildControls() {
     grdCampos->setObjectName(QStringLiteral("grdCampos"));
     grdCampos->verticalHeader()->hide();
     grdCampos->setAlternatingRowColors(false);
+    grdCampos->setSelectionMode(QAbstractItemView::NoSelection); // a description, not something to pick from
     Place(grdCampos, 105, 225, 3180, 1335);
 
     Label3 = new QLabel(QStringLiteral("Records"), this);

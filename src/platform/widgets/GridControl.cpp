@@ -179,7 +179,8 @@ void GridControl::ShowCurrent() {
     const int viewRow = model_->ViewRow(row_);
     const QModelIndex current = viewRow >= 0 && col_ >= 0 ? model_->index(viewRow, col_) : QModelIndex();
     if (current.isValid())
-        selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(current, selectionMode() == NoSelection ? QItemSelectionModel::NoUpdate
+                                                                                  : QItemSelectionModel::ClearAndSelect);
     else
         selectionModel()->clear();
     setAutoScroll(scrolls);

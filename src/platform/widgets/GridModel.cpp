@@ -172,7 +172,7 @@ int GridModel::columnCount(const QModelIndex& xParent) const { return xParent.is
 
 QVariant GridModel::data(const QModelIndex& xIndex, int xRole) const {
     // No allocation here: the cell's QString is shared into the variant, the alignment is cached.
-    if (xRole == Qt::DisplayRole)
+    if (xRole == Qt::DisplayRole || xRole == Qt::ToolTipRole) // the tip shows a cut-off text whole
         return cells_[qsizetype(xIndex.row() + ShownFixed()) * cols_ + xIndex.column()];
     if (xRole == Qt::TextAlignmentRole)
         return alignFlags_[xIndex.column()];
