@@ -95,6 +95,19 @@ bool IsValidText(const char* xData, qsizetype xSize)
     const auto* s = reinterpret_cast<const unsigned char*>(xData);
     qsizetype i = 0;
     while (i < xSize) {
+        // Plain ASCII text, the common case, is checked eight bytes at a time.
+        if (xSize - i >= 8) {
+            quint64 w;
+            std::memcpy(&w, s + i, 8);
+            constexpr quint64 ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+            const quint64 below20 = (w - 0x20 * ones) & ~w;
+            const quint64 x7f = w ^ (0x7F * ones);
+            const quint64 is7f = (x7f - ones) & ~x7f;
+            if (((w | below20 | is7f) & highs) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             if (c < 0x20 || c == 0x7F)

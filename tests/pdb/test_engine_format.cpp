@@ -188,6 +188,12 @@ void TestEngineFormat::malformedFileGivesNoHandle_data()
     row("text with a tab", [](B) { return SetNameBytes(B("Ana\tLee")); });
     row("text with NUL", [](B) { return SetNameBytes(B("Ana\0Lee", 7)); });
     row("text with DEL", [](B) { return SetNameBytes(B("Ana\x7f")); });
+    // Long text is checked eight bytes at a time: a fault in the middle of a long run.
+    row("long text with a tab", [](B) { return SetNameBytes(B("Anastasia Lee\tSouza")); });
+    row("long text with DEL", [](B) { return SetNameBytes(B("Anastasia Lee\x7fSouza")); });
+    row("long text with NUL", [](B) { return SetNameBytes(B("Anastasia Lee\0Souza", 19)); });
+    row("long text with a unit separator", [](B) { return SetNameBytes(B("Anastasia\x1f Lee Souza")); });
+    row("long text with a stray continuation byte", [](B) { return SetNameBytes(B("Anastasia Lee\x80Souza")); });
     row("text length past the record", [](B b) { PdbFixture::WriteU16(b, FieldAt(b, 0), 5000); return b; });
     row("Date NaN", [](B b) { return SetDouble(b, 1, std::nan("")); });
     row("Date infinite", [](B b) { return SetDouble(b, 1, std::numeric_limits<double>::infinity()); });
@@ -276,6 +282,9 @@ void TestEngineFormat::validVariantsOpen_data()
         for (int i = 0; i < 3; ++i)
             PdbFixture::WriteU32(b, PdbFixture::EntryOffset(i), PdbFixture::RecordOffset(b, i) - 2);
         return b;
+    }) << 3;
+    QTest::newRow("long text of the edge characters") << Mutation([](B) {
+        return SetNameBytes(B(" ~ !~}  ~~ \x21\x7e\x20 ~ ~ ~ ~ ~ ~\xc2\x80\xc2\x9f \xef\xbf\xbd"));
     }) << 3;
     QTest::newRow("resource bit clear, other attributes set") << Mutation([](B b) { PdbFixture::WriteU16(b, 32, 0xFFFE); return b; }) << 3;
     QTest::newRow("empty records of a table without fields") << Mutation([](B) {
