@@ -32,9 +32,10 @@ QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget);
 // each ended by CR LF, in the system's 8-bit code page without a byte-order mark. With the
 // "," delimiter a double quote inside a String value is doubled. The target is written
 // beside itself under a temporary name and put in place only when complete, so a failure
-// leaves an old target as it was. Messages go through platform::MsgBox with title xTitle:
-// the source that does not open, a read error and a write error; a table without fields
-// fails silently (the caller reports it). Opens and closes the database itself.
+// leaves an old target as it was. A target that is the source database itself is refused.
+// Messages go through platform::MsgBox with title xTitle: that refusal, the source that does
+// not open, a read error and a write error; a table without fields fails silently (the
+// caller reports it). Opens and closes the database itself.
 ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
                           const QString& xTitle);
 
