@@ -36,6 +36,9 @@ struct WorkFile {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(original) != original.size())
             qFatal("cannot write the work file");
+        // On disk before timing starts, so no measured flush pays for the reset.
+        f.flush();
+        ::fsync(f.handle());
     }
 };
 
