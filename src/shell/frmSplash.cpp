@@ -43,6 +43,21 @@ QPixmap StretchedPicture(const QString& xResource, const QSize& xSize, qreal xPi
     return pixmap;
 }
 
+// The maker's addresses, set in the build's configuration.
+QUrl HomePage() {
+    return QUrl(QStringLiteral(QM_HOME_PAGE));
+}
+
+QUrl MailLink() {
+    return QUrl(QStringLiteral("mailto:") + QStringLiteral(QM_CONTACT_MAIL));
+}
+
+// A link shows its address without the scheme the desktop needs to open it.
+QString LinkText(const QUrl& xUrl) {
+    const QString text = xUrl.toDisplayString(QUrl::RemoveScheme | QUrl::StripTrailingSlash);
+    return text.startsWith(QStringLiteral("//")) ? text.mid(2) : text;
+}
+
 bool IsModifierOnly(int xKey) {
     return xKey == Qt::Key_Shift || xKey == Qt::Key_Control || xKey == Qt::Key_Alt || xKey == Qt::Key_Meta ||
            xKey == Qt::Key_AltGr;
@@ -77,33 +92,33 @@ void frmSplash::BuildControls() {
     const QRect frame = ToPixels(120, 60, 6165, 3690);
     Frame1->setGeometry(frame.translated(kBorderPixels, kBorderPixels));
 
-    Label5 = AddLabel(QStringLiteral("Label5"), QStringLiteral("Active data administration"), 105, 150, 1890, 8.25, false, false);
-    lblProductName =
-        AddLabel(QStringLiteral("lblProductName"), QStringLiteral("Quillmark"), 2340, 765, 2115, 20.25, true, false);
+    Label5 = AddLabel(QStringLiteral("Label5"), QStringLiteral("Active data administration"), 105, 150, 1890, 8.25,
+                      false, false);
+    lblProductName = AddLabel(QStringLiteral("lblProductName"), QStringLiteral("Quillmark"), 2340, 765, 2115, 20.25,
+                              true, false);
 
     Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(ToPixels(360, 870, 1725, 1665));
-    Image1->setPixmap(StretchedPicture(QStringLiteral(":/splash/quillmark.svg"), Image1->size(), devicePixelRatioF()));
+    Image1->setPixmap(
+        StretchedPicture(QStringLiteral(":/splash/quillmark.svg"), Image1->size(), devicePixelRatioF()));
 
-    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for AppForge´s PDB"), 3525, 1320, 2310,
-                                 12, true, false);
-    lblPlatform =
-        AddLabel(QStringLiteral("lblPlatform"), QStringLiteral("Windows 9.x/ me/ 2000/ XP"), 3045, 2370, 3030, 12, true, true);
-    lblVersion = AddLabel(QStringLiteral("lblVersion"), QStringLiteral("Versión 1.0"), 5010, 2655, 1050, 9.75, true, true);
+    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for AppForge´s PDB"), 3525,
+                                 1320, 2310, 12, true, false);
+    lblPlatform = AddLabel(QStringLiteral("lblPlatform"), QStringLiteral("Windows 9.x/ me/ 2000/ XP"), 3045, 2370,
+                           3030, 12, true, true);
+    lblVersion =
+        AddLabel(QStringLiteral("lblVersion"), QStringLiteral("Versión 1.0"), 5010, 2655, 1050, 9.75, true, true);
 
-    // The links show the addresses without the scheme the browser needs.
-    const QString webText = QUrl(QStringLiteral(QM_HOME_PAGE)).toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash);
-    lblWebSite = AddLabel(QStringLiteral("lblWebSite"), webText.mid(webText.startsWith(QStringLiteral("//")) ? 2 : 0),
-                          1815, 3180, 1995, 8.25, false, false);
-    lblMail = AddLabel(QStringLiteral("lblMail"), QStringLiteral(QM_CONTACT_MAIL), 3915, 3180, 2055, 8.25, false, false);
+    lblWebSite = AddLabel(QStringLiteral("lblWebSite"), LinkText(HomePage()), 1815, 3180, 1995, 8.25, false, false);
+    lblMail = AddLabel(QStringLiteral("lblMail"), LinkText(MailLink()), 3915, 3180, 2055, 8.25, false, false);
     for (QLabel* link : {lblWebSite, lblMail}) {
         QPalette palette = link->palette();
         palette.setColor(QPalette::WindowText, Qt::blue);
         link->setPalette(palette);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
-        // The addresses come from the build's configuration: a long one is moved left to stay inside the frame.
+        // The addresses come from the build's configuration: a long one moves left to stay inside the frame.
         const int inside = Frame1->contentsRect().right() + 1;
         if (link->x() + link->width() > inside)
             link->move(inside - link->width(), link->y());
@@ -188,9 +203,9 @@ bool frmSplash::eventFilter(QObject* xWatched, QEvent* xEvent) {
 
 // The links go to the desktop's handler; whether it could open them is not looked at.
 void frmSplash::lblWebSite_Click() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(QM_HOME_PAGE)));
+    QDesktopServices::openUrl(HomePage());
 }
 
 void frmSplash::lblMail_Click() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QStringLiteral(QM_CONTACT_MAIL)));
+    QDesktopServices::openUrl(MailLink());
 }

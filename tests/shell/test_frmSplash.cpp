@@ -105,6 +105,8 @@ void TestFrmSplash::windowAndFrame() {
     QCOMPARE(splash.Image1->geometry(), ToPixels(360, 870, 1725, 1665));
     QVERIFY(!splash.Image1->pixmap().isNull());
     QCOMPARE(splash.Image1->pixmap().deviceIndependentSize().toSize(), splash.Image1->size()); // stretched to the box
+    for (const QLabel* label : splash.Frame1->findChildren<QLabel*>()) // the configured links included
+        QVERIFY2(splash.Frame1->contentsRect().contains(label->geometry()), qPrintable(label->objectName()));
     QCOMPARE(splash.tmrReloj->interval(), 4000);
     QVERIFY(splash.tmrReloj->isActive()); // from the moment the window is loaded
 }
@@ -234,17 +236,20 @@ void TestFrmSplash::aboutFromTheMainWindowClosesAndOpensNothing() {
 
 void TestFrmSplash::linkClickOpensItAndKeepsWindowAndTimer_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QUrl>("url");
-    QTest::newRow("web site") << QStringLiteral("lblWebSite") << kHomePage;
-    QTest::newRow("mail") << QStringLiteral("lblMail") << kMail;
+    QTest::newRow("web site") << QStringLiteral("lblWebSite") << kHomePage.host() << kHomePage;
+    QTest::newRow("mail") << QStringLiteral("lblMail") << QStringLiteral(QM_CONTACT_MAIL) << kMail;
 }
 
 void TestFrmSplash::linkClickOpensItAndKeepsWindowAndTimer() {
     QFETCH(QString, name);
+    QFETCH(QString, text);
     QFETCH(QUrl, url);
     QPointer<frmSplash> splash = ShowSplash();
     auto* label = splash->Frame1->findChild<QLabel*>(name);
     QVERIFY(label);
+    QCOMPARE(label->text(), text);
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
     const int remaining = splash->tmrReloj->remainingTime();

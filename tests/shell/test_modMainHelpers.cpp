@@ -44,7 +44,8 @@ void TestModMainHelpers::stripNull_data() {
     QTest::newRow("NUL in the middle") << QStringLiteral("C:\\WINNT") + QChar(u'\0') + QStringLiteral("junk")
                                        << QStringLiteral("C:\\WINNT");
     QTest::newRow("NUL first") << QString(QChar(u'\0')) + QStringLiteral("abc") << QString();
-    QTest::newRow("two NULs cut at the first") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b") + QChar(u'\0')
+    const QChar nul(u'\0');
+    QTest::newRow("two NULs cut at the first") << QStringLiteral("a") + nul + QStringLiteral("b") + nul
                                                << QStringLiteral("a");
     QTest::newRow("no NUL") << QStringLiteral("abc   ") << QStringLiteral("abc   ");
     QTest::newRow("empty") << QString() << QString();
@@ -213,8 +214,9 @@ void TestModMainHelpers::fileNameFromArgument() {
 void TestModMainHelpers::registrationCommand_data() {
     QTest::addColumn<QString>("systemDirectory");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Windows 2000 folder") << QStringLiteral("C:\\WINNT\\System32\\")
-                                         << QStringLiteral("C:\\WINNT\\System32\\Regsvr32 C:\\WINNT\\System32\\AFCore.dll /s");
+    QTest::newRow("Windows 2000 folder")
+        << QStringLiteral("C:\\WINNT\\System32\\")
+        << QStringLiteral("C:\\WINNT\\System32\\Regsvr32 C:\\WINNT\\System32\\AFCore.dll /s");
     QTest::newRow("no system folder") << QString() << QStringLiteral("Regsvr32 AFCore.dll /s");
 }
 
