@@ -250,7 +250,7 @@ void TestCliCommands::ImportErrors_data() {
     QTest::newRow("value that is no Long") << QByteArray("A,B\r\n\r\n1,2\r\n1,x\r\n") << longs
                                            << QStringLiteral("line 4, field \"B\": \"x\" is not a Long");
     QTest::newRow("Int out of range") << QByteArray("A\n40000\n") << schema("A:Int")
-                                      << QStringLiteral("line 2, field \"A\": \"40000\" is not a Int");
+                                      << QStringLiteral("line 2, field \"A\": \"40000\" is not an Int");
     QTest::newRow("Byte out of range") << QByteArray("A\n1\n256\n") << schema("A:Byte")
                                        << QStringLiteral("line 3, field \"A\": \"256\" is not a Byte");
     QTest::newRow("Boolean that is neither") << QByteArray("A\nyes\n") << schema("A:Boolean")

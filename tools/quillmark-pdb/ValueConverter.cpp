@@ -51,8 +51,10 @@ bool ReadInteger(const ValueConverter& xConv, QStringView xText, qint64 xMin, qi
                  QString& xReason, const char* xType) {
     if (xConv.ReadWhole(xText, xMin, xMax, xValue))
         return true;
-    xReason = QStringLiteral("\"%1\" is not a %2 (a whole number from %3 to %4)")
-                  .arg(xText, QLatin1StringView(xType)).arg(xMin).arg(xMax);
+    const QLatin1StringView type(xType);
+    xReason = QStringLiteral("\"%1\" is not %2 %3 (a whole number from %4 to %5)")
+                  .arg(xText, type.startsWith(QLatin1Char('I')) ? QStringLiteral("an") : QStringLiteral("a"), type)
+                  .arg(xMin).arg(xMax);
     return false;
 }
 
