@@ -4,7 +4,6 @@
 #include "platform/widgets/GridControl.h"
 
 #include <QMetaObject>
-#include <QStringView>
 
 namespace platform {
 
@@ -82,11 +81,17 @@ void GridModel::SetFixedRows(int xValue) {
 void GridModel::AppendRow(const QString& xTabbedText) {
     cells_.resize(cells_.size() + cols_);
     QString* row = cells_.data() + qsizetype(rows_) * cols_;
-    int c = 0;
-    for (QStringView piece : QStringView(xTabbedText).tokenize(u'\t')) {
-        if (c >= cols_)
+    const QChar* text = xTabbedText.constData();
+    const qsizetype size = xTabbedText.size();
+    qsizetype start = 0;
+    for (int c = 0; c < cols_; ++c) {
+        qsizetype tab = xTabbedText.indexOf(QLatin1Char('\t'), start);
+        if (tab < 0)
+            tab = size;
+        row[c] = QString(text + start, tab - start);
+        if (tab == size)
             break;
-        row[c++] = piece.toString();
+        start = tab + 1;
     }
     rowData_.append(0);
     ++rows_;
