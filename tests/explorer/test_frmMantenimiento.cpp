@@ -292,6 +292,42 @@ private slots:
         QCOMPARE(boxes_.calls[0].icon, int(platform::vbExclamation));
     }
 
+    void toolbarGuardBeforeAnyFile_data() {
+        QTest::addColumn<QString>("key");
+        for (const char* key : {"Agregar", "Modificar", "Eliminar", "Imprimir", "Buscar", "Ordenar", "EliminarTodos"})
+            QTest::newRow(key) << QString::fromLatin1(key);
+    }
+
+    void toolbarGuardBeforeAnyFile() {
+        // With no rows in the records grid every command but "Volver" does nothing: no question,
+        // no dialog. Once a file is shown the same key reaches its command.
+        QFETCH(QString, key);
+        frmMantenimiento window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString dialogShown;
+        auto closeAnyDialog = [&dialogShown] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialogShown = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->close();
+            }
+        };
+        QTimer::singleShot(0, this, closeAnyDialog);
+        window.tlbOpciones->Click(key);
+        QTest::qWait(0);
+        QCOMPARE(boxes_.calls.size(), 0);
+        QCOMPARE(dialogShown, QString());
+        QVERIFY(window.isVisible());
+
+        if (key != QLatin1String("Agregar"))
+            return;
+        window.OpenPDB(table_);
+        window.tlbOpciones->Click(key);
+        QCOMPARE(boxes_.calls.size(), 1); // the add command's question, answered No
+        QCOMPARE(boxes_.calls[0].buttons, int(platform::vbYesNo));
+        QCOMPARE(window.grdPDB->Rows(), 3);
+    }
+
     void fileChooser_data() {
         QTest::addColumn<bool>("cancel");
         QTest::newRow("cancelled") << true;

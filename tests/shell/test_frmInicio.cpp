@@ -11,6 +11,7 @@
 #include "platform/widgets/ToolbarControl.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,11 +31,16 @@ public:
         texts.append(xText);
         titles.append(xTitle);
         childWindows.append(mainWindow ? int(mainWindow->mdiArea->subWindowList().size()) : -1);
+        int shown = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            shown += qobject_cast<frmMantenimiento*>(widget) && widget->isVisible() ? 1 : 0;
+        visibleExplorers.append(shown);
         return platform::vbOK;
     }
     frmInicio* mainWindow = nullptr;
     QStringList texts, titles;
     QList<int> childWindows;
+    QList<int> visibleExplorers;
 };
 
 frmMantenimiento* ExplorerOf(QMdiSubWindow* xWindow) {
@@ -139,6 +145,7 @@ private slots:
             QCOMPARE(boxes_.texts, QStringList{message});
             QCOMPARE(boxes_.titles, QStringList{QStringLiteral("PDB Explorer")});
             QCOMPARE(boxes_.childWindows, QList<int>{0}); // shown before the explorer joined the frame
+            QCOMPARE(boxes_.visibleExplorers, QList<int>{0}); // and before it was shown
         }
         const QList<QMdiSubWindow*> children = window.mdiArea->subWindowList();
         QCOMPARE(children.size(), 1);
