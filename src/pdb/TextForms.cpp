@@ -124,7 +124,7 @@ struct LocaleForms {
     std::vector<Token> time;
     std::array<QString, 13> monthShort, monthLong;
     std::array<QString, 8> dayShort, dayLong;
-    QString am, pm, decimalPoint;
+    QString am, pm, amLower, pmLower, decimalPoint;
 };
 
 const LocaleForms& Forms() {
@@ -149,41 +149,61 @@ const LocaleForms& Forms() {
     }
     forms.am = current.amText();
     forms.pm = current.pmText();
+    forms.amLower = forms.am.toLower();
+    forms.pmLower = forms.pm.toLower();
     forms.decimalPoint = current.decimalPoint();
     ready = true;
     return forms;
 }
 
-void AppendNumber(QString& xOut, int xValue, int xWidth) {
+// Writes digits into a UTF-16 buffer, padded with zeros to xWidth; returns the new end.
+char16_t* PutNumber(char16_t* xOut, int xValue, int xWidth) {
     char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, xValue);
+    const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
     const int len = int(r.ptr - buf);
     for (int i = len; i < xWidth; ++i)
-        xOut += QLatin1Char('0');
-    xOut += QLatin1StringView(buf, len);
+        *xOut++ = u'0';
+    for (int i = 0; i < len; ++i)
+        *xOut++ = char16_t(buf[i]);
+    return xOut;
 }
 
-void Render(QString& xOut, const std::vector<Token>& xTokens, const LocaleForms& xForms, int y, int mo, int d,
-            int dow, int h, int mi, int s) {
+char16_t* PutText(char16_t* xOut, char16_t* xLimit, const QString& xText) {
+    const qsizetype n = qMin<qsizetype>(xText.size(), xLimit - xOut);
+    std::memcpy(xOut, xText.constData(), size_t(n) * sizeof(char16_t));
+    return xOut + n;
+}
+
+// Renders a compiled pattern into a buffer (names and literals are short, so 128 is ample;
+// PutText never writes past the limit).
+char16_t* Render(char16_t* xOut, char16_t* xLimit, const std::vector<Token>& xTokens, const LocaleForms& xForms,
+                 int y, int mo, int d, int h, int mi, int s) {
     for (const Token& t : xTokens) {
+        if (xLimit - xOut < 16)
+            break;
         switch (t.kind) {
-        case Token::Literal: xOut += t.text; break;
-        case Token::Day: AppendNumber(xOut, d, t.width); break;
-        case Token::DayName: xOut += t.width >= 4 ? xForms.dayLong[dow] : xForms.dayShort[dow]; break;
-        case Token::Month: AppendNumber(xOut, mo, t.width); break;
-        case Token::MonthName: xOut += t.width >= 4 ? xForms.monthLong[mo] : xForms.monthShort[mo]; break;
-        case Token::Year: AppendNumber(xOut, y, 4); break;
-        case Token::Hour24: AppendNumber(xOut, h, t.width); break;
-        case Token::Hour12: AppendNumber(xOut, h % 12 == 0 ? 12 : h % 12, t.width); break;
-        case Token::Minute: AppendNumber(xOut, mi, t.width); break;
-        case Token::Second: AppendNumber(xOut, s, t.width); break;
+        case Token::Literal: xOut = PutText(xOut, xLimit, t.text); break;
+        case Token::Day: xOut = PutNumber(xOut, d, t.width); break;
+        case Token::DayName: {
+            const int dow = QDate(y, mo, d).dayOfWeek();
+            xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.dayLong[dow] : xForms.dayShort[dow]);
+            break;
+        }
+        case Token::Month: xOut = PutNumber(xOut, mo, t.width); break;
+        case Token::MonthName: xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.monthLong[mo] : xForms.monthShort[mo]); break;
+        case Token::Year: xOut = PutNumber(xOut, y, 4); break;
+        case Token::Hour24: xOut = PutNumber(xOut, h, t.width); break;
+        case Token::Hour12: xOut = PutNumber(xOut, h % 12 == 0 ? 12 : h % 12, t.width); break;
+        case Token::Minute: xOut = PutNumber(xOut, mi, t.width); break;
+        case Token::Second: xOut = PutNumber(xOut, s, t.width); break;
         case Token::AmPm: {
-            const QString& marker = h < 12 ? xForms.am : xForms.pm;
-            xOut += t.lower ? marker.toLower() : marker;
+            const QString& marker = h < 12 ? (t.lower ? xForms.amLower : xForms.am) : (t.lower ? xForms.pmLower : xForms.pm);
+            xOut = PutText(xOut, xLimit, marker);
             break;
         }
         }
     }
+    return xOut;
 }
 
 bool ToOle(const QDate& xDate, const QTime& xTime, double& xOut) {
@@ -234,21 +254,30 @@ void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int
     xHasTime = seconds != 0;
 }
 
-QString FormatDate(double xDate) {
+void AppendDate(QString& xOut, double xDate) {
+    char16_t buf[kMaxDateChars];
+    xOut.append(QStringView(buf, PutDate(buf, xDate) - buf));
+}
+
+char16_t* PutDate(char16_t* xOut, double xDate) {
     const LocaleForms& forms = Forms();
     int y, mo, d, h, mi, s;
     bool hasDay, hasTime;
     SplitDate(xDate, y, mo, d, h, mi, s, hasDay, hasTime);
-    const int dow = QDate(y, mo, d).dayOfWeek();
-    QString out;
-    out.reserve(24);
+    char16_t* const limit = xOut + kMaxDateChars;
     if (hasDay)
-        Render(out, forms.date, forms, y, mo, d, dow, h, mi, s);
+        xOut = Render(xOut, limit, forms.date, forms, y, mo, d, h, mi, s);
     if (hasTime || !hasDay) {
         if (hasDay)
-            out += QLatin1Char(' ');
-        Render(out, forms.time, forms, y, mo, d, dow, h, mi, s);
+            *xOut++ = u' ';
+        xOut = Render(xOut, limit, forms.time, forms, y, mo, d, h, mi, s);
     }
+    return xOut;
+}
+
+QString FormatDate(double xDate) {
+    QString out;
+    AppendDate(out, xDate);
     return out;
 }
 
@@ -298,8 +327,22 @@ bool ParseDate(const QString& xText, double& xDate) {
 }
 
 QString FormatSingle(float xValue) {
-    if (xValue == 0.0f)
-        return QStringLiteral("0");
+    QString out;
+    AppendSingle(out, xValue);
+    return out;
+}
+
+void AppendSingle(QString& xOut, float xValue) {
+    char16_t buf[kMaxSingleChars];
+    xOut.append(QStringView(buf, PutSingle(buf, xValue) - buf));
+}
+
+char16_t* PutSingle(char16_t* xOut, float xValue) {
+    char16_t* const limit = xOut + kMaxSingleChars;
+    if (xValue == 0.0f) {
+        *xOut++ = u'0';
+        return xOut;
+    }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, xValue, std::chars_format::scientific);
     // buf holds "-d.ddde+XX": split into sign, significant digits and decimal exponent.
@@ -320,36 +363,39 @@ QString FormatSingle(float xValue) {
         --nDigits;
 
     const QString& point = Forms().decimalPoint;
-    QString out;
-    out.reserve(16);
+    auto put = [&xOut](const char* xChars, int xCount) {
+        for (int i = 0; i < xCount; ++i)
+            *xOut++ = char16_t(xChars[i]);
+    };
     if (negative)
-        out += QLatin1Char('-');
+        *xOut++ = u'-';
     if (exponent >= -5 && exponent < 7) {
         if (exponent < 0) {
-            out += QLatin1Char('0');
-            out += point;
+            *xOut++ = u'0';
+            xOut = PutText(xOut, limit - 24, point);
             for (int i = -1; i > exponent; --i)
-                out += QLatin1Char('0');
-            out += QLatin1StringView(digits, nDigits);
+                *xOut++ = u'0';
+            put(digits, nDigits);
         } else {
             const int intDigits = exponent + 1;
             for (int i = 0; i < intDigits; ++i)
-                out += QLatin1Char(i < nDigits ? digits[i] : '0');
+                *xOut++ = char16_t(i < nDigits ? digits[i] : '0');
             if (nDigits > intDigits) {
-                out += point;
-                out += QLatin1StringView(digits + intDigits, nDigits - intDigits);
+                xOut = PutText(xOut, limit - 24, point);
+                put(digits + intDigits, nDigits - intDigits);
             }
         }
     } else {
-        out += QLatin1Char(digits[0]);
+        *xOut++ = char16_t(digits[0]);
         if (nDigits > 1) {
-            out += point;
-            out += QLatin1StringView(digits + 1, nDigits - 1);
+            xOut = PutText(xOut, limit - 24, point);
+            put(digits + 1, nDigits - 1);
         }
-        out += exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+");
-        AppendNumber(out, std::abs(exponent), 2);
+        *xOut++ = u'E';
+        *xOut++ = exponent < 0 ? u'-' : u'+';
+        xOut = PutNumber(xOut, std::abs(exponent), 2);
     }
-    return out;
+    return xOut;
 }
 
 bool ParseSingle(const QString& xText, float& xValue) {

@@ -14,12 +14,21 @@ constexpr double kMaxDate = 2958465.99999;
 // The locale's short date with a four-digit year and the time with seconds; the time is left
 // out at midnight and the date when the day part is 0.
 QString FormatDate(double xDate);
+void AppendDate(QString& xOut, double xDate);
 // Reads that form, or ISO 8601 ("2026-12-17 14:05:00", "2026-12-17", "2026-12-17T14:05:00").
 bool ParseDate(const QString& xText, double& xDate);
 
 // The shortest text that reads back to the same float, in general number form with the
 // locale's decimal separator and an exponent for very large or small magnitudes.
 QString FormatSingle(float xValue);
+void AppendSingle(QString& xOut, float xValue);
+
+// Buffer forms for hot loops: each writes at most its limit of UTF-16 units at xOut and
+// returns the end of what it wrote.
+constexpr int kMaxDateChars = 256;
+constexpr int kMaxSingleChars = 64;
+char16_t* PutDate(char16_t* xOut, double xDate);
+char16_t* PutSingle(char16_t* xOut, float xValue);
 bool ParseSingle(const QString& xText, float& xValue);
 
 // A locale number rounded to an integer, halves to even, within [xMin, xMax].

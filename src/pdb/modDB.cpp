@@ -10,7 +10,10 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <charconv>
+#include <string>
+#include <string_view>
 
 namespace modDB {
 
@@ -42,76 +45,133 @@ QString TypeNameOf(qint32 xIndex) {
     return name.s;
 }
 
-void AppendInteger(QString& xOut, qint64 xValue) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
-    xOut += QLatin1StringView(buf, r.ptr - buf);
+// The seven type names this layer knows, told apart by length first: this runs for every
+// field of every record.
+enum class FieldKind { String, Date, Byte, Boolean, Int, Long, Single, Other };
+
+FieldKind KindOf(const QString& xType) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(xType.constData());
+    auto is = [t](std::u16string_view xName) { return std::u16string_view(t, xName.size()) == xName; };
+    switch (xType.size()) {
+    case 3:
+        return is(u"Int") ? FieldKind::Int : FieldKind::Other;
+    case 4:
+        if (is(u"Date"))
+            return FieldKind::Date;
+        if (is(u"Byte"))
+            return FieldKind::Byte;
+        return is(u"Long") ? FieldKind::Long : FieldKind::Other;
+    case 6:
+        if (is(u"String"))
+            return FieldKind::String;
+        return is(u"Single") ? FieldKind::Single : FieldKind::Other;
+    case 7:
+        return is(u"Boolean") ? FieldKind::Boolean : FieldKind::Other;
+    default:
+        return FieldKind::Other;
+    }
 }
 
-// Appends one field's text (untrimmed) of the current record to xOut.
-void AppendFieldText(QString& xOut, qint32 xIndex, const QString& xType, bool xQuote) {
+// Appends one field's text of the current record to xOut, trimmed of spaces. Lines are built
+// in a reused UTF-16 buffer so a record costs one allocation, for the finished line.
+void AppendFieldText(std::u16string& xOut, qint32 xIndex, FieldKind xKind, bool xQuote) {
     auto read = [xIndex](qint32 kind) {
         pdb::Variant v = pdb::Variant::Receiver(kind);
         qint32 status = 0;
         Check(Library().DbGetField(gCurrentHandle, xIndex, v, status));
         return v;
     };
-    if (xType == QLatin1StringView("String")) {
+    auto integer = [&xOut](qint64 xValue) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
+        for (const char* c = buf; c < r.ptr; ++c)
+            xOut.push_back(char16_t(*c));
+    };
+    auto room = [&xOut](std::size_t xMax, auto xPut) {
+        const std::size_t at = xOut.size();
+        xOut.resize(at + xMax);
+        char16_t* end = xPut(xOut.data() + at);
+        xOut.resize(std::size_t(end - xOut.data()));
+    };
+    const std::size_t start = xOut.size();
+    switch (xKind) {
+    case FieldKind::String: {
         const pdb::Variant v = read(pdb::vtString);
+        // The quotes come before the trimming, so spaces inside them stay.
         if (xQuote)
-            xOut += QLatin1Char('"');
-        xOut += v.s;
+            xOut.push_back(u'"');
+        xOut.append(reinterpret_cast<const char16_t*>(v.s.constData()), std::size_t(v.s.size()));
         if (xQuote)
-            xOut += QLatin1Char('"');
-    } else if (xType == QLatin1StringView("Date")) {
-        xOut += textforms::FormatDate(read(pdb::vtDate).d);
-    } else if (xType == QLatin1StringView("Byte")) {
-        AppendInteger(xOut, read(pdb::vtByte).i);
-    } else if (xType == QLatin1StringView("Int")) {
-        AppendInteger(xOut, read(pdb::vtInt).i);
-    } else if (xType == QLatin1StringView("Long")) {
-        AppendInteger(xOut, read(pdb::vtLong).i);
-    } else if (xType == QLatin1StringView("Single")) {
-        xOut += textforms::FormatSingle(read(pdb::vtSingle).f);
-    } else if (xType == QLatin1StringView("Boolean")) {
-        xOut += read(pdb::vtBoolean).i != 0 ? QLatin1StringView("True") : QLatin1StringView("False");
+            xOut.push_back(u'"');
+        break;
     }
+    case FieldKind::Date: {
+        const double d = read(pdb::vtDate).d;
+        room(textforms::kMaxDateChars, [d](char16_t* p) { return textforms::PutDate(p, d); });
+        break;
+    }
+    case FieldKind::Byte: integer(read(pdb::vtByte).i); break;
+    case FieldKind::Int: integer(read(pdb::vtInt).i); break;
+    case FieldKind::Long: integer(read(pdb::vtLong).i); break;
+    case FieldKind::Single: {
+        const float f = read(pdb::vtSingle).f;
+        room(textforms::kMaxSingleChars, [f](char16_t* p) { return textforms::PutSingle(p, f); });
+        break;
+    }
+    case FieldKind::Boolean:
+        xOut.append(read(pdb::vtBoolean).i != 0 ? std::u16string_view(u"True") : std::u16string_view(u"False"));
+        break;
+    case FieldKind::Other: break;
+    }
+    // Trim the spaces of the text just appended, in place.
+    std::size_t end = xOut.size();
+    std::size_t first = start;
+    while (first < end && xOut[first] == u' ')
+        ++first;
+    while (end > first && xOut[end - 1] == u' ')
+        --end;
+    xOut.resize(end);
+    if (first > start)
+        xOut.erase(start, first - start);
 }
 
 // Converts text to the typed value a field of xType takes; false when it does not convert.
 // An unknown type gives true with an empty variant: no field is set.
 bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut) {
     qint64 n = 0;
-    if (xType == QLatin1StringView("String")) {
-        xOut = pdb::Variant::FromString(xValue);
-    } else if (xType == QLatin1StringView("Date")) {
-        double d = 0;
+    double d = 0;
+    float f = 0;
+    switch (KindOf(xType)) {
+    case FieldKind::String: xOut = pdb::Variant::FromString(xValue); return true;
+    case FieldKind::Date:
         if (!textforms::ParseDate(xValue, d))
             return false;
         xOut = pdb::Variant::FromDate(d);
-    } else if (xType == QLatin1StringView("Byte")) {
+        return true;
+    case FieldKind::Byte:
         if (!textforms::ParseInteger(xValue, 0, 255, n))
             return false;
         xOut = pdb::Variant::FromByte(quint8(n));
-    } else if (xType == QLatin1StringView("Int")) {
+        return true;
+    case FieldKind::Int:
         if (!textforms::ParseInteger(xValue, -32768, 32767, n))
             return false;
         xOut = pdb::Variant::FromInt(qint16(n));
-    } else if (xType == QLatin1StringView("Long")) {
+        return true;
+    case FieldKind::Long:
         if (!textforms::ParseInteger(xValue, -2147483648LL, 2147483647LL, n))
             return false;
         xOut = pdb::Variant::FromLong(qint32(n));
-    } else if (xType == QLatin1StringView("Single")) {
-        float f = 0;
+        return true;
+    case FieldKind::Single:
         if (!textforms::ParseSingle(xValue, f))
             return false;
         xOut = pdb::Variant::FromSingle(f);
-    } else if (xType == QLatin1StringView("Boolean")) {
-        xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue));
-    } else {
-        xOut = pdb::Variant();
+        return true;
+    case FieldKind::Boolean: xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue)); return true;
+    case FieldKind::Other: xOut = pdb::Variant(); return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -160,15 +220,17 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
 
     const qint32 fields = FieldCount();
     const bool quote = xDelimiter == QLatin1StringView(",");
-    QString text;
+    const std::u16string_view delimiter(reinterpret_cast<const char16_t*>(xDelimiter.constData()),
+                                        std::size_t(xDelimiter.size()));
+    thread_local std::u16string line;
+    line.clear();
     for (qint32 i = 0; i < fields; ++i) {
-        text.clear();
-        AppendFieldText(text, i, TypeNameOf(i), quote);
-        xLine += textforms::TrimSpaces(text);
-        xLine += xDelimiter;
+        AppendFieldText(line, i, KindOf(TypeNameOf(i)), quote);
+        line.append(delimiter);
     }
-    if (!xLine.isEmpty())
-        xLine.chop(xDelimiter.size());
+    if (!line.empty())
+        line.resize(line.size() - std::min(line.size(), delimiter.size()));
+    xLine = QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
 
     qint32 id = 0;
     Check(library.DbRecordId(gCurrentHandle, id));
@@ -275,7 +337,7 @@ QString FieldName(qint32 xIndex) {
 }
 
 qint32 FieldAlignment(qint32 xIndex) {
-    return FieldTypeName(xIndex) == QLatin1StringView("String") ? 1 : 0;
+    return KindOf(FieldTypeName(xIndex)) == FieldKind::String ? 1 : 0;
 }
 
 qint32 RecordCount() {
