@@ -74,14 +74,14 @@ PdbFixture Large()
         .AddField(QStringLiteral("Visits"), PdbFixture::Int)
         .AddField(QStringLiteral("Points"), PdbFixture::Long)
         .AddField(QStringLiteral("Discount"), PdbFixture::Single)
-        .AddField(QStringLiteral("Balance"), PdbFixture::Double)
+        .AddField(QStringLiteral("Balance"), PdbFixture::Single)
         .AddField(QStringLiteral("Last order"), PdbFixture::Date);
     Dice d(20240601);
     for (int i = 0; i < 65535; ++i) {
         const QString name = d.Pick(kFirst) + QLatin1Char(' ') + d.Pick(kLast);
         f.AddRecord({name, d.Pick(kCities), double(18264 + int(d.Below(20000))), int(d.Below(10)),
                      d.Below(4) != 0, int(d.Below(400)), int(d.Below(2000000)) - 50000,
-                     float(d.Below(41)) / 2.0f, d.Cents(2000000) - 5000.0, DateBetween(d, 43831, 45657)});
+                     float(d.Below(41)) / 2.0f, float(d.Cents(2000000) - 5000.0), DateBetween(d, 43831, 45657)});
     }
     return f;
 }
