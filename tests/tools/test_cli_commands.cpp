@@ -183,6 +183,11 @@ void TestCliCommands::CreateRefusesToOverwrite() {
     QCOMPARE(forced.status, 0);
     QCOMPARE(FieldTypes(path), QStringList{QStringLiteral("A:Long")});
     QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("t.pdb")});
+
+    const ToolRun noFolder = ToolRun::Start({QStringLiteral("create"), dir.Path(QStringLiteral("missing/t.pdb")),
+                                             QStringLiteral("A:Long")});
+    QCOMPARE(noFolder.status, 1);
+    QVERIFY2(noFolder.err.contains(QStringLiteral("does not exist")), qPrintable(noFolder.err));
 }
 
 void TestCliCommands::ImportReadsQuotesAndTypes() {
