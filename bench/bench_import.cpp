@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,11 +20,6 @@ namespace {
 
 const QString kSample = QStringLiteral(QM_LARGE_SAMPLE);
 const QString kTool = QStringLiteral(QM_PDB_TOOL);
-
-// The sample's fields; its Double field comes out of the export as empty text, so it is
-// given as String.
-const QString kSchema = QStringLiteral("Name:String,City:String,Birth date:Date,Level:Byte,Active:Boolean,"
-                                       "Visits:Int,Points:Long,Discount:Single,Balance:String,Last order:Date");
 
 double ChildCpuSeconds() {
     rusage usage{};
@@ -34,6 +32,7 @@ struct Setup {
     QTemporaryDir dir;
     QString csv = dir.filePath(QStringLiteral("large.csv"));
     QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QString schema; // the sample's fields as --schema takes them
     bool ready = false;
 
     Setup() {
@@ -44,6 +43,25 @@ struct Setup {
         ready = process.waitForFinished(-1) && process.exitCode() == 0;
         if (!ready)
             qWarning("export failed: %s", process.readAllStandardError().constData());
+        ready = ready && ReadSchema();
+    }
+
+    // A Double field comes out of the export as empty text, so it is given as String.
+    bool ReadSchema() {
+        QProcess info;
+        info.start(kTool, {QStringLiteral("info"), kSample, QStringLiteral("--json")});
+        if (!info.waitForFinished(-1) || info.exitCode() != 0)
+            return false;
+        QStringList fields;
+        const QJsonArray array = QJsonDocument::fromJson(info.readAllStandardOutput()).object()
+                                     .value(QStringLiteral("fields")).toArray();
+        for (const QJsonValue& field : array) {
+            const QString type = field[QStringLiteral("type")].toString();
+            fields << field[QStringLiteral("name")].toString() + QLatin1Char(':')
+                          + (type == QStringLiteral("Double") ? QStringLiteral("String") : type);
+        }
+        schema = fields.join(QLatin1Char(','));
+        return !fields.isEmpty();
     }
 };
 
@@ -56,7 +74,7 @@ Setup& Prepared() {
 void RunChild(benchmark::State& state, const QString& xProgram, const QStringList& xArgs, const QString& xTarget) {
     Setup& setup = Prepared();
     if (!setup.ready) {
-        state.SkipWithError("the sample's export failed");
+        state.SkipWithError("the sample's export or info failed");
         return;
     }
     double cpu = 0;
@@ -89,7 +107,7 @@ void BM_QuillmarkImportInferred(benchmark::State& state) {
 void BM_QuillmarkImportSchema(benchmark::State& state) {
     Setup& setup = Prepared();
     const QString target = setup.dir.filePath(QStringLiteral("schema.pdb"));
-    RunChild(state, kTool, {QStringLiteral("import"), setup.csv, target, QStringLiteral("--schema"), kSchema}, target);
+    RunChild(state, kTool, {QStringLiteral("import"), setup.csv, target, QStringLiteral("--schema"), setup.schema}, target);
 }
 
 void BM_Sqlite3ImportCsv(benchmark::State& state) {
