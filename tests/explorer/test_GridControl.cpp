@@ -261,6 +261,37 @@ private slots:
         if (ok)
             QCOMPARE(read, value);
     }
+
+    void readNumber_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("integer") << "en_US" << "-12" << true << -12.0;
+        QTest::newRow("decimal point") << "en_US" << "3.25" << true << 3.25;
+        QTest::newRow("decimal comma") << "de_DE" << "3,25" << true << 3.25;
+        QTest::newRow("exponent") << "en_US" << "1.5E+07" << true << 1.5e7;
+        QTest::newRow("group separator") << "en_US" << "1,234" << true << 1234.0;
+        QTest::newRow("German grouping") << "de_DE" << "1.234,5" << true << 1234.5;
+        QTest::newRow("C fallback") << "de_DE" << "2.5" << true << 2.5;
+        QTest::newRow("blanks around") << "en_US" << "  7 " << true << 7.0;
+        QTest::newRow("a time") << "en_US" << "12:30" << false << 0.0;
+        QTest::newRow("a date") << "en_US" << "12/17/2026" << false << 0.0;
+        QTest::newRow("a word") << "en_US" << "True" << false << 0.0;
+        QTest::newRow("a sign alone") << "en_US" << "-" << false << 0.0;
+        QTest::newRow("empty") << "en_US" << "" << false << 0.0;
+    }
+
+    void readNumber() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double read = 0;
+        QCOMPARE(platform::gridsort::ReadNumber(text, QLocale(locale), read), ok);
+        if (ok)
+            QCOMPARE(read, value);
+    }
 };
 
 QTEST_MAIN(TestGridControl)

@@ -4,8 +4,10 @@
 #include "platform/widgets/GridControl.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -15,16 +17,67 @@ namespace {
 
 bool IsLetter(QChar xChar) { return xChar.isLetter(); }
 
-// 1..12 when xWord names a month in the locale or in English (full or abbreviated), else 0.
-int MonthOf(QStringView xWord, const QLocale& xLocale) {
+// The month names a date may use, in the locale and in English, asked of the locale once.
+struct MonthNames {
+    QLocale locale;
+    QList<std::pair<QString, int>> names;
+};
+
+const MonthNames& MonthNamesOf(const QLocale& xLocale) {
+    thread_local MonthNames cache;
+    thread_local bool ready = false;
+    if (ready && cache.locale == xLocale)
+        return cache;
+    cache = MonthNames{xLocale, {}};
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     for (const QLocale* locale : {&xLocale, &english})
         for (int m = 1; m <= 12; ++m)
-            if (xWord.compare(locale->monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0 ||
-                xWord.compare(locale->monthName(m, QLocale::LongFormat), Qt::CaseInsensitive) == 0 ||
-                xWord.compare(locale->standaloneMonthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
-                return m;
+            for (const QString& name : {locale->monthName(m, QLocale::ShortFormat), locale->monthName(m, QLocale::LongFormat),
+                                        locale->standaloneMonthName(m, QLocale::ShortFormat)})
+                cache.names.append({name, m});
+    ready = true;
+    return cache;
+}
+
+// 1..12 when xWord names a month in the locale or in English (full or abbreviated), else 0.
+int MonthOf(QStringView xWord, const QLocale& xLocale) {
+    for (const auto& [name, month] : MonthNamesOf(xLocale).names)
+        if (xWord.compare(name, Qt::CaseInsensitive) == 0)
+            return month;
     return 0;
+}
+
+// Reads plain numbers ("-12", "3.25", "1E+07" with the locale's decimal point) without the
+// locale's parser, which is slow over many rows. Returns false, leaving xDone false, when the
+// text needs the full parser (group separators, other signs), and sets xDone when the text
+// cannot be a number at all.
+bool ReadPlainNumber(QStringView xText, QChar xPoint, double& xValue, bool& xDone) {
+    char buf[64];
+    qsizetype n = 0;
+    xDone = false;
+    for (const QChar ch : xText) {
+        const char16_t c = ch.unicode();
+        char out;
+        if (c >= u'0' && c <= u'9')
+            out = char(c);
+        else if (ch == xPoint)
+            out = '.';
+        else if (c == u'-' || c == u'+' || c == u'e' || c == u'E')
+            out = char(c);
+        else if (c == u':' || c == u'/' || (ch.isLetter() && c != u'e' && c != u'E')) {
+            xDone = true; // a date, a time or a word: never a number
+            return false;
+        } else
+            return false;
+        if (n == qsizetype(sizeof buf))
+            return false;
+        buf[n++] = out;
+    }
+    const char* begin = buf;
+    if (n > 0 && *begin == '+')
+        ++begin;
+    const auto r = std::from_chars(begin, buf + n, xValue);
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(xValue);
 }
 
 // Positions of day, month and year in the locale's short date format.
@@ -53,6 +106,12 @@ bool ReadNumber(QStringView xText, const QLocale& xLocale, double& xValue) {
     const QStringView text = xText.trimmed();
     if (text.isEmpty())
         return false;
+    const QString point = xLocale.decimalPoint();
+    bool done = false;
+    if (point.size() == 1 && ReadPlainNumber(text, point[0], xValue, done))
+        return true;
+    if (done)
+        return false;
     bool ok = false;
     xValue = xLocale.toDouble(text, &ok);
     if (!ok)
@@ -62,18 +121,24 @@ bool ReadNumber(QStringView xText, const QLocale& xLocale, double& xValue) {
 
 bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
     struct Number { int value; int digits; bool beforeColon; };
-    QList<Number> numbers;
+    QVarLengthArray<Number, 8> numbers;
     int month = 0;
     int half = 0; // 1 AM, 2 PM
     for (qsizetype i = 0; i < xText.size();) {
         const QChar ch = xText[i];
         qsizetype j = i;
-        if (ch.isDigit()) {
-            while (j < xText.size() && xText[j].isDigit())
+        auto ascii = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+        if (ascii(ch)) {
+            while (j < xText.size() && ascii(xText[j]))
                 ++j;
             if (j - i > 9)
                 return false;
-            numbers.append({xText.mid(i, j - i).toInt(), int(j - i), j < xText.size() && xText[j] == u':'});
+            if (numbers.size() == 8)
+                return false;
+            int value = 0;
+            for (qsizetype k = i; k < j; ++k)
+                value = value * 10 + (xText[k].unicode() - u'0');
+            numbers.append({value, int(j - i), j < xText.size() && xText[j] == u':'});
         } else if (IsLetter(ch)) {
             while (j < xText.size() && IsLetter(xText[j]))
                 ++j;
@@ -104,8 +169,8 @@ bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
             timeStart = i;
             break;
         }
-    const QList<Number> datePart = numbers.mid(0, timeStart);
-    const QList<Number> timePart = numbers.mid(timeStart);
+    const QVarLengthArray<Number, 8> datePart(numbers.begin(), numbers.begin() + timeStart);
+    const QVarLengthArray<Number, 8> timePart(numbers.begin() + timeStart, numbers.end());
     if (timePart.size() > 3 || (timePart.size() == 1) || (datePart.isEmpty() && timePart.isEmpty()))
         return false;
 
