@@ -118,14 +118,14 @@ PdbFixture Inventory()
         .AddField(QStringLiteral("On hand"), PdbFixture::Int)
         .AddField(QStringLiteral("Supplier no"), PdbFixture::Long)
         .AddField(QStringLiteral("Unit price"), PdbFixture::Single)
-        .AddField(QStringLiteral("Weight kg"), PdbFixture::Double);
+        .AddField(QStringLiteral("Weight kg"), PdbFixture::Single);
     Dice d(11);
     for (qsizetype i = 0; i < kItems.size() * 2; ++i) {
         const QString bin = QStringLiteral("%1-%2").arg(QChar(u'A' + char16_t(d.Below(6)))).arg(d.Below(40) + 1, 2, 10, QLatin1Char('0'));
         const int onHand = int(d.Below(500)) - 5;
         f.AddRecord({kItems[i % kItems.size()] + (i >= kItems.size() ? QStringLiteral(" (bulk)") : QString()), bin,
                      DateBetween(d, 45200, 45650), int(d.Below(12)), onHand < 20, onHand,
-                     int(100000 + d.Below(900000)), float(d.Below(20000)) / 100.0f, d.Below(50000) / 1000.0});
+                     int(100000 + d.Below(900000)), float(d.Below(20000)) / 100.0f, float(d.Below(50000) / 1000.0)});
     }
     return f;
 }
