@@ -8,6 +8,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLatin1StringView>
 
 #include <algorithm>
@@ -174,6 +176,20 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
     return false;
 }
 
+// "X.PDB" cut to "X" opens neither as "X" nor as "X.pdb" where file names tell letter case
+// apart; find the extension in any letter case, as a case-blind file system would.
+QString WithExtensionInAnyCase(const QString& xName) {
+    const QFileInfo wanted(xName + QStringLiteral(".pdb"));
+    const QDir folder = wanted.absoluteDir();
+    if (wanted.fileName().size() <= 4 || !folder.exists())
+        return QString();
+    const QStringList hits = folder.entryList({wanted.fileName()}, QDir::Files | QDir::Hidden);
+    for (const QString& hit : hits)
+        if (hit.compare(wanted.fileName(), Qt::CaseInsensitive) == 0 && hit != wanted.fileName())
+            return folder.filePath(hit);
+    return QString();
+}
+
 } // namespace
 
 qint32 CurrentHandle() { return gCurrentHandle; }
@@ -190,6 +206,11 @@ Boolean OpenDatabase(const QString& xName) {
     if (handle == 0)
         Check(library.DbOpen(pdb::dbOpenReadWrite, xName + QStringLiteral(".pdb"), 0, 0, 0, 0,
                              pdb::dbOpenExisting, handle));
+    if (handle == 0) {
+        const QString other = WithExtensionInAnyCase(xName);
+        if (!other.isEmpty())
+            Check(library.DbOpen(pdb::dbOpenReadWrite, other, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+    }
     gCurrentHandle = handle;
     return gCurrentHandle != 0 ? True : False;
 }

@@ -66,6 +66,11 @@ private slots:
         modDB::CloseDatabase();
         QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("missing"))), modDB::False);
         QCOMPARE(modDB::CurrentHandle(), 0);
+        // An extension in capitals opens from the name cut before it.
+        QVERIFY(ThreeFields().Save(temp.Path(QStringLiteral("LOUD.PDB"))));
+        QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("LOUD"))), modDB::True);
+        QCOMPARE(modDB::RecordCount(), 2);
+        modDB::CloseDatabase();
         TempDir::WriteAll(temp.Path(QStringLiteral("junk.pdb")), "not a database at all");
         QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("junk"))), modDB::False);
         QVERIFY(boxes.calls.isEmpty());
