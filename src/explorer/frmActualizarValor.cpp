@@ -6,6 +6,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/DialogKeys.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -72,10 +73,11 @@ void frmActualizarValor::BuildControls() {
     txtValorNuevo->setGeometry(ToPixels(840, 1110, 3180, 315));
     Label2->setBuddy(txtValorNuevo);
 
-    // The window sees every key before its controls do.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    // The window sees Enter and Escape before its controls do.
+    auto* keys = new platform::DialogKeys(this, [this](bool xEnter) {
+        ButtonClick(xEnter ? QStringLiteral("Aceptar") : QStringLiteral("Cancelar"));
+    });
+    keys->Install();
 }
 
 void frmActualizarValor::Parametros(const QString& xPDB, qint32 xRecordID, qint32 xNroCampo,
@@ -149,23 +151,4 @@ void frmActualizarValor::ShowUpdateFailure() {
     platform::MsgBox(QStringLiteral("The record can\u00B4t be updated.") + QStringLiteral("\r\n") +
                          QStringLiteral("Please, check the value assigned."),
                      windowTitle(), platform::vbOKOnly, platform::vbExclamation);
-}
-
-bool frmActualizarValor::eventFilter(QObject* xWatched, QEvent* xEvent) {
-    // A key goes to the focused control and then up to its parents, each of which this filter
-    // watches: act on it at the first one only, and let it go on (the key is not consumed).
-    // Its release, or the event loop's next turn, ends its way up.
-    if (xEvent->type() == QEvent::KeyRelease)
-        keyInFlight_ = nullptr;
-    if (xEvent->type() == QEvent::KeyPress && xEvent != keyInFlight_) {
-        const int key = static_cast<QKeyEvent*>(xEvent)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter || key == Qt::Key_Escape) {
-            keyInFlight_ = xEvent;
-            ButtonClick(enter ? QStringLiteral("Aceptar") : QStringLiteral("Cancelar"));
-            // The event finishes its way up before the event loop runs this.
-            QTimer::singleShot(0, this, [this] { keyInFlight_ = nullptr; });
-        }
-    }
-    return QDialog::eventFilter(xWatched, xEvent);
 }

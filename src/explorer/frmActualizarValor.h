@@ -38,9 +38,6 @@ public:
     QLabel* Label2;
     QLineEdit* txtValorNuevo;
 
-protected:
-    bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
-
 private:
     void BuildControls();
     void ShowFieldInfo();
@@ -52,5 +49,4 @@ private:
     qint32 nroCampo_ = 0;
     qint32 newRecordID_ = -1;
     QString newValue_;
-    const QEvent* keyInFlight_ = nullptr;
 };

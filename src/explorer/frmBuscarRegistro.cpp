@@ -9,6 +9,7 @@
 #include "platform/widgets/AviClip.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/GridSort.h"
+#include "platform/widgets/DialogKeys.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -196,10 +197,11 @@ void frmBuscarRegistro::BuildControls() {
     Anm_Buscar->setGeometry(ToPixels(3840, 1290, 1200, 900));
     Anm_Buscar->hide();
 
-    // The window sees every key before its controls do.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    // The window sees Enter and Escape before its controls do.
+    auto* keys = new platform::DialogKeys(this, [this](bool xEnter) {
+        ButtonClick(xEnter ? QStringLiteral("Buscar") : QStringLiteral("Volver"));
+    });
+    keys->Install();
 }
 
 void frmBuscarRegistro::Parametros(platform::GridControl* xgrdItems, const QString& xPDB) {
@@ -328,23 +330,4 @@ qint32 frmBuscarRegistro::Scan(int xCol, FieldClass xClass) const {
             return r;
     }
     return 0;
-}
-
-bool frmBuscarRegistro::eventFilter(QObject* xWatched, QEvent* xEvent) {
-    // A key goes to the focused control and then up to its parents, each of which this filter
-    // watches: act on it at the first one only, and let it go on (the key is not consumed).
-    // Its release, or the event loop's next turn, ends its way up.
-    if (xEvent->type() == QEvent::KeyRelease)
-        keyInFlight_ = nullptr;
-    if (xEvent->type() == QEvent::KeyPress && xEvent != keyInFlight_) {
-        const int key = static_cast<QKeyEvent*>(xEvent)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter || key == Qt::Key_Escape) {
-            keyInFlight_ = xEvent;
-            ButtonClick(enter ? QStringLiteral("Buscar") : QStringLiteral("Volver"));
-            // The event finishes its way up before the event loop runs this.
-            QTimer::singleShot(0, this, [this] { keyInFlight_ = nullptr; });
-        }
-    }
-    return QDialog::eventFilter(xWatched, xEvent);
 }

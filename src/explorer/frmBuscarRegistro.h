@@ -50,7 +50,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* xEvent) override;
-    bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
 
 private:
     enum class FieldClass { Text, Date, Number };
@@ -65,5 +64,4 @@ private:
     qint32 indice_ = 0;
     QString clipFolder_;
     bool loaded_ = false;
-    const QEvent* keyInFlight_ = nullptr;
 };
