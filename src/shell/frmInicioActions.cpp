@@ -12,6 +12,7 @@ void frmInicio::AbrirConvertir() {
     mdiArea->addSubWindow(window);
     window->show();
 }
+
 void frmInicio::AbrirAcercaDe() {
     // The About role: it closes after its time or at a key and opens nothing; this window waits.
     frmSplash about(this);
