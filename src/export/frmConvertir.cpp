@@ -10,6 +10,7 @@
 #include "platform/RuntimeError.h"
 
 #include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/Pictures.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -49,6 +50,7 @@ frmConvertir::frmConvertir(QWidget* xParent)
     : QMdiSubWindow(xParent), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("PDB Convertion to CSV Format"));
+    setWindowIcon(platform::Picture(QStringLiteral("Convertir")));
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     BuildControls();

@@ -35,6 +35,9 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
     mdiArea->setBackground(QApplication::palette().brush(QPalette::Dark)); // the workspace colour
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window of fixed size, such as the export window, keeps its size when it becomes
+    // active beside a maximised explorer.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(mdiArea);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmInicio::ShowMenusOf);
 

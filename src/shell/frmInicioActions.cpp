@@ -10,7 +10,8 @@ void frmInicio::AbrirConvertir() {
     // A new, independent export window each time, shown without blocking.
     auto* window = new frmConvertir;
     mdiArea->addSubWindow(window);
-    window->show();
+    // Its size is fixed: it opens at that size even beside a maximised explorer.
+    window->showNormal();
 }
 
 void frmInicio::AbrirAcercaDe() {

@@ -21,6 +21,7 @@ private slots:
     void cleanup() { platform::App().messageBox = nullptr; }
     void eachTriggerOpensAnotherWindow_data();
     void eachTriggerOpensAnotherWindow();
+    void keepsItsSizeBesideMaximisedExplorer();
 
 private:
     platform::ScriptedMessageBox boxes;
@@ -59,6 +60,24 @@ void TestConvertirOpensWindows::eachTriggerOpensAnotherWindow() {
     first->close();
     QTRY_COMPARE(window.mdiArea->subWindowList().size(), 1);
     QCOMPARE(window.mdiArea->subWindowList().constFirst(), second);
+}
+
+// The export window's size is fixed: opened while an explorer fills the document area, it
+// shows at that size over it instead of taking the explorer's maximised state.
+void TestConvertirOpensWindows::keepsItsSizeBesideMaximisedExplorer() {
+    frmInicio window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.MantenimientoPDB(QString());
+    QCOMPARE(window.mdiArea->subWindowList().size(), 1);
+    QMdiSubWindow* explorer = window.mdiArea->subWindowList().constFirst();
+    QVERIFY(explorer->isMaximized());
+    window.tlbOpciones->Click(QStringLiteral("Convertir"));
+    auto* exporter = qobject_cast<frmConvertir*>(window.mdiArea->subWindowList().constLast());
+    QVERIFY(exporter);
+    QVERIFY(!exporter->isMaximized());
+    QCOMPARE(exporter->size(), exporter->sizeHint());
+    QCOMPARE(window.mdiArea->activeSubWindow(), exporter);
 }
 
 QTEST_MAIN(TestConvertirOpensWindows)
