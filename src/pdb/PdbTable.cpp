@@ -14,20 +14,6 @@ namespace {
 quint16 U16(const char* p) { return qFromBigEndian<quint16>(p); }
 quint32 U32(const char* p) { return qFromBigEndian<quint32>(p); }
 
-void PutU16(QByteArray& xOut, quint16 x)
-{
-    char b[2];
-    qToBigEndian(x, b);
-    xOut.append(b, 2);
-}
-
-void PutU32(QByteArray& xOut, quint32 x)
-{
-    char b[4];
-    qToBigEndian(x, b);
-    xOut.append(b, 4);
-}
-
 // Length of the schema block's encoding for these fields.
 quint32 SchemaSize(const std::vector<PdbField>& xFields)
 {
@@ -272,41 +258,55 @@ QByteArray PdbTable::Encode(quint32 xModificationDate) const
     const quint32 schemaSize = SchemaSize(fields);
     const quint32 appInfo = kHeaderSize + kEntrySize * quint32(out.size()) + 2;
 
-    QByteArray b;
-    b.reserve(qsizetype(appInfo + schemaSize + dataSize));
-    b.append(name);
-    PutU16(b, attributes);
-    PutU16(b, version);
-    PutU32(b, creationDate);
-    PutU32(b, xModificationDate);
-    PutU32(b, lastBackupDate);
-    PutU32(b, modificationNumber + 1);
-    PutU32(b, appInfo);
-    PutU32(b, 0);
-    b.append(type);
-    b.append(creator);
-    PutU32(b, uniqueIdSeed > maxId ? uniqueIdSeed : maxId + 1);
-    PutU32(b, 0);
-    PutU16(b, quint16(out.size()));
+    // The whole file is laid out in one buffer of its final size.
+    QByteArray b(qsizetype(appInfo + schemaSize + dataSize), Qt::Uninitialized);
+    char* w = b.data();
+    auto put = [&w](const void* xData, size_t xSize) {
+        std::memcpy(w, xData, xSize);
+        w += xSize;
+    };
+    auto u16 = [&w](quint16 x) {
+        qToBigEndian(x, w);
+        w += 2;
+    };
+    auto u32 = [&w](quint32 x) {
+        qToBigEndian(x, w);
+        w += 4;
+    };
+    put(name.constData(), 32);
+    u16(attributes);
+    u16(version);
+    u32(creationDate);
+    u32(xModificationDate);
+    u32(lastBackupDate);
+    u32(modificationNumber + 1);
+    u32(appInfo);
+    u32(0);
+    put(type.constData(), 4);
+    put(creator.constData(), 4);
+    u32(uniqueIdSeed > maxId ? uniqueIdSeed : maxId + 1);
+    u32(0);
+    u16(quint16(out.size()));
 
     quint32 offset = appInfo + schemaSize;
     for (const PdbRecord* r : out) {
-        PutU32(b, offset);
-        PutU32(b, (quint32(r->attributes) << 24) | r->id);
+        u32(offset);
+        u32((quint32(r->attributes) << 24) | r->id);
         offset += r->length;
     }
-    PutU16(b, 0);
-    b.append("QMTB", 4);
-    PutU16(b, 1);
-    PutU16(b, quint16(fields.size()));
+    u16(0);
+    put("QMTB", 4);
+    u16(1);
+    u16(quint16(fields.size()));
     for (const auto& f : fields) {
         const QByteArray n = f.name.toUtf8();
-        b.append(char(f.type));
-        b.append(char(n.size()));
-        b.append(n);
+        *w++ = char(f.type);
+        *w++ = char(n.size());
+        put(n.constData(), size_t(n.size()));
     }
     for (const PdbRecord* r : out)
-        b.append(DataOf(*r), r->length);
+        put(DataOf(*r), r->length);
+    Q_ASSERT(w == b.constData() + b.size());
     return b;
 }
 
