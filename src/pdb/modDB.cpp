@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,7 @@ QString TypeNameOf(qint32 xIndex) {
     pdb::Variant name = pdb::Variant::Receiver(pdb::vtString);
     qint32 status = 0;
     Check(Library().DbGetField(gCurrentHandle, xIndex | pdb::dbSelTypeName, name, status));
-    return name.s;
+    return std::move(name.s);
 }
 
 // The seven type names this layer knows, told apart by length first: this runs for every
@@ -53,7 +54,9 @@ enum class FieldKind { String, Date, Byte, Boolean, Int, Long, Single, Other };
 
 FieldKind KindOf(const QString& xType) {
     const char16_t* t = reinterpret_cast<const char16_t*>(xType.constData());
-    auto is = [t](std::u16string_view xName) { return std::u16string_view(t, xName.size()) == xName; };
+    auto is = [t](std::u16string_view xName) {
+        return std::memcmp(t, xName.data(), xName.size() * sizeof(char16_t)) == 0;
+    };
     switch (xType.size()) {
     case 3:
         return is(u"Int") ? FieldKind::Int : FieldKind::Other;
