@@ -570,7 +570,7 @@ void TestEngineOps::recordLengthLimit()
 
 void TestEngineOps::sortOrders_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("fieldList");
     QTest::addColumn<QList<qint32>>("ids");
     // Records (ID: name, date, flag, qty, price, big):
     // 1: banana 2001 true 3 2.5 10 | 2: Apple 1999 false -5 2.5 -3 | 3: apple 2001 true 3 -1 7
@@ -610,13 +610,13 @@ PdbFixture SortTable()
 
 void TestEngineOps::sortOrders()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, fieldList);
     QFETCH(QList<qint32>, ids);
     const QString path = SaveFixture(SortTable());
     PdbLibrary lib;
     qint32 h = Open(lib, path);
     qint32 result = 0;
-    QCOMPARE(lib.DbSort(h, spec, result), qint32(dbOK));
+    QCOMPARE(lib.DbSort(h, fieldList, result), qint32(dbOK));
     QVERIFY(result != 0);
     QCOMPARE(Ids(lib, h), ids);
     QCOMPARE(lib.DbClose(h), qint32(dbOK));
@@ -627,7 +627,7 @@ void TestEngineOps::sortOrders()
 
 void TestEngineOps::sortRefusesBadSpecs_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("fieldList");
     QTest::newRow("empty") << QString();
     QTest::newRow("unknown field") << QStringLiteral("Nope");
     QTest::newRow("name in other case") << QStringLiteral("name");
@@ -637,13 +637,13 @@ void TestEngineOps::sortRefusesBadSpecs_data()
 
 void TestEngineOps::sortRefusesBadSpecs()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, fieldList);
     const QString path = SaveFixture(SortTable());
     const QByteArray before = TempDir::ReadAll(path);
     PdbLibrary lib;
     const qint32 h = Open(lib, path);
     qint32 result = 9;
-    QCOMPARE(lib.DbSort(h, spec, result), qint32(dbOK));
+    QCOMPARE(lib.DbSort(h, fieldList, result), qint32(dbOK));
     QCOMPARE(result, 0);
     QCOMPARE(Ids(lib, h), (QList<qint32>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(lib.DbClose(h), qint32(dbOK));

@@ -25,12 +25,12 @@ bool CommandLine::Parse(const QStringList& xArgs, const QList<OptionSpec>& xSpec
         }
         const qsizetype eq = arg.indexOf(QLatin1Char('='));
         const QString name = arg.mid(2, eq < 0 ? -1 : eq - 2);
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : xSpecs) {
             if (s.name == name)
-                spec = &s;
+                option = &s;
         }
-        if (!spec) {
+        if (!option) {
             xError = QStringLiteral("unknown option --%1").arg(name);
             return false;
         }
@@ -38,7 +38,7 @@ bool CommandLine::Parse(const QStringList& xArgs, const QList<OptionSpec>& xSpec
             xError = QStringLiteral("--%1 is given twice").arg(name);
             return false;
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (eq >= 0) {
                 xError = QStringLiteral("--%1 takes no value").arg(name);
                 return false;
