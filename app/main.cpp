@@ -3,6 +3,7 @@
 #include "platform/os/HiddenCommandRunner.h"
 #include "platform/widgets/QtFileDialogs.h"
 #include "platform/widgets/QtMessageBox.h"
+#include "platform/widgets/QtSettingsStore.h"
 #include "shell/modMain.h"
 
 #include <QApplication>
@@ -11,9 +12,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     platform::QtMessageBox messageBox;
     platform::QtFileDialogs fileDialogs;
+    platform::QtSettingsStore settings;
     platform::os::HiddenCommandRunner commands;
     platform::App().messageBox = &messageBox;
     platform::App().fileDialogs = &fileDialogs;
+    platform::App().settings = &settings;
     platform::App().commands = &commands;
 
     modMain::Main();
