@@ -28,7 +28,7 @@ bool ParseSchema(const char* p, quint32 xSize, std::vector<PdbField>& xFields)
     if (xSize < 8 || std::memcmp(p, "QMTB", 4) != 0 || U16(p + 4) != 1)
         return false;
     const quint16 count = U16(p + 6);
-    if (count > 255)
+    if (count > kMaxFields)
         return false;
     quint32 at = 8;
     xFields.reserve(count);

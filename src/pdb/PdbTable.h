@@ -2,6 +2,8 @@
 // file's bytes, with the checks of reading and the layout of writing.
 #pragma once
 
+#include "pdb/PdbFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -10,27 +12,6 @@
 #include <vector>
 
 namespace pdb {
-
-enum FieldType : quint8 {
-    ftString = 1,
-    ftDate = 2,
-    ftByte = 3,
-    ftBoolean = 4,
-    ftInt = 5,
-    ftLong = 6,
-    ftSingle = 7,
-    ftDouble = 8,
-};
-
-constexpr quint32 kHeaderSize = 78;
-constexpr quint32 kEntrySize = 8;
-constexpr quint32 kMaxRecords = 65535;
-constexpr quint32 kMaxRecordSize = 65535;
-constexpr quint32 kMaxUniqueId = 0xFFFFFF;
-constexpr quint8 kAttrDelete = 0x80;
-constexpr quint8 kAttrDirty = 0x40;
-constexpr double kMinDate = -657434.0;
-constexpr double kMaxDate = 2958465.99999;
 
 struct PdbField {
     quint8 type = 0;

@@ -2,14 +2,16 @@
 // The access layer and the command-line tool share them.
 #pragma once
 
+#include "pdb/PdbFormat.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace textforms {
 
 // OLE Automation date limits (0100-01-01 to 9999-12-31 23:59:59).
-constexpr double kMinDate = -657434.0;
-constexpr double kMaxDate = 2958465.99999;
+using pdb::kMaxDate;
+using pdb::kMinDate;
 
 // The locale's short date with a four-digit year and the time with seconds; the time is left
 // out at midnight and the date when the day part is 0.

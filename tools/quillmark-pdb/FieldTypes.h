@@ -2,6 +2,8 @@
 // texts that the file format sets; shared by the writer, the reader and the commands.
 #pragma once
 
+#include "pdb/PdbFormat.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,22 +12,21 @@
 
 namespace pdbtool {
 
-enum FieldType : quint8 {
-    ftString = 1,
-    ftDate = 2,
-    ftByte = 3,
-    ftBoolean = 4,
-    ftInt = 5,
-    ftLong = 6,
-    ftSingle = 7,
-    ftDouble = 8,
-};
+using pdb::FieldType;
+using pdb::ftBoolean;
+using pdb::ftByte;
+using pdb::ftDate;
+using pdb::ftDouble;
+using pdb::ftInt;
+using pdb::ftLong;
+using pdb::ftSingle;
+using pdb::ftString;
 
-// Limits of the format.
-constexpr int kMaxFields = 255;
-constexpr int kMaxRecords = 65535;
-constexpr int kMaxRecordBytes = 65535;
-constexpr int kMaxNameBytes = 255;
+// Limits of the format, as the tool's signed counts use them.
+constexpr int kMaxFields = int(pdb::kMaxFields);
+constexpr int kMaxRecords = int(pdb::kMaxRecords);
+constexpr int kMaxRecordBytes = int(pdb::kMaxRecordSize);
+constexpr int kMaxNameBytes = int(pdb::kMaxNameBytes);
 
 struct FieldDef {
     QString name;
