@@ -103,7 +103,7 @@ void frmSplash::BuildControls() {
     Image1->setPixmap(
         StretchedPicture(QStringLiteral(":/splash/quillmark.svg"), Image1->size(), devicePixelRatioF()));
 
-    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for AppForge´s PDB"), 3525,
+    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for Palm OS PDB"), 3525,
                                  1320, 2310, 12, true, false);
     lblPlatform = AddLabel(QStringLiteral("lblPlatform"), QStringLiteral("Windows 9.x/ me/ 2000/ XP"), 3045, 2370,
                            3030, 12, true, true);

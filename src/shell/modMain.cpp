@@ -40,7 +40,7 @@ QString FileNameFromArgument(const QString& xArgument) {
 }
 
 QString RegistrationCommand(const QString& xSystemDirectory) {
-    return xSystemDirectory + QStringLiteral("Regsvr32 ") + xSystemDirectory + QStringLiteral("AFCore.dll /s");
+    return xSystemDirectory + QStringLiteral("Regsvr32 ") + xSystemDirectory + QStringLiteral("PdbCore.dll /s");
 }
 
 void RegisterPdbLibrary(const QString& xProgramFolder) {

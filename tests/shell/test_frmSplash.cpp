@@ -125,7 +125,7 @@ void TestFrmSplash::labels_data() {
     QTest::newRow("lblProductName") << QStringLiteral("lblProductName") << QStringLiteral("Quillmark") << 2340 << 765
                                     << 20.25 << true << false;
     QTest::newRow("lblCompanyProduct") << QStringLiteral("lblCompanyProduct")
-                                       << QStringLiteral("for AppForge") + QChar(0x00B4) + QStringLiteral("s PDB")
+                                       << QStringLiteral("for Palm OS PDB")
                                        << 3525 << 1320 << 12.0 << true << false;
     QTest::newRow("lblPlatform") << QStringLiteral("lblPlatform") << QStringLiteral("Windows 9.x/ me/ 2000/ XP")
                                  << 3045 + 3030 << 2370 << 12.0 << true << true;

@@ -216,8 +216,8 @@ void TestModMainHelpers::registrationCommand_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("Windows 2000 folder")
         << QStringLiteral("C:\\WINNT\\System32\\")
-        << QStringLiteral("C:\\WINNT\\System32\\Regsvr32 C:\\WINNT\\System32\\AFCore.dll /s");
-    QTest::newRow("no system folder") << QString() << QStringLiteral("Regsvr32 AFCore.dll /s");
+        << QStringLiteral("C:\\WINNT\\System32\\Regsvr32 C:\\WINNT\\System32\\PdbCore.dll /s");
+    QTest::newRow("no system folder") << QString() << QStringLiteral("Regsvr32 PdbCore.dll /s");
 }
 
 void TestModMainHelpers::registrationCommand() {
@@ -236,7 +236,7 @@ void TestModMainHelpers::firstStartRegistersAndWritesTheMarkerSecondDoesNot() {
     modMain::RegisterPdbLibrary(folder.path());
     QCOMPARE(runner_.commands, QStringList{modMain::RegistrationCommand(modMain::SystemDirectory())});
 #ifndef Q_OS_WIN
-    QCOMPARE(runner_.commands.first(), QStringLiteral("Regsvr32 AFCore.dll /s"));
+    QCOMPARE(runner_.commands.first(), QStringLiteral("Regsvr32 PdbCore.dll /s"));
 #endif
     QFile file(marker);
     QVERIFY(file.open(QIODevice::ReadOnly));
