@@ -27,12 +27,18 @@ struct ExportResult {
 // was chosen (the name was typed): a comma for a ".csv" name in any letter case, else a tab.
 QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget);
 
+// The message that refuses a target which is the source database itself.
+QString SameFileReason(const QString& xTarget);
+
 // Writes the table of the database xPDB (its name with or without ".pdb") to xTarget: the
 // field-names line, an empty line, then one line per record as the access layer gives it,
 // each ended by CR LF, in the system's 8-bit code page without a byte-order mark. With the
-// "," delimiter a double quote inside a String value is doubled. The target is written
+// "," delimiter a double quote inside a String value is doubled, and any other value or field
+// name holding a comma, a double quote or a line break is quoted, so every reader splits
+// the lines back into the values the access layer gives. The target is written
 // beside itself under a temporary name and put in place only when complete, so a failure
-// leaves an old target as it was. A target that is the source database itself is refused.
+// leaves an old target as it was. A target that is the file opened as the source (by any
+// name or link) is refused.
 // Messages go through platform::MsgBox with title xTitle: that refusal, the source that does
 // not open, a read error and a write error; a table without fields fails silently (the
 // caller reports it). Opens and closes the database itself.

@@ -23,6 +23,7 @@ namespace modDB {
 namespace {
 
 qint32 gCurrentHandle = 0;
+QString gCurrentFile; // the name that gave gCurrentHandle
 
 // The library's access object: made on first use, kept until the process ends.
 pdb::PdbLibrary& Library() {
@@ -204,23 +205,31 @@ Boolean OpenDatabase(const QString& xName) {
         library.DbRelease(gCurrentHandle);
         gCurrentHandle = 0;
     }
+    gCurrentFile.clear();
     qint32 handle = 0;
-    Check(library.DbOpen(pdb::dbOpenReadWrite, xName, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    if (handle == 0)
-        Check(library.DbOpen(pdb::dbOpenReadWrite, xName + QStringLiteral(".pdb"), 0, 0, 0, 0,
-                             pdb::dbOpenExisting, handle));
+    QString opened = xName;
+    Check(library.DbOpen(pdb::dbOpenReadWrite, opened, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     if (handle == 0) {
-        const QString other = WithExtensionInAnyCase(xName);
-        if (!other.isEmpty())
-            Check(library.DbOpen(pdb::dbOpenReadWrite, other, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+        opened = xName + QStringLiteral(".pdb");
+        Check(library.DbOpen(pdb::dbOpenReadWrite, opened, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+    }
+    if (handle == 0) {
+        opened = WithExtensionInAnyCase(xName);
+        if (!opened.isEmpty())
+            Check(library.DbOpen(pdb::dbOpenReadWrite, opened, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     }
     gCurrentHandle = handle;
+    if (handle != 0)
+        gCurrentFile = opened;
     return gCurrentHandle != 0 ? True : False;
 }
+
+QString CurrentFileName() { return gCurrentHandle != 0 ? gCurrentFile : QString(); }
 
 void CloseDatabase() {
     const qint32 handle = gCurrentHandle;
     gCurrentHandle = 0;
+    gCurrentFile.clear();
     Check(Library().DbClose(handle));
 }
 

@@ -18,6 +18,9 @@ qint32 CurrentHandle();
 // Opens xName, then xName + ".pdb" if the first does not open. A handle still current is
 // released without writing its changes.
 Boolean OpenDatabase(const QString& xName);
+// The name of the file the current handle was opened from (whichever of the tries gave it);
+// empty when no database is current.
+QString CurrentFileName();
 // Closes the current handle (also when it is 0), writing its changes; raises
 // platform::RuntimeError when the write fails. CurrentHandle is 0 afterwards in every case.
 void CloseDatabase();

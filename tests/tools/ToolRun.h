@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +13,25 @@ struct ToolRun {
 
     static ToolRun Start(const QStringList& xArgs, const QString& xFolder = QString())
     {
+        return StartProgram(QStringLiteral(QM_PDB_TOOL), xArgs, xFolder, QProcessEnvironment::systemEnvironment());
+    }
+
+    // The tool in a given locale, as LC_ALL names it (Qt reads the locale from there).
+    static ToolRun StartInLocale(const QString& xLocale, const QStringList& xArgs)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), xLocale + QStringLiteral(".UTF-8"));
+        return StartProgram(QStringLiteral(QM_PDB_TOOL), xArgs, QString(), env);
+    }
+
+    static ToolRun StartProgram(const QString& xProgram, const QStringList& xArgs, const QString& xFolder,
+                                const QProcessEnvironment& xEnvironment)
+    {
         QProcess process;
         if (!xFolder.isEmpty())
             process.setWorkingDirectory(xFolder);
-        process.start(QStringLiteral(QM_PDB_TOOL), xArgs);
+        process.setProcessEnvironment(xEnvironment);
+        process.start(xProgram, xArgs);
         ToolRun run;
         if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
             return run;

@@ -25,8 +25,9 @@ int RunCheck(const CommandLine& xArgs) {
         }
         PdbFileReader reader;
         if (reader.Read(file.readAll())) {
-            PrintOut(QStringLiteral("%1: valid (%2 records, %3 fields)")
-                         .arg(path).arg(reader.RecordCount()).arg(reader.Fields().size()));
+            PrintOut(QStringLiteral("%1: valid (%2, %3)")
+                         .arg(path, Counted(reader.RecordCount(), QStringLiteral("record")),
+                              Counted(reader.Fields().size(), QStringLiteral("field"))));
         } else {
             PrintOut(QStringLiteral("%1: invalid at offset %2: %3").arg(path).arg(reader.ProblemOffset()).arg(reader.Problem()));
             status = kExitFailure;

@@ -37,4 +37,8 @@ int UsageError(const QString& xCommand, const QString& xText) {
 
 bool ErrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+QString Counted(qint64 xCount, const QString& xNoun) {
+    return QString::number(xCount) + QLatin1Char(' ') + xNoun + (xCount == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace pdbtool

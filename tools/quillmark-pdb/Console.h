@@ -18,5 +18,7 @@ int Fail(const QString& xCommand, const QString& xText);
 // The message, then a hint at --help, on standard error; returns kExitUsage.
 int UsageError(const QString& xCommand, const QString& xText);
 bool ErrIsTerminal();
+// "1 record", "0 records", "2 records": the count and the noun, plural unless the count is 1.
+QString Counted(qint64 xCount, const QString& xNoun);
 
 } // namespace pdbtool

@@ -23,8 +23,9 @@ int RunCreate(const CommandLine& xArgs) {
             return UsageError(kName, reason);
         fields.append(field);
     }
+    // Names the format refuses are a failed command, as they are from an import's text.
     if (!IsValidSchema(fields, reason))
-        return UsageError(kName, reason);
+        return Fail(kName, reason);
 
     const PdbFileWriter writer(fields);
     QString error;

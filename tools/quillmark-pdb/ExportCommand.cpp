@@ -7,6 +7,7 @@
 #include "export/TextExport.h"
 #include "pdb/modDB.h"
 #include "platform/RuntimeError.h"
+#include "platform/os/FileIdentity.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,11 +79,13 @@ private:
     bool shown_ = false;
 };
 
-// The number of records, or -1 when the file does not open.
-qint64 CountRecords(const QString& xDatabase) {
+// The number of records and the file the access layer opens for xDatabase (it tries more
+// than one name); a count of -1 when it does not open.
+qint64 CountRecords(const QString& xDatabase, QString& xOpened) {
     try {
         if (!modDB::OpenDatabase(xDatabase))
             return -1;
+        xOpened = modDB::CurrentFileName();
         const qint64 count = modDB::RecordCount();
         modDB::CloseDatabase();
         return count;
@@ -110,12 +113,17 @@ int RunExport(const CommandLine& xArgs) {
     }
     if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile())
         return Fail(kName, QStringLiteral("%1 does not exist").arg(database));
+    QString opened;
+    const qint64 records = CountRecords(database, opened);
+    // Refused with or without --force; the export checks again against the file it opens.
+    if (platform::os::SameFile(opened, target))
+        return Fail(kName, TextExport::SameFileReason(target));
     if (!xArgs.Has(QStringLiteral("force")) && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
     TextExport::ExportResult result;
     {
-        ExportProgress progress(CountRecords(database));
+        ExportProgress progress(records);
         result = TextExport::ExportToText(database, target, delimiter, kTitle);
     }
     if (!result.ok) {
@@ -140,8 +148,10 @@ CommandDef ExportCommand() {
                 "\n"
                 "Writes the table of DATABASE to TARGET exactly as the export window does: the\n"
                 "field names, an empty line, then one line per record, each ended by CR LF. With\n"
-                "commas every String value is in double quotes (a quote inside it doubled); with\n"
-                "tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a tab.\n"
+                "commas every String value is in double quotes (a quote inside it doubled), and so\n"
+                "is any other value or name holding a comma, a quote or a line break (\"12,5\");\n"
+                "with tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a\n"
+                "tab. A TARGET that is DATABASE itself (another name, a link) is refused.\n"
                 "\n"
                 "  --delimiter tab|comma   choose the delimiter whatever TARGET's extension\n"
                 "  --force                 replace TARGET if it exists\n"

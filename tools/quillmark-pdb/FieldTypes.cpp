@@ -97,7 +97,7 @@ bool ParseFieldSpec(const QString& xSpec, FieldDef& xField, QString& xReason) {
         xReason = QStringLiteral("\"%1\" is not a field type (one of %2)").arg(type, TypeNameList());
         return false;
     }
-    return IsValidFieldName(xField.name, xReason);
+    return true;
 }
 
 qsizetype ValidUtf8Prefix(const char* xData, qsizetype xSize) {

@@ -48,7 +48,8 @@ bool IsValidFieldName(const QString& xName, QString& xReason);
 // Validates a whole schema (count, each name, no two alike); xReason names the field.
 bool IsValidSchema(const QList<FieldDef>& xFields, QString& xReason);
 
-// Parses "NAME:TYPE" (split at the last colon); xReason on failure.
+// Parses "NAME:TYPE" (split at the last colon); xReason on failure. Only the form and the type
+// are checked here: IsValidSchema checks the names, wherever they come from.
 bool ParseFieldSpec(const QString& xSpec, FieldDef& xField, QString& xReason);
 
 // Length of the valid UTF-8 prefix of the bytes (== size when all of it is valid).

@@ -8,6 +8,8 @@
 #include "ProgressReporter.h"
 #include "ValueConverter.h"
 
+#include "platform/os/FileIdentity.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -54,6 +56,7 @@ bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xD
     return false;
 }
 
+// The fields of --schema; false when an entry is not NAME:TYPE with a known type.
 bool ParseSchema(const QString& xSpec, QList<FieldDef>& xFields, QString& xError) {
     for (const QString& part : xSpec.split(QLatin1Char(','))) {
         FieldDef field;
@@ -61,7 +64,7 @@ bool ParseSchema(const QString& xSpec, QList<FieldDef>& xFields, QString& xError
             return false;
         xFields.append(field);
     }
-    return IsValidSchema(xFields, xError);
+    return true;
 }
 
 // The file's text in the system's 8-bit code page (UTF-8 here), a byte-order mark skipped.
@@ -220,6 +223,13 @@ int RunImport(const CommandLine& xArgs) {
     const bool hasSchema = xArgs.Has(QStringLiteral("schema"));
     if (hasSchema && !ParseSchema(xArgs.Value(QStringLiteral("schema")), schema, error))
         return UsageError(kName, QStringLiteral("--schema: %1").arg(error));
+    // Names the format refuses fail the import, as the same names on the text's first line do.
+    if (hasSchema && !IsValidSchema(schema, error))
+        return Fail(kName, QStringLiteral("--schema: %1").arg(error));
+    // The text would be lost under the new database, whichever name or link leads to it.
+    if (platform::os::SameFile(source, target))
+        return Fail(kName, QStringLiteral("%1 is the text file being imported; give the DATABASE another name")
+                               .arg(target));
     if (!force && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 

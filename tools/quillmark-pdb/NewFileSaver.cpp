@@ -28,6 +28,25 @@ mode_t NewFileMode(const QString& xPath) {
     return 0666 & ~mask;
 }
 
+// Writes every byte, going on after short writes; false with errno set when the system refuses.
+bool WriteAll(int xFd, const QByteArray& xBytes) {
+    const char* data = xBytes.constData();
+    qsizetype left = xBytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(xFd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
 void SyncFolder(const QString& xFolder) {
     const int fd = ::open(QFile::encodeName(xFolder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -61,8 +80,9 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
         xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.errorString());
         return false;
     }
-    if (temp.write(xBytes) != xBytes.size() || !temp.flush()) {
-        xError = QStringLiteral("cannot write %1: %2").arg(temp.fileName(), temp.errorString());
+    // Written straight to the descriptor, so a full disk is named by the system's reason.
+    if (!WriteAll(temp.handle(), xBytes)) {
+        xError = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
         return false;
     }
     ::fchmod(temp.handle(), NewFileMode(xPath));
