@@ -217,6 +217,47 @@ bool ToOle(const QDate& xDate, const QTime& xTime, double& xOut) {
     return true;
 }
 
+// A number text in the C form std::from_chars reads: the locale's group separators left out,
+// its decimal separator, signs and exponent mark in their C forms. Empty when a character is
+// none of these or a digit.
+QByteArray PlainNumber(const QString& xText, const LocaleForms& xForms) {
+    const QLocale& locale = xForms.locale;
+    const QString group = locale.groupSeparator();
+    const QString minus = locale.negativeSign();
+    const QString plus = locale.positiveSign();
+    const QString exponent = locale.exponential();
+    QByteArray out;
+    out.reserve(xText.size());
+    qsizetype i = 0;
+    auto take = [&xText, &i](const QString& xMark, Qt::CaseSensitivity xCase = Qt::CaseSensitive) {
+        if (xMark.isEmpty() || !QStringView(xText).mid(i).startsWith(xMark, xCase))
+            return false;
+        i += xMark.size();
+        return true;
+    };
+    while (i < xText.size()) {
+        const QChar c = xText[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            out += char(c.unicode());
+            ++i;
+            continue;
+        }
+        if (take(group))
+            continue; // grouping carries no value
+        if (take(xForms.decimalPoint))
+            out += '.';
+        else if (take(minus))
+            out += '-';
+        else if (take(plus))
+            out += out.isEmpty() ? "" : "+"; // from_chars takes a "+" in the exponent only
+        else if (take(exponent, Qt::CaseInsensitive))
+            out += 'e';
+        else
+            return QByteArray();
+    }
+    return out;
+}
+
 } // namespace
 
 QString TrimSpaces(const QString& xText) {
@@ -239,13 +280,19 @@ double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSe
 
 void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,
                bool& xHasDay, bool& xHasTime) {
-    double dayPart = std::trunc(xDate);
-    qint64 seconds = qint64(std::llround(std::fabs(xDate - dayPart) * 86400.0));
+    // OLE Automation rule: the whole part is the day, the fraction's absolute value the time of
+    // day, so -1.25 is 29 Dec 1899 06:00. A time that rounds up to 24:00 is midnight of the next
+    // calendar day, which for a day before the epoch lies towards zero: -1.9999999 is 30 Dec 1899.
+    qint64 days = qint64(std::trunc(xDate));
+    qint64 seconds = qint64(std::llround(std::fabs(xDate - double(days)) * 86400.0));
     if (seconds >= 86400) {
-        seconds -= 86400;
-        dayPart += xDate < 0 ? -1 : 1;
+        if (double(days + 1) <= kMaxDate) {
+            seconds -= 86400;
+            ++days;
+        } else {
+            seconds = 86399; // past the last day a date may hold: its last second
+        }
     }
-    const qint64 days = qint64(dayPart);
     QDate(QDate::fromJulianDay(kOleEpochJulianDay + days)).getDate(&xYear, &xMonth, &xDay);
     xHour = int(seconds / 3600);
     xMinute = int(seconds / 60 % 60);
@@ -405,19 +452,17 @@ bool ParseSingle(const QString& xText, float& xValue) {
     const double wide = forms.locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(wide))
         return false;
-    // Read the digits straight to float where the text allows it, so the shortest form of a
-    // float reads back to exactly that float (no rounding through double).
-    QString plain = text;
-    if (forms.decimalPoint != QStringLiteral("."))
-        plain.replace(forms.decimalPoint, QStringLiteral("."));
-    const QByteArray latin = plain.toLatin1();
+    // The number is the one the locale's parser reads, as for the other number types. Where
+    // the same digits, read plainly, give exactly that number, they are read straight to
+    // float, so the shortest form of a float reads back to that float (no rounding through
+    // double).
+    const QByteArray plain = PlainNumber(text, forms);
+    const char* begin = plain.constData();
+    const char* end = begin + plain.size();
+    double check = 0;
     float narrow = 0.0f;
-    const char* begin = latin.constData();
-    const char* end = begin + latin.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto r = std::from_chars(begin, end, narrow);
-    if (r.ec == std::errc() && r.ptr == end) {
+    if (!plain.isEmpty() && std::from_chars(begin, end, check).ptr == end && check == wide
+        && std::from_chars(begin, end, narrow).ptr == end) {
         xValue = narrow;
         return std::isfinite(narrow);
     }
