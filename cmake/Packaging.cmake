@@ -5,10 +5,10 @@ set(CPACK_PACKAGE_VENDOR "The Quillmark developers")
 set(CPACK_PACKAGE_CONTACT "The Quillmark developers <${QM_CONTACT_MAIL}>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${QM_HOME_PAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop tool for table database files (.pdb)")
-set(CPACK_PACKAGE_DESCRIPTION "Quillmark opens table database files (.pdb), Palm OS record
-databases that each hold one table of typed fields and records. It shows the schema
-and every record in grids, adds, changes and deletes records, sorts the table, finds
-a text in a column and exports the table to tab- or comma-delimited text.
+set(CPACK_PACKAGE_DESCRIPTION "Quillmark opens table database files (.pdb), Palm OS record databases
+that each hold one table of typed fields and records. It shows the schema and
+every record in grids, adds, changes and deletes records, sorts the table,
+finds a text in a column and exports the table to tab- or comma-delimited text.
 
 The package also holds quillmark-pdb, a command-line companion that creates,
 imports, inspects, checks and exports database files.")

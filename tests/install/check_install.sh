@@ -76,6 +76,8 @@ usr/bin/quillmark
 usr/bin/quillmark-pdb
 usr/share/applications/$app_id.desktop
 usr/share/bash-completion/completions/quillmark-pdb
+usr/share/doc/quillmark/changelog.gz
+usr/share/doc/quillmark/copyright
 usr/share/icons/hicolor/scalable/apps/$app_id.svg
 usr/share/man/man1/quillmark-pdb.1.gz
 usr/share/man/man1/quillmark.1.gz
@@ -121,6 +123,8 @@ metainfo() {
         "<binary>quillmark</binary>" "<binary>quillmark-pdb</binary>" "<mediatype>$type</mediatype>"
     same "the newest release in the metainfo is this version" \
         "$(grep -o '<release version="[^"]*"' "$file" | head -1)" "<release version=\"$version\""
+    same "the newest entry of the package's changelog is this version" \
+        "$(gzip -dc "$share/doc/quillmark/changelog.gz" | head -1)" "quillmark ($version) unstable; urgency=medium"
     local image name width height
     while read -r image; do
         name=$source/data/screenshots/${image##*/}
