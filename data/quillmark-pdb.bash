@@ -1,6 +1,5 @@
-# Bash completion for quillmark-pdb: its commands, each command's options, the values of
-# --delimiter, the field types of NAME:TYPE, and file names of the kind each argument takes.
-# It needs nothing from the bash-completion package.
+# Bash completion for quillmark-pdb (needing nothing from the bash-completion package): commands,
+# options, --delimiter's values, the types of NAME:TYPE, and files of the kind each argument takes.
 
 # A glob that matches the extension $1 in any letter case ("pdb" gives "[pP][dD][bB]").
 _quillmark_pdb_nocase() {
@@ -12,13 +11,18 @@ _quillmark_pdb_nocase() {
     printf '%s' "$pattern"
 }
 
+# Adds what compgen gives for its arguments to COMPREPLY, one entry a line, nothing globbed.
+_quillmark_pdb_add() {
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen "$@")
+}
+
 # Folders, and files whose extension is one of $2...; $1 is the word being completed.
 _quillmark_pdb_files() {
-    local cur=$1 ext IFS=$'\n'
+    local cur=$1 ext
     shift
-    COMPREPLY+=($(compgen -d -- "$cur"))
+    _quillmark_pdb_add -d -- "$cur"
     for ext in "$@"; do
-        COMPREPLY+=($(compgen -f -X "!*.$(_quillmark_pdb_nocase "$ext")" -- "$cur"))
+        _quillmark_pdb_add -f -X "!*.$(_quillmark_pdb_nocase "$ext")" -- "$cur"
     done
     compopt -o filenames 2>/dev/null
 }
@@ -62,7 +66,7 @@ _quillmark_pdb() {
 
     case $prev in
         --delimiter)
-            COMPREPLY=($(compgen -W "tab comma" -- "$cur"))
+            _quillmark_pdb_add -W "tab comma" -- "$cur"
             return
             ;;
         --schema)
@@ -71,7 +75,7 @@ _quillmark_pdb() {
     esac
     if [[ $prev != --schema ]]; then
         case $cur in
-            --delimiter=*) COMPREPLY=($(compgen -W "--delimiter=tab --delimiter=comma" -- "$cur")) ;;
+            --delimiter=*) _quillmark_pdb_add -W "--delimiter=tab --delimiter=comma" -- "$cur" ;;
             --schema=*)
                 _quillmark_pdb_types "${cur#--schema=}"
                 COMPREPLY=("${COMPREPLY[@]/#/--schema=}")
@@ -86,12 +90,12 @@ _quillmark_pdb() {
                     check) options="--help" ;;
                     export) options="--delimiter --force --help" ;;
                 esac
-                COMPREPLY=($(compgen -W "$options" -- "$cur"))
+                _quillmark_pdb_add -W "$options" -- "$cur"
                 ;;
             *)
                 case $command in
                     "" | help) [[ $command == help && $position -gt 0 ]] ||
-                        COMPREPLY=($(compgen -W "create import info check export help" -- "$cur")) ;;
+                        _quillmark_pdb_add -W "create import info check export help" -- "$cur" ;;
                     create) if ((position == 0)); then _quillmark_pdb_files "$cur" pdb; else _quillmark_pdb_types "$cur"; fi ;;
                     import) if ((position == 0)); then _quillmark_pdb_files "$cur" csv txt tsv tab; elif ((position == 1)); then _quillmark_pdb_files "$cur" pdb; fi ;;
                     info) ((position == 0)) && _quillmark_pdb_files "$cur" pdb ;;

@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary DESTDIR and checks what an installed Quillmark gives: the
-# files and where they lie, the desktop entry, metainfo, manual pages and completion through the
-# desktop's own tools, the installed quillmark-pdb, and the file type as xdg-mime (generic and
-# GNOME), GIO and Qt see it, beside .pdb files of other kinds.
+# Installs the build into a temporary DESTDIR and checks the installed tree with the desktop's own
+# tools: files, desktop entry, metainfo, manual pages, completion, programs and the file type.
 set -uo pipefail
 
 while (($# > 1)); do
@@ -176,9 +174,10 @@ completion() {
     touch "$work/files/a.pdb" "$work/files/B.PDB" "$work/files/c.csv" "$work/files/d.txt" "$work/files/e.bin"
     check "the completion is valid bash" bash -n "$share/bash-completion/completions/quillmark-pdb"
     same "completion of the command" "$(complete_line 'quillmark-pdb ')" "$( (tool_commands; echo help) | sort)"
-    local command
+    local command options
     for command in $(tool_commands); do
-        has "completion of $command's options" "$(complete_line "quillmark-pdb $command --")" $(tool_options "$command")
+        mapfile -t options < <(tool_options "$command")
+        has "completion of $command's options" "$(complete_line "quillmark-pdb $command --")" "${options[@]}"
     done
     same "completion of a database to inspect" "$(complete_line 'quillmark-pdb info ')" $'B.PDB\na.pdb\nfolder'
     same "completion of the text to import" "$(complete_line 'quillmark-pdb import ')" $'c.csv\nd.txt\nfolder'
