@@ -10,6 +10,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(QM_APP_ID));
     platform::QtMessageBox messageBox;
     platform::QtFileDialogs fileDialogs;
     platform::QtSettingsStore settings;

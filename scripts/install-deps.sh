@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2
   python3 sqlite3
   xvfb xauth
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin groff-base
 )
 
 missing=()

@@ -18,9 +18,10 @@
 #include <QUrl>
 #include <qdrawutil.h>
 
-// The picture lives in qm_shell's resources; a static library needs them pulled in by name.
+// The picture is the program's icon, in qm_platform's resources; a static library needs them
+// pulled in by name.
 static void InitSplashResources() {
-    Q_INIT_RESOURCE(splash);
+    Q_INIT_RESOURCE(pictures);
 }
 
 namespace {
@@ -101,7 +102,7 @@ void frmSplash::BuildControls() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(ToPixels(360, 870, 1725, 1665));
     Image1->setPixmap(
-        StretchedPicture(QStringLiteral(":/splash/quillmark.svg"), Image1->size(), devicePixelRatioF()));
+        StretchedPicture(QStringLiteral(":/pictures/Quillmark.svg"), Image1->size(), devicePixelRatioF()));
 
     lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for Palm OS PDB"), 3525,
                                  1320, 2310, 12, true, false);
