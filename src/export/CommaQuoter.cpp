@@ -1,8 +1,5 @@
-// A comma record line has each String value between quotes and nothing escaped, and a value of
-// another type may hold a comma (a decimal comma) too, so the line alone does not always tell
-// where a value ends ("a","b" may be one value or two). Lines whose commas and quotes are all
-// delimiters and enclosing quotes go out unchanged; for the others the length of every field's
-// text, read once more with a separator that values do not hold, marks where each value ends.
+// CommaQuoter: the access layer's comma record lines made readable by any RFC 4180 reader,
+// with the field lengths of a second read where a line alone does not tell its values apart.
 #include "export/CommaQuoter.h"
 
 #include "pdb/modDB.h"
@@ -80,6 +77,11 @@ bool CommaQuoter::CollectLengths(QString& xReason) {
     return true;
 }
 
+// A comma record line has each String value between quotes and nothing escaped, and a value of
+// another type may hold a comma (a decimal comma) too, so the line alone does not always tell
+// where a value ends ("a","b" may be one value or two). Lines whose commas and quotes are all
+// delimiters and enclosing quotes go out unchanged; for the others the length of every field's
+// text, read once more with a separator that values do not hold, marks where each value ends.
 CommaQuoter::Outcome CommaQuoter::Fix(qint64 xIndex, QString& xLine) const {
     if (SplitsPlainly(xLine))
         return Done;

@@ -59,11 +59,6 @@ QString LinkText(const QUrl& xUrl) {
     return text.startsWith(QStringLiteral("//")) ? text.mid(2) : text;
 }
 
-bool IsModifierOnly(int xKey) {
-    return xKey == Qt::Key_Shift || xKey == Qt::Key_Control || xKey == Qt::Key_Alt || xKey == Qt::Key_Meta ||
-           xKey == Qt::Key_AltGr;
-}
-
 } // namespace
 
 frmSplash::frmSplash(QWidget* xParent) : QDialog(xParent) {
@@ -172,11 +167,7 @@ void frmSplash::closeEvent(QCloseEvent* xEvent) {
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* xEvent) {
-    // A key alone, not a modifier that starts a combination, closes the window.
-    if (IsModifierOnly(xEvent->key())) {
-        xEvent->ignore();
-        return;
-    }
+    // Every key closes the window, a modifier pressed alone included.
     xEvent->accept();
     tmrReloj_Timer();
 }
