@@ -1,6 +1,7 @@
 // The explorer's record commands on the 65,535-record sample, headless: each command as the
 // user runs it (question answered, dialog driven, file written, grid reread and shown).
 // Wall time per command, medians of the repetitions.
+#include "explorer/frmActualizarValor.h"
 #include "explorer/frmBuscarRegistro.h"
 #include "explorer/frmMantenimiento.h"
 #include "explorer/frmOrdenar.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QAction>
 #include <QTimer>
 #include <QToolButton>
 
@@ -185,6 +187,56 @@ void Find(benchmark::State& state, int xCol, bool xNumeric) {
     state.SetLabel(wanted.toStdString());
 }
 
+// The reference for the two below: the same file opened again in the same window.
+void BM_ReopenFile(benchmark::State& state) {
+    for (auto _ : state) {
+        Explorer& e = Shared();
+        QElapsedTimer timer;
+        timer.start();
+        e.window->OpenPDB(e.path);
+        QCoreApplication::processEvents();
+        Report(state, double(timer.nsecsElapsed()) / 1e9);
+        if (e.Records() < 65534)
+            state.SkipWithError("the file did not open");
+    }
+}
+
+// Table > Refresh on a record in the middle: the reread and the current record found again.
+void BM_Refresh(benchmark::State& state) {
+    for (auto _ : state) {
+        Explorer& e = Shared();
+        const int row = e.Records() / 2;
+        e.window->grdPDB->SetRow(row);
+        const qint32 id = e.window->grdPDB->RowData(row);
+        QElapsedTimer timer;
+        timer.start();
+        e.window->mnutabRefresh->trigger();
+        QCoreApplication::processEvents();
+        Report(state, double(timer.nsecsElapsed()) / 1e9);
+        if (e.window->grdPDB->RowData(e.window->grdPDB->Row()) != id)
+            state.SkipWithError("the current record was not kept");
+    }
+}
+
+// Modify one Long value in the middle: the record's check, the dialog's two opens and the write.
+void BM_ModifyValue(benchmark::State& state) {
+    qint32 value = 0;
+    for (auto _ : state) {
+        Explorer& e = Shared();
+        const int row = e.Records() / 2;
+        e.window->grdPDB->SetRow(row);
+        e.window->grdPDB->SetCol(6); // Points
+        const QString typed = QString::number(++value);
+        Report(state, TimeCommand(QStringLiteral("Modificar"), [typed](QWidget* xDialog) {
+                   auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+                   d->txtValorNuevo->setText(typed);
+                   d->ButtonClick(QStringLiteral("Aceptar"));
+               }));
+        if (e.window->grdPDB->TextMatrix(row, 6) != typed)
+            state.SkipWithError("the value was not written");
+    }
+}
+
 void BM_FindText(benchmark::State& state) { Find(state, 0, false); }    // Name
 void BM_FindNumber(benchmark::State& state) { Find(state, 6, true); }   // Points
 
@@ -194,6 +246,9 @@ void Options(benchmark::internal::Benchmark* xBench) {
     xBench->ReportAggregatesOnly(true);
 }
 
+BENCHMARK(BM_ReopenFile)->Apply(Options);
+BENCHMARK(BM_Refresh)->Apply(Options);
+BENCHMARK(BM_ModifyValue)->Apply(Options);
 BENCHMARK(BM_AddRecord)->Apply(Options);
 BENCHMARK(BM_DeleteRecord)->Apply(Options);
 BENCHMARK(BM_SortTwoFields)->Apply(Options);

@@ -23,7 +23,8 @@ namespace modDB {
 namespace {
 
 qint32 gCurrentHandle = 0;
-QString gCurrentFile; // the name that gave gCurrentHandle
+QString gCurrentName;    // the name that opened gCurrentHandle
+qint32 gWriteStatus = 0; // the library's status that ended the last WriteFieldValue
 
 // The library's access object: made on first use, kept until the process ends.
 pdb::PdbLibrary& Library() {
@@ -180,6 +181,20 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
     return false;
 }
 
+// The statuses of a write refused for the file's sake or the record's size, not the value's.
+bool IsFileFailure(qint32 xStatus) {
+    switch (xStatus) {
+    case pdb::dbErrReadOnly:
+    case pdb::dbErrChanged:
+    case pdb::dbErrIO:
+    case pdb::dbErrLocked:
+    case pdb::dbErrRecordTooLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // "X.PDB" cut to "X" opens neither as "X" nor as "X.pdb" where file names tell letter case
 // apart; find the extension in any letter case, as a case-blind file system would.
 QString WithExtensionInAnyCase(const QString& xName) {
@@ -205,31 +220,30 @@ Boolean OpenDatabase(const QString& xName) {
         library.DbRelease(gCurrentHandle);
         gCurrentHandle = 0;
     }
-    gCurrentFile.clear();
+    gCurrentName.clear();
     qint32 handle = 0;
-    QString opened = xName;
-    Check(library.DbOpen(pdb::dbOpenReadWrite, opened, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+    QString name = xName;
+    Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     if (handle == 0) {
-        opened = xName + QStringLiteral(".pdb");
-        Check(library.DbOpen(pdb::dbOpenReadWrite, opened, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+        name = xName + QStringLiteral(".pdb");
+        Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     }
     if (handle == 0) {
-        opened = WithExtensionInAnyCase(xName);
-        if (!opened.isEmpty())
-            Check(library.DbOpen(pdb::dbOpenReadWrite, opened, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+        name = WithExtensionInAnyCase(xName);
+        if (!name.isEmpty())
+            Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     }
     gCurrentHandle = handle;
     if (handle != 0)
-        gCurrentFile = opened;
+        gCurrentName = name;
     return gCurrentHandle != 0 ? True : False;
 }
 
-QString CurrentFileName() { return gCurrentHandle != 0 ? gCurrentFile : QString(); }
 
 void CloseDatabase() {
     const qint32 handle = gCurrentHandle;
     gCurrentHandle = 0;
-    gCurrentFile.clear();
+    gCurrentName.clear();
     Check(Library().DbClose(handle));
 }
 
@@ -271,14 +285,19 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
 }
 
 qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue) {
+    gWriteStatus = pdb::dbOK;
     if (gCurrentHandle == 0) {
         ShowError(QStringLiteral("The PDB file isn\u00B4t open"));
         return -1;
     }
     pdb::PdbLibrary& library = Library();
+    // Each step's status is kept, so a caller can tell a refused file from a refused value.
+    auto ok = [](qint32 xStatus) {
+        gWriteStatus = xStatus;
+        return xStatus == pdb::dbOK;
+    };
     qint32 position = 0;
-    if (library.DbGoToRecord(gCurrentHandle, xRecordID) != pdb::dbOK
-        || library.DbPositionStatus(gCurrentHandle, position) != pdb::dbOK)
+    if (!ok(library.DbGoToRecord(gCurrentHandle, xRecordID)) || !ok(library.DbPositionStatus(gCurrentHandle, position)))
         return -1;
     if (position != 0) {
         ShowError(QStringLiteral("The specified index isn\u00B4t valid"));
@@ -286,20 +305,20 @@ qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue
     }
     pdb::Variant type = pdb::Variant::Receiver(pdb::vtString);
     qint32 status = 0;
-    if (library.DbGetField(gCurrentHandle, xNroCampo | pdb::dbSelTypeName, type, status) != pdb::dbOK)
+    if (!ok(library.DbGetField(gCurrentHandle, xNroCampo | pdb::dbSelTypeName, type, status)))
         return -1;
     // Convert before the record is made pending, so a bad value touches nothing.
     pdb::Variant value;
     if (!ConvertText(type.s, xValue, value))
         return -1;
-    if (library.DbEditRecord(gCurrentHandle) != pdb::dbOK)
+    if (!ok(library.DbEditRecord(gCurrentHandle)))
         return -1;
-    if (value.vt != pdb::vtEmpty && library.DbSetField(gCurrentHandle, xNroCampo, value) != pdb::dbOK)
+    if (value.vt != pdb::vtEmpty && !ok(library.DbSetField(gCurrentHandle, xNroCampo, value)))
         return -1;
-    if (library.DbUpdateRecord(gCurrentHandle) != pdb::dbOK)
+    if (!ok(library.DbUpdateRecord(gCurrentHandle)))
         return -1;
     qint32 id = -1;
-    if (library.DbRecordId(gCurrentHandle, id) != pdb::dbOK)
+    if (!ok(library.DbRecordId(gCurrentHandle, id)))
         return -1;
     return id;
 }
@@ -383,6 +402,30 @@ Boolean SortDatabase(const QString& xSpec) {
     qint32 result = 0;
     Check(Library().DbSort(gCurrentHandle, xSpec, result));
     return result != 0 ? True : False;
+}
+
+QString CurrentFileName() {
+    return gCurrentHandle != 0 ? gCurrentName : QString();
+}
+
+Boolean RecordExists(qint32 xRecordID) {
+    pdb::PdbLibrary& library = Library();
+    Check(library.DbGoToRecord(gCurrentHandle, xRecordID));
+    qint32 position = 0;
+    Check(library.DbPositionStatus(gCurrentHandle, position));
+    return position == 0 ? True : False;
+}
+
+QString FieldText(qint32 xRecordID, qint32 xNroCampo) {
+    if (xNroCampo < 0 || xNroCampo >= FieldCount() || RecordExists(xRecordID) == False)
+        return QString();
+    std::u16string text;
+    AppendFieldText(text, xNroCampo, KindOf(TypeNameOf(xNroCampo)), false);
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+QString WriteFailure() {
+    return IsFileFailure(gWriteStatus) ? pdb::DbStatusText(gWriteStatus) : QString();
 }
 
 } // namespace modDB

@@ -43,4 +43,16 @@ qint32 RecordCount();
 // xSpec: field names in order of precedence, joined by ", ".
 Boolean SortDatabase(const QString& xSpec);
 
+// What the explorer needs to say what happened to its file and to show what it holds.
+
+// True when the current database holds a record with that identifier.
+Boolean RecordExists(qint32 xRecordID);
+// One field of a record as ReadRecordLine gives it with a tab delimiter; empty when there is
+// no such record or field.
+QString FieldText(qint32 xRecordID, qint32 xNroCampo);
+// Why the last WriteFieldValue returned -1 when the PDB library refused the change for the
+// file's sake (read-only, changed by another program, locked, not written) or for the
+// record's size: the library's own text. Empty after a success or when the value was at fault.
+QString WriteFailure();
+
 } // namespace modDB

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTest>
 
@@ -374,6 +375,52 @@ private slots:
         QVERIFY(raised);
         QCOMPARE(modDB::CurrentHandle(), 0);
         QCOMPARE(TempDir::ReadAll(base + QStringLiteral(".pdb")), other.Build());
+    }
+
+    // Why a write was refused: the file's reason in the library's words, or nothing when the
+    // value was at fault. The file is unchanged either way.
+    void writeFailureSaysWhy_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("value does not convert") << "" << 1 << "forty" << QString();
+        QTest::newRow("value out of range") << "" << 1 << "40000" << QString();
+        QTest::newRow("read-only file") << "read-only" << 1 << "5"
+                                        << QStringLiteral("The database file or its folder is read-only.");
+        QTest::newRow("changed since open")
+            << "changed" << 1 << "5"
+            << QStringLiteral("The database file was changed by someone else since it was opened.");
+        QTest::newRow("record too long") << "" << 0 << QString(65534, u'x')
+                                         << QStringLiteral("The record would be longer than 65,535 bytes.");
+    }
+    void writeFailureSaysWhy() {
+        QFETCH(QString, cause);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, failure);
+        const QString base = Make(ThreeFields());
+        const QString file = base + QStringLiteral(".pdb");
+        QVERIFY(modDB::OpenDatabase(base));
+        QCOMPARE(modDB::CurrentFileName(), file);
+        qint16 first = -1;
+        QString line;
+        const qint32 id = modDB::ReadRecordLine(first, line, QStringLiteral("\t"));
+        QByteArray expected = TempDir::ReadAll(file);
+        if (cause == u"read-only") {
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        } else if (cause == u"changed") {
+            PdbFixture other = ThreeFields();
+            other.AddRecord({QStringLiteral("theirs"), 1, 1});
+            QVERIFY(other.Save(file));
+            expected = other.Build();
+        }
+        QCOMPARE(modDB::WriteFieldValue(id, field, value), -1);
+        QCOMPARE(modDB::WriteFailure(), failure);
+        modDB::CloseDatabase();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(TempDir::ReadAll(file), expected);
+        QCOMPARE(boxes.calls.size(), 0);
     }
 };
 
