@@ -1,10 +1,11 @@
 // quillmark-pdb run as a process: each command on good input, the usage errors, and every
 // import error with its message and line number and no file left behind.
-#include "PdbFileReader.h"
+#include "TableValues.h"
 #include "ToolRun.h"
 
 #include "export/TextExport.h"
 #include "fixtures/TempDir.h"
+#include "pdb/format/FieldTypes.h"
 #include "pdb/modDB.h"
 
 #include <QDir>
@@ -31,12 +32,13 @@ QStringList RecordLines(const QString& xPath) {
 }
 
 QStringList FieldTypes(const QString& xPath) {
-    pdbtool::PdbFileReader reader;
-    if (!reader.Read(ReadFile(xPath)))
-        return {reader.Problem()};
+    pdb::PdbProblem problem;
+    const auto table = pdb::PdbDecoder::Decode(ReadFile(xPath), &problem);
+    if (!table)
+        return {problem.rule};
     QStringList types;
-    for (const pdbtool::FieldDef& f : reader.Fields())
-        types << f.name + QLatin1Char(':') + pdbtool::TypeName(f.type);
+    for (const pdb::PdbField& f : table->fields)
+        types << f.name + QLatin1Char(':') + pdb::TypeName(f.type);
     return types;
 }
 
@@ -210,10 +212,10 @@ void TestCliCommands::ImportReadsQuotesAndTypes() {
                           QStringLiteral("spaced\t0\t-0.5\t14:05:00\tTrue\t0"),
                           QStringLiteral(u"Kraków €\t12\t1000\t31 Dec 9999 23:59:59\tFalse\t12")}));
     // Spaces inside quotes are kept in the file; the tab-delimited line above trims them.
-    pdbtool::PdbFileReader reader;
-    QVERIFY(reader.Read(ReadFile(pdb)));
-    QCOMPARE(reader.RecordValues(2).first(), QStringLiteral("  spaced  "));
-    QCOMPARE(reader.Header().name, QByteArray("out"));
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    QCOMPARE(RecordValues(*table, 2).first(), QStringLiteral("  spaced  "));
+    QCOMPARE(table->header.NameText(), QByteArray("out"));
 }
 
 void TestCliCommands::ImportInfersTypes_data() {

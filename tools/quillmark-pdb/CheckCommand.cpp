@@ -2,7 +2,8 @@
 // rule it breaks and the byte offset where it breaks it.
 #include "Commands.h"
 #include "Console.h"
-#include "PdbFileReader.h"
+
+#include "pdb/format/PdbDecoder.h"
 
 #include <QFile>
 
@@ -23,12 +24,14 @@ int RunCheck(const CommandLine& xArgs) {
             status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             continue;
         }
-        PdbFileReader reader;
-        if (reader.Read(file.readAll())) {
+        pdb::PdbProblem problem;
+        if (const auto table = pdb::PdbDecoder::Decode(file.readAll(), &problem)) {
             PrintOut(QStringLiteral("%1: valid (%2 records, %3 fields)")
-                         .arg(path).arg(reader.RecordCount()).arg(reader.Fields().size()));
+                         .arg(path)
+                         .arg(table->records.size())
+                         .arg(table->fields.size()));
         } else {
-            PrintOut(QStringLiteral("%1: invalid at offset %2: %3").arg(path).arg(reader.ProblemOffset()).arg(reader.Problem()));
+            PrintOut(QStringLiteral("%1: invalid at offset %2: %3").arg(path).arg(problem.offset).arg(problem.rule));
             status = kExitFailure;
         }
     }
@@ -36,7 +39,6 @@ int RunCheck(const CommandLine& xArgs) {
 }
 
 } // namespace
-
 CommandDef CheckCommand() {
     return {kName, QStringLiteral("check that files are valid databases"),
             QStringLiteral(

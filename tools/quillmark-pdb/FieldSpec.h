@@ -1,0 +1,13 @@
+// A field given on the command line as NAME:TYPE.
+#pragma once
+
+#include "pdb/format/PdbSchema.h"
+
+#include <QString>
+
+namespace pdbtool {
+
+// Parses "NAME:TYPE" (split at the last colon); xReason on failure.
+bool ParseFieldSpec(const QString& xSpec, pdb::PdbField& xField, QString& xReason);
+
+} // namespace pdbtool
