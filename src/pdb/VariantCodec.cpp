@@ -2,6 +2,7 @@
 #include "pdb/VariantCodec.h"
 
 #include "pdb/PdbStatus.h"
+#include "pdb/format/TextRules.h"
 #include "pdb/format/ValueCodec.h"
 
 #include <QStringView>
@@ -105,7 +106,7 @@ void DecodeValue(quint8 xType, const char* p, Variant& xValue) {
     switch (xType) {
     case ftString: {
         const QByteArrayView text = codec::ReadString(p);
-        xValue.s = QString::fromUtf8(text.data(), text.size());
+        xValue.s = TextFromUtf8(text.data(), text.size());
         break;
     }
     case ftDate:

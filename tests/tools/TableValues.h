@@ -5,6 +5,7 @@
 
 #include "fixtures/TempDir.h"
 #include "pdb/format/PdbDecoder.h"
+#include "pdb/format/TextRules.h"
 #include "pdb/format/ValueCodec.h"
 
 #include <QStringList>
@@ -23,7 +24,7 @@ inline QStringList RecordValues(const pdb::PdbTable& xTable, size_t xRecord) {
         switch (field.type) {
         case pdb::ftString: {
             const QByteArrayView text = codec::ReadString(v);
-            values << QString::fromUtf8(text.data(), text.size());
+            values << pdb::TextFromUtf8(text.data(), text.size());
             break;
         }
         case pdb::ftDate:

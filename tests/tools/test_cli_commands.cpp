@@ -59,6 +59,7 @@ private slots:
     void CreateInfoCheck();
     void CreateRefusesToOverwrite();
     void ImportReadsQuotesAndTypes();
+    void ImportKeepsAFeffAfterTheByteOrderMark();
     void ImportInfersTypes_data();
     void ImportInfersTypes();
     void ImportErrors_data();
@@ -216,6 +217,23 @@ void TestCliCommands::ImportReadsQuotesAndTypes() {
     QVERIFY(table);
     QCOMPARE(RecordValues(*table, 2).first(), QStringLiteral("  spaced  "));
     QCOMPARE(table->header.NameText(), QByteArray("out"));
+}
+
+// The file's byte-order mark is skipped; a U+FEFF after it is the text's own and is kept, in a
+// field name as in a value.
+void TestCliCommands::ImportKeepsAFeffAfterTheByteOrderMark() {
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(csv, "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                   "Name\n\xEF\xBB\xBF"
+                                   "abc\n"));
+    const ToolRun run = ToolRun::Start({QStringLiteral("import"), csv, pdb});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    QCOMPARE(table->fields[0].name, QStringLiteral("\uFEFFName"));
+    QCOMPARE(RecordValues(*table, 0), QStringList{QStringLiteral("\uFEFFabc")});
 }
 
 void TestCliCommands::ImportInfersTypes_data() {

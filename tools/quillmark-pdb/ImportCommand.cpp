@@ -89,7 +89,7 @@ bool ReadText(const QString& xSource, QString& xText, QString& xError) {
         xError = QStringLiteral("line %1: the text is not valid UTF-8").arg(line);
         return false;
     }
-    xText = QString::fromUtf8(bytes);
+    xText = pdb::TextFromUtf8(bytes.constData(), bytes.size());
     return true;
 }
 

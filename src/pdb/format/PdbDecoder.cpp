@@ -223,7 +223,7 @@ bool PdbDecoder::ReadFieldDescriptor(int f, quint32& xAt, quint32 xEnd) {
     const qsizetype control = ControlCharacterAt(raw, length);
     if (control >= 0)
         return Fail(at + 2 + control, QStringLiteral("field %1's name holds a control character").arg(f));
-    const QString name = QString::fromUtf8(raw, length);
+    const QString name = TextFromUtf8(raw, length);
     const qsizetype comma = name.indexOf(QLatin1Char(','));
     if (comma >= 0)
         return Fail(at + 2 + QStringView(name).left(comma).toUtf8().size(),

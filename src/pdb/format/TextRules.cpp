@@ -1,6 +1,8 @@
 // UTF-8 validation and the control-character rule.
 #include "pdb/format/TextRules.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 
 namespace pdb {
@@ -106,6 +108,15 @@ bool HasControlCharacter(QStringView xText) {
             return true;
     }
     return false;
+}
+
+QString TextFromUtf8(const char* xData, qsizetype xSize) {
+    // QString::fromUtf8 skips a leading byte-order mark.
+    if (xSize >= 3 && std::memcmp(xData, "\xEF\xBB\xBF", 3) == 0) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(xData, xSize));
+    }
+    return QString::fromUtf8(xData, xSize);
 }
 
 } // namespace pdb

@@ -2,6 +2,7 @@
 // U+001F, U+007F), for String values and field names alike.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -14,5 +15,8 @@ qsizetype ValidUtf8Prefix(const char* xData, qsizetype xSize);
 // Offset of the first control character byte, or -1.
 qsizetype ControlCharacterAt(const char* xData, qsizetype xSize);
 bool HasControlCharacter(QStringView xText);
+// The text of stored UTF-8 bytes, every code point kept: a leading U+FEFF is part of the
+// text, not a byte-order mark to drop.
+QString TextFromUtf8(const char* xData, qsizetype xSize);
 
 } // namespace pdb

@@ -226,6 +226,7 @@ void TestPdbDecoder::HeaderValues() {
     f.type = "ABCD";
     f.creator = "WXYZ";
     f.uniqueIDSeed = 77;
+    f.fields[2].name = QStringLiteral("\uFEFFOk");
     f.records[0].id = 12;
     f.records[0].attributes = 0x4A;
     f.AddRecord({}, 0x80, 30).raw = QByteArray("kept as it is");
@@ -245,6 +246,7 @@ void TestPdbDecoder::HeaderValues() {
     QCOMPARE(t->header.uniqueIdSeed, 77u);
     QCOMPARE(t->fields.size(), size_t(3));
     QCOMPARE(t->fields[1].name, QStringLiteral("N"));
+    QCOMPARE(t->fields[2].name, QStringLiteral("\uFEFFOk"));
     QCOMPARE(t->fields[1].type, quint8(pdb::ftLong));
     QCOMPARE(t->records.size(), size_t(2));
     QCOMPARE(t->records[0].id, 12u);
