@@ -57,6 +57,8 @@ private slots:
     void UsageErrors_data();
     void UsageErrors();
     void CreateInfoCheck();
+    void ControlCharactersShownEscaped_data();
+    void ControlCharactersShownEscaped();
     void CreateRefusesToOverwrite();
     void ImportReadsQuotesAndTypes();
     void ImportKeepsAFeffAfterTheByteOrderMark();
@@ -171,6 +173,45 @@ void TestCliCommands::CreateInfoCheck() {
     const ToolRun check = ToolRun::Start({QStringLiteral("check"), path});
     QCOMPARE(check.status, 0);
     QCOMPARE(check.out, path + QStringLiteral(": valid (0 records, 5 fields)\n"));
+}
+
+// Text from a file (its name in the header) or a file's name goes to the output with control
+// characters shown escaped, so it cannot clear a terminal or fake a line.
+void TestCliCommands::ControlCharactersShownEscaped_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("line");
+    const QStringList info{QStringLiteral("info")};
+    const QStringList check{QStringLiteral("check")};
+    QTest::newRow("escape sequence in the name") << QStringLiteral("a.pdb") << QByteArray("ab\x1b[2Jc") << info
+                                                 << QStringLiteral("Name:                ab\\u001b[2Jc");
+    QTest::newRow("newline, bell and C1 CSI in the name")
+        << QStringLiteral("a.pdb") << QByteArray("c\nd\x07\xc2\x9b") << info
+        << QStringLiteral("Name:                c\\nd\\u0007\\u009b");
+    QTest::newRow("tab in the file name")
+        << QStringLiteral("a\tb.pdb") << QByteArray("x") << info << QStringLiteral("File:                a\\tb.pdb");
+    QTest::newRow("newline in the file name") << QStringLiteral("a\nb.pdb") << QByteArray("x") << check
+                                              << QStringLiteral("a\\nb.pdb: valid (0 records, 1 fields)");
+    QTest::newRow("escape in a broken file's name") << QStringLiteral("b\x1b.pdb") << QByteArray(32, 'x') << check
+                                                    << QStringLiteral("b\\u001b.pdb: invalid at offset 0: the 32-byte "
+                                                                      "database name has no terminating NUL");
+}
+
+void TestCliCommands::ControlCharactersShownEscaped() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, name);
+    QFETCH(QStringList, args);
+    QFETCH(QString, line);
+    TempDir dir;
+    QVERIFY(ToolRun::Start({QStringLiteral("create"), dir.Path(QStringLiteral("t.pdb")), QStringLiteral("N:Int")},
+                           dir.Path(QString()))
+                .status == 0);
+    QByteArray bytes = ReadFile(dir.Path(QStringLiteral("t.pdb")));
+    bytes.replace(0, 32, name.leftJustified(32, '\0', true));
+    QVERIFY(TempDir::WriteAll(dir.Path(file), bytes));
+    const ToolRun run = ToolRun::Start(args << file, dir.Path(QString()));
+    QVERIFY2(run.out.split(QLatin1Char('\n')).contains(line), qPrintable(run.out));
 }
 
 void TestCliCommands::CreateRefusesToOverwrite() {

@@ -21,17 +21,20 @@ int RunCheck(const CommandLine& xArgs) {
     for (const QString& path : args) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(path), file.errorString()));
             continue;
         }
         pdb::PdbProblem problem;
         if (const auto table = pdb::PdbDecoder::Decode(file.readAll(), &problem)) {
             PrintOut(QStringLiteral("%1: valid (%2 records, %3 fields)")
-                         .arg(path)
+                         .arg(ShownEscaped(path))
                          .arg(table->records.size())
                          .arg(table->fields.size()));
         } else {
-            PrintOut(QStringLiteral("%1: invalid at offset %2: %3").arg(path).arg(problem.offset).arg(problem.rule));
+            PrintOut(QStringLiteral("%1: invalid at offset %2: %3")
+                         .arg(ShownEscaped(path))
+                         .arg(problem.offset)
+                         .arg(ShownEscaped(problem.rule)));
             status = kExitFailure;
         }
     }

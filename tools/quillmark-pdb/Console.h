@@ -18,5 +18,9 @@ int Fail(const QString& xCommand, const QString& xText);
 // The message, then a hint at --help, on standard error; returns kExitUsage.
 int UsageError(const QString& xCommand, const QString& xText);
 bool ErrIsTerminal();
+// The text with its control characters (C0, DEL and C1) shown as JSON writes them ("\n",
+// "\u001b"), for text from a file or a file's name: on a terminal it can neither move the
+// cursor nor start a line of its own.
+QString ShownEscaped(const QString& xText);
 
 } // namespace pdbtool

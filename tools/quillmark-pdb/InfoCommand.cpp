@@ -21,16 +21,24 @@ QString IsoDate(quint32 xPalmSeconds) { return pdb::PdbHeader::FromPalmSeconds(x
 QString AsText(const QString& xPath, qsizetype xSize, const pdb::PdbTable& xTable) {
     const pdb::PdbHeader& h = xTable.header;
     QStringList lines;
-    lines << QStringLiteral("File:                %1").arg(xPath)
-          << QStringLiteral("Name:                %1").arg(QString::fromUtf8(h.NameText()))
+    lines << QStringLiteral("File:                %1").arg(ShownEscaped(xPath))
+          << QStringLiteral("Name:                %1").arg(ShownEscaped(QString::fromUtf8(h.NameText())))
           << QStringLiteral("Records:             %1").arg(xTable.records.size())
           << QStringLiteral("Fields:              %1").arg(xTable.fields.size());
     qsizetype width = 0;
-    for (const pdb::PdbField& f : xTable.fields)
-        width = qMax(width, f.name.size());
+    QStringList names;
+    for (const pdb::PdbField& f : xTable.fields) {
+        names << ShownEscaped(f.name);
+        width = qMax(width, names.last().size());
+    }
     int number = 0;
-    for (const pdb::PdbField& f : xTable.fields)
-        lines << QStringLiteral("  %1  %2  %3").arg(++number, 3).arg(f.name, -int(width)).arg(pdb::TypeName(f.type));
+    for (const pdb::PdbField& f : xTable.fields) {
+        lines << QStringLiteral("  %1  %2  %3")
+                     .arg(number + 1, 3)
+                     .arg(names[number], -int(width))
+                     .arg(pdb::TypeName(f.type));
+        ++number;
+    }
     lines << QStringLiteral("Created:             %1").arg(IsoDate(h.creationDate))
           << QStringLiteral("Modified:            %1").arg(IsoDate(h.modificationDate))
           << QStringLiteral("Modification number: %1").arg(h.modificationNumber)
@@ -63,15 +71,15 @@ int RunInfo(const CommandLine& xArgs) {
                                                 : QStringLiteral("give one database FILE"));
     QFile file(args[0]);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(args[0], file.errorString()));
+        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(args[0]), file.errorString()));
     const QByteArray bytes = file.readAll();
     pdb::PdbProblem problem;
     const auto table = pdb::PdbDecoder::Decode(bytes, &problem);
     if (!table)
         return Fail(kName, QStringLiteral("%1 is not a valid database: offset %2: %3")
-                               .arg(args[0])
+                               .arg(ShownEscaped(args[0]))
                                .arg(problem.offset)
-                               .arg(problem.rule));
+                               .arg(ShownEscaped(problem.rule)));
     PrintOut(xArgs.Has(QStringLiteral("json")) ? AsJson(args[0], bytes.size(), *table)
                                                : AsText(args[0], bytes.size(), *table));
     return kExitOk;
