@@ -1,10 +1,13 @@
 // Makes the sample databases with deterministic pseudo-random, realistic values:
 //   qm_make_large_sample <file.pdb>       the 65,535-record, 10-field table (built, not committed)
 //   qm_make_large_sample --small <folder> customers.pdb and inventory.pdb (committed)
-#include "fixtures/PdbFixture.h"
+#include "pdb/format/PdbTable.h"
+#include "pdb/format/ValueCodec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QVariantList>
 
 #include <cstdio>
 #include <random>
@@ -55,27 +58,80 @@ double DateBetween(Dice& d, int xFrom, int xTo)
     return double(xFrom + int(d.Below(quint32(xTo - xFrom)))) + d.Below(96) / 96.0;
 }
 
-void Stamp(PdbFixture& f, const char* xName)
-{
-    f.name = xName;
-    // 2024-06-01 00:00 UTC in seconds since 1904, fixed so the committed files do not change.
-    f.creationDate = f.modificationDate = 3800044800u;
-}
+// A sample table: its name and a fixed date, so the committed files do not change.
+class Sample {
+public:
+    explicit Sample(const char* xName) {
+        table.header.name = QByteArray(xName).leftJustified(pdb::kNameSize, '\0');
+        // 2024-06-01 00:00 UTC in seconds since 1904.
+        table.header.creationDate = table.header.modificationDate = 3800044800u;
+    }
+    Sample& AddField(const QString& xName, quint8 xType) {
+        table.fields.push_back({xName, xType});
+        return *this;
+    }
+    // One record of these values in field order (numbers for every type but String).
+    void AddRecord(const QVariantList& xValues) {
+        QByteArray data;
+        for (size_t i = 0; i < table.fields.size(); ++i)
+            Append(data, table.fields[i].type, xValues[qsizetype(i)]);
+        table.AppendRecord(data, 0);
+    }
+    bool Save(const QString& xPath) const {
+        QFile f(xPath);
+        const QByteArray bytes = table.Encode(table.header);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush())
+            return true;
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(xPath));
+        return false;
+    }
 
-PdbFixture Large()
-{
-    PdbFixture f;
-    Stamp(f, "large");
-    f.AddField(QStringLiteral("Name"), PdbFixture::String)
-        .AddField(QStringLiteral("City"), PdbFixture::String)
-        .AddField(QStringLiteral("Birth date"), PdbFixture::Date)
-        .AddField(QStringLiteral("Level"), PdbFixture::Byte)
-        .AddField(QStringLiteral("Active"), PdbFixture::Boolean)
-        .AddField(QStringLiteral("Visits"), PdbFixture::Int)
-        .AddField(QStringLiteral("Points"), PdbFixture::Long)
-        .AddField(QStringLiteral("Discount"), PdbFixture::Single)
-        .AddField(QStringLiteral("Balance"), PdbFixture::Single)
-        .AddField(QStringLiteral("Last order"), PdbFixture::Date);
+private:
+    static void Append(QByteArray& xData, quint8 xType, const QVariant& xValue) {
+        namespace codec = pdb::codec;
+        switch (xType) {
+        case pdb::ftString:
+            codec::AppendString(xData, xValue.toString().toUtf8());
+            break;
+        case pdb::ftDate:
+            codec::AppendDate(xData, xValue.toDouble());
+            break;
+        case pdb::ftByte:
+            codec::AppendByte(xData, quint8(xValue.toInt()));
+            break;
+        case pdb::ftBoolean:
+            codec::AppendBoolean(xData, xValue.toInt() != 0);
+            break;
+        case pdb::ftInt:
+            codec::AppendInt(xData, qint16(xValue.toInt()));
+            break;
+        case pdb::ftLong:
+            codec::AppendLong(xData, qint32(xValue.toLongLong()));
+            break;
+        case pdb::ftSingle:
+            codec::AppendSingle(xData, xValue.toFloat());
+            break;
+        default:
+            codec::AppendDouble(xData, xValue.toDouble());
+            break;
+        }
+    }
+
+    pdb::PdbTable table = pdb::PdbTable::New({});
+};
+
+Sample Large() {
+    Sample f("large");
+    f.AddField(QStringLiteral("Name"), pdb::ftString)
+        .AddField(QStringLiteral("City"), pdb::ftString)
+        .AddField(QStringLiteral("Birth date"), pdb::ftDate)
+        .AddField(QStringLiteral("Level"), pdb::ftByte)
+        .AddField(QStringLiteral("Active"), pdb::ftBoolean)
+        .AddField(QStringLiteral("Visits"), pdb::ftInt)
+        .AddField(QStringLiteral("Points"), pdb::ftLong)
+        .AddField(QStringLiteral("Discount"), pdb::ftSingle)
+        .AddField(QStringLiteral("Balance"), pdb::ftSingle)
+        .AddField(QStringLiteral("Last order"), pdb::ftDate);
     Dice d(20240601);
     for (int i = 0; i < 65535; ++i) {
         const QString name = d.Pick(kFirst) + QLatin1Char(' ') + d.Pick(kLast);
@@ -86,18 +142,16 @@ PdbFixture Large()
     return f;
 }
 
-PdbFixture Customers()
-{
-    PdbFixture f;
-    Stamp(f, "customers");
-    f.AddField(QStringLiteral("Customer"), PdbFixture::String)
-        .AddField(QStringLiteral("City"), PdbFixture::String)
-        .AddField(QStringLiteral("Since"), PdbFixture::Date)
-        .AddField(QStringLiteral("Tier"), PdbFixture::Byte)
-        .AddField(QStringLiteral("Newsletter"), PdbFixture::Boolean)
-        .AddField(QStringLiteral("Orders"), PdbFixture::Int)
-        .AddField(QStringLiteral("Lifetime cents"), PdbFixture::Long)
-        .AddField(QStringLiteral("Discount %"), PdbFixture::Single);
+Sample Customers() {
+    Sample f("customers");
+    f.AddField(QStringLiteral("Customer"), pdb::ftString)
+        .AddField(QStringLiteral("City"), pdb::ftString)
+        .AddField(QStringLiteral("Since"), pdb::ftDate)
+        .AddField(QStringLiteral("Tier"), pdb::ftByte)
+        .AddField(QStringLiteral("Newsletter"), pdb::ftBoolean)
+        .AddField(QStringLiteral("Orders"), pdb::ftInt)
+        .AddField(QStringLiteral("Lifetime cents"), pdb::ftLong)
+        .AddField(QStringLiteral("Discount %"), pdb::ftSingle);
     Dice d(7);
     for (int i = 0; i < 48; ++i)
         f.AddRecord({d.Pick(kFirst) + QLatin1Char(' ') + d.Pick(kLast), d.Pick(kCities), DateBetween(d, 38000, 45600),
@@ -106,19 +160,17 @@ PdbFixture Customers()
     return f;
 }
 
-PdbFixture Inventory()
-{
-    PdbFixture f;
-    Stamp(f, "inventory");
-    f.AddField(QStringLiteral("Item"), PdbFixture::String)
-        .AddField(QStringLiteral("Bin"), PdbFixture::String)
-        .AddField(QStringLiteral("Last count"), PdbFixture::Date)
-        .AddField(QStringLiteral("Shelf"), PdbFixture::Byte)
-        .AddField(QStringLiteral("Reorder"), PdbFixture::Boolean)
-        .AddField(QStringLiteral("On hand"), PdbFixture::Int)
-        .AddField(QStringLiteral("Supplier no"), PdbFixture::Long)
-        .AddField(QStringLiteral("Unit price"), PdbFixture::Single)
-        .AddField(QStringLiteral("Weight kg"), PdbFixture::Single);
+Sample Inventory() {
+    Sample f("inventory");
+    f.AddField(QStringLiteral("Item"), pdb::ftString)
+        .AddField(QStringLiteral("Bin"), pdb::ftString)
+        .AddField(QStringLiteral("Last count"), pdb::ftDate)
+        .AddField(QStringLiteral("Shelf"), pdb::ftByte)
+        .AddField(QStringLiteral("Reorder"), pdb::ftBoolean)
+        .AddField(QStringLiteral("On hand"), pdb::ftInt)
+        .AddField(QStringLiteral("Supplier no"), pdb::ftLong)
+        .AddField(QStringLiteral("Unit price"), pdb::ftSingle)
+        .AddField(QStringLiteral("Weight kg"), pdb::ftSingle);
     Dice d(11);
     for (qsizetype i = 0; i < kItems.size() * 2; ++i) {
         const QString bin = QStringLiteral("%1-%2").arg(QChar(u'A' + char16_t(d.Below(6)))).arg(d.Below(40) + 1, 2, 10, QLatin1Char('0'));
@@ -130,26 +182,19 @@ PdbFixture Inventory()
     return f;
 }
 
-bool Save(const PdbFixture& f, const QString& xPath)
-{
-    if (f.Save(xPath))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(xPath));
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--small")) {
         const QDir dir(QString::fromLocal8Bit(argv[2]));
-        return Save(Customers(), dir.filePath(QStringLiteral("customers.pdb")))
-                && Save(Inventory(), dir.filePath(QStringLiteral("inventory.pdb")))
-            ? 0 : 1;
+        return Customers().Save(dir.filePath(QStringLiteral("customers.pdb"))) &&
+                       Inventory().Save(dir.filePath(QStringLiteral("inventory.pdb")))
+                   ? 0
+                   : 1;
     }
     if (argc == 2)
-        return Save(Large(), QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        return Large().Save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     std::fprintf(stderr, "usage: qm_make_large_sample <file.pdb> | --small <folder>\n");
     return 2;
 }

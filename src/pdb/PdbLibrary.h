@@ -9,6 +9,7 @@
 // commits the copy, and any move, delete or sort drops it.
 #pragma once
 
+#include "pdb/PdbStatus.h"
 #include "pdb/PdbVariant.h"
 
 #include <QString>
@@ -17,27 +18,6 @@
 #include <memory>
 
 namespace pdb {
-
-// Status of every operation: dbOK, or the reason it failed.
-enum DbStatus : qint32 {
-    dbOK = 0,
-    dbErrBadHandle = 1,     // the handle is not open
-    dbErrNoCurrent = 2,     // no record is current (end-of-records state)
-    dbErrNoPending = 3,     // no pending record to set or update
-    dbErrBadField = 4,      // field index or selector out of range
-    dbErrBadKind = 5,       // the value or receiver kind does not fit the field
-    dbErrBadValue = 6,      // the value is not valid for the field (range, text, NaN)
-    dbErrTooManyRecords = 7,// the file already holds 65,535 records (the table's and those marked deleted)
-    dbErrRecordTooLong = 8, // the record's data would pass 65,535 bytes
-    dbErrReadOnly = 9,      // the file or its folder cannot be written
-    dbErrChanged = 10,      // the file on disk is no longer the one this handle read
-    dbErrIO = 11,           // creating, writing, flushing or renaming the new file failed
-    dbErrLocked = 12,       // another writer holds the file's lock
-    dbErrBadArgument = 13,  // a constant argument has a value this library does not define
-};
-
-// Text for a status, for error messages.
-QString DbStatusText(qint32 xStatus);
 
 // Constants of DbOpen.
 constexpr qint32 dbOpenReadWrite = 1;   // first argument: open for reading and writing (the only mode)

@@ -2,7 +2,7 @@
 // The access layer and the command-line tool share them.
 #pragma once
 
-#include "pdb/PdbFormat.h"
+#include "pdb/format/PdbFormat.h"
 
 #include <QString>
 #include <QtGlobal>

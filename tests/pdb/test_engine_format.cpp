@@ -44,6 +44,10 @@ void TestEngineFormat::encodingAtLimits_data()
     QTest::newRow("String empty") << int(PdbFixture::String) << QVariant(QString()) << QByteArray::fromHex("0000");
     QTest::newRow("String accented") << int(PdbFixture::String) << QVariant(QStringLiteral("h\u00e9")) << QByteArray::fromHex("000368c3a9");
     QTest::newRow("String astral") << int(PdbFixture::String) << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80")) << QByteArray::fromHex("0004f09f9880");
+    QTest::newRow("String starting with U+FEFF")
+        << int(PdbFixture::String) << QVariant(QStringLiteral("\uFEFFabc")) << QByteArray::fromHex("0006efbbbf616263");
+    QTest::newRow("String of U+FEFF twice") << int(PdbFixture::String) << QVariant(QStringLiteral("\uFEFF\uFEFF"))
+                                            << QByteArray::fromHex("0006efbbbfefbbbf");
     QTest::newRow("Date lowest") << int(PdbFixture::Date) << QVariant(-657434.0) << QByteArray::fromHex("c124103400000000");
     QTest::newRow("Date highest") << int(PdbFixture::Date) << QVariant(2958465.99999) << QByteArray::fromHex("41469240ffffac1d");
     QTest::newRow("Date zero") << int(PdbFixture::Date) << QVariant(0.0) << QByteArray::fromHex("0000000000000000");

@@ -1,10 +1,11 @@
 // quillmark-pdb run as a process: each command on good input, the usage errors, and every
 // import error with its message and line number and no file left behind.
-#include "PdbFileReader.h"
+#include "TableValues.h"
 #include "ToolRun.h"
 
 #include "export/TextExport.h"
 #include "fixtures/TempDir.h"
+#include "pdb/format/FieldTypes.h"
 #include "pdb/modDB.h"
 
 #include <QDir>
@@ -31,12 +32,13 @@ QStringList RecordLines(const QString& xPath) {
 }
 
 QStringList FieldTypes(const QString& xPath) {
-    pdbtool::PdbFileReader reader;
-    if (!reader.Read(ReadFile(xPath)))
-        return {reader.Problem()};
+    pdb::PdbProblem problem;
+    const auto table = pdb::PdbDecoder::Decode(ReadFile(xPath), &problem);
+    if (!table)
+        return {problem.rule};
     QStringList types;
-    for (const pdbtool::FieldDef& f : reader.Fields())
-        types << f.name + QLatin1Char(':') + pdbtool::TypeName(f.type);
+    for (const pdb::PdbField& f : table->fields)
+        types << f.name + QLatin1Char(':') + pdb::TypeName(f.type);
     return types;
 }
 
@@ -55,8 +57,11 @@ private slots:
     void UsageErrors_data();
     void UsageErrors();
     void CreateInfoCheck();
+    void ControlCharactersShownEscaped_data();
+    void ControlCharactersShownEscaped();
     void CreateRefusesToOverwrite();
     void ImportReadsQuotesAndTypes();
+    void ImportKeepsAFeffAfterTheByteOrderMark();
     void ImportInfersTypes_data();
     void ImportInfersTypes();
     void ImportErrors_data();
@@ -171,6 +176,45 @@ void TestCliCommands::CreateInfoCheck() {
     QCOMPARE(check.out, path + QStringLiteral(": valid (0 records, 5 fields)\n"));
 }
 
+// Text from a file (its name in the header) or a file's name goes to the output with control
+// characters shown escaped, so it cannot clear a terminal or fake a line.
+void TestCliCommands::ControlCharactersShownEscaped_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("line");
+    const QStringList info{QStringLiteral("info")};
+    const QStringList check{QStringLiteral("check")};
+    QTest::newRow("escape sequence in the name") << QStringLiteral("a.pdb") << QByteArray("ab\x1b[2Jc") << info
+                                                 << QStringLiteral("Name:                ab\\u001b[2Jc");
+    QTest::newRow("newline, bell and C1 CSI in the name")
+        << QStringLiteral("a.pdb") << QByteArray("c\nd\x07\xc2\x9b") << info
+        << QStringLiteral("Name:                c\\nd\\u0007\\u009b");
+    QTest::newRow("tab in the file name")
+        << QStringLiteral("a\tb.pdb") << QByteArray("x") << info << QStringLiteral("File:                a\\tb.pdb");
+    QTest::newRow("newline in the file name") << QStringLiteral("a\nb.pdb") << QByteArray("x") << check
+                                              << QStringLiteral("a\\nb.pdb: valid (0 records, 1 fields)");
+    QTest::newRow("escape in a broken file's name") << QStringLiteral("b\x1b.pdb") << QByteArray(32, 'x') << check
+                                                    << QStringLiteral("b\\u001b.pdb: invalid at offset 0: the 32-byte "
+                                                                      "database name has no terminating NUL");
+}
+
+void TestCliCommands::ControlCharactersShownEscaped() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, name);
+    QFETCH(QStringList, args);
+    QFETCH(QString, line);
+    TempDir dir;
+    QVERIFY(ToolRun::Start({QStringLiteral("create"), dir.Path(QStringLiteral("t.pdb")), QStringLiteral("N:Int")},
+                           dir.Path(QString()))
+                .status == 0);
+    QByteArray bytes = ReadFile(dir.Path(QStringLiteral("t.pdb")));
+    bytes.replace(0, 32, name.leftJustified(32, '\0', true));
+    QVERIFY(TempDir::WriteAll(dir.Path(file), bytes));
+    const ToolRun run = ToolRun::Start(args << file, dir.Path(QString()));
+    QVERIFY2(run.out.split(QLatin1Char('\n')).contains(line), qPrintable(run.out));
+}
+
 void TestCliCommands::CreateRefusesToOverwrite() {
     TempDir dir;
     const QString path = dir.Path(QStringLiteral("t.pdb"));
@@ -211,10 +255,27 @@ void TestCliCommands::ImportReadsQuotesAndTypes() {
                           QStringLiteral("spaced\t0\t-0.5\t14:05:00\tTrue\t0"),
                           QStringLiteral(u"Kraków €\t12\t1000\t31 Dec 9999 23:59:59\tFalse\t12")}));
     // Spaces inside quotes are kept in the file; the tab-delimited line above trims them.
-    pdbtool::PdbFileReader reader;
-    QVERIFY(reader.Read(ReadFile(pdb)));
-    QCOMPARE(reader.RecordValues(2).first(), QStringLiteral("  spaced  "));
-    QCOMPARE(reader.Header().name, QByteArray("out"));
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    QCOMPARE(RecordValues(*table, 2).first(), QStringLiteral("  spaced  "));
+    QCOMPARE(table->header.NameText(), QByteArray("out"));
+}
+
+// The file's byte-order mark is skipped; a U+FEFF after it is the text's own and is kept, in a
+// field name as in a value.
+void TestCliCommands::ImportKeepsAFeffAfterTheByteOrderMark() {
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(csv, "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                   "Name\n\xEF\xBB\xBF"
+                                   "abc\n"));
+    const ToolRun run = ToolRun::Start({QStringLiteral("import"), csv, pdb});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    QCOMPARE(table->fields[0].name, QStringLiteral("\uFEFFName"));
+    QCOMPARE(RecordValues(*table, 0), QStringList{QStringLiteral("\uFEFFabc")});
 }
 
 void TestCliCommands::ImportInfersTypes_data() {

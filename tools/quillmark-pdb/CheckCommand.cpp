@@ -2,7 +2,8 @@
 // rule it breaks and the byte offset where it breaks it.
 #include "Commands.h"
 #include "Console.h"
-#include "PdbFileReader.h"
+
+#include "pdb/format/PdbDecoder.h"
 
 #include <QFile>
 
@@ -20,16 +21,19 @@ int RunCheck(const CommandLine& xArgs) {
     for (const QString& path : args) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(path), file.errorString()));
             continue;
         }
-        PdbFileReader reader;
-        if (reader.Read(file.readAll())) {
+        pdb::PdbProblem problem;
+        if (const auto table = pdb::PdbDecoder::Decode(file.readAll(), &problem)) {
             PrintOut(QStringLiteral("%1: valid (%2, %3)")
-                         .arg(path, Counted(reader.RecordCount(), QStringLiteral("record")),
-                              Counted(reader.Fields().size(), QStringLiteral("field"))));
+                         .arg(ShownEscaped(path), Counted(table->records.size(), QStringLiteral("record")),
+                              Counted(table->fields.size(), QStringLiteral("field"))));
         } else {
-            PrintOut(QStringLiteral("%1: invalid at offset %2: %3").arg(path).arg(reader.ProblemOffset()).arg(reader.Problem()));
+            PrintOut(QStringLiteral("%1: invalid at offset %2: %3")
+                         .arg(ShownEscaped(path))
+                         .arg(problem.offset)
+                         .arg(ShownEscaped(problem.rule)));
             status = kExitFailure;
         }
     }
@@ -37,7 +41,6 @@ int RunCheck(const CommandLine& xArgs) {
 }
 
 } // namespace
-
 CommandDef CheckCommand() {
     return {kName, QStringLiteral("check that files are valid databases"),
             QStringLiteral(

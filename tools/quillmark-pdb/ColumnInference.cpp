@@ -36,16 +36,16 @@ void ColumnInference::Observe(QStringView xText) {
 
 quint8 ColumnInference::InferredType() const {
     if (!seen_)
-        return ftString;
+        return pdb::ftString;
     if (candidates_ & cLong)
-        return ftLong;
+        return pdb::ftLong;
     if (candidates_ & cSingle)
-        return ftSingle;
+        return pdb::ftSingle;
     if (candidates_ & cDate)
-        return ftDate;
+        return pdb::ftDate;
     if (candidates_ & cBoolean)
-        return ftBoolean;
-    return ftString;
+        return pdb::ftBoolean;
+    return pdb::ftString;
 }
 
 } // namespace pdbtool

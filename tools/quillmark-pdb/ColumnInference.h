@@ -3,8 +3,8 @@
 // kept, so a Date column need not be read twice.
 #pragma once
 
-#include "FieldTypes.h"
 #include "ValueConverter.h"
+#include "pdb/format/PdbFormat.h"
 
 #include <QList>
 #include <QStringView>

@@ -4,11 +4,7 @@
 namespace pdbtool {
 
 QList<CommandDef> AllCommands() {
-    QList<CommandDef> commands{CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand()};
-#ifdef QM_PDBTOOL_EXPORT
-    commands.append(ExportCommand());
-#endif
-    return commands;
+    return {CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand(), ExportCommand()};
 }
 
 } // namespace pdbtool

@@ -1,7 +1,10 @@
 // quillmark-pdb create: a new, empty database with the fields given.
 #include "Commands.h"
 #include "Console.h"
+#include "FieldSpec.h"
 #include "NewDatabase.h"
+
+#include "pdb/format/FieldTypes.h"
 
 namespace pdbtool {
 
@@ -15,21 +18,21 @@ int RunCreate(const CommandLine& xArgs) {
         return UsageError(kName, QStringLiteral("missing the database FILE"));
     if (args.size() < 2)
         return UsageError(kName, QStringLiteral("give at least one field as NAME:TYPE"));
-    QList<FieldDef> fields;
+    pdb::PdbFields fields;
     QString reason;
     for (qsizetype i = 1; i < args.size(); ++i) {
-        FieldDef field;
+        pdb::PdbField field;
         if (!ParseFieldSpec(args[i], field, reason))
             return UsageError(kName, reason);
-        fields.append(field);
+        fields.push_back(field);
     }
     // Names the format refuses are a failed command, as they are from an import's text.
-    if (!IsValidSchema(fields, reason))
+    if (!pdb::IsValidSchema(fields, reason))
         return Fail(kName, reason);
 
-    const PdbFileWriter writer(fields);
+    const pdb::PdbTable table = pdb::PdbTable::New(fields);
     QString error;
-    if (!NewDatabase::Write(writer, args[0], xArgs.Has(QStringLiteral("force")), error))
+    if (!NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
         return Fail(kName, error);
     PrintOut(QStringLiteral("Created %1 with %2 field%3 and no records.")
                  .arg(args[0]).arg(fields.size()).arg(fields.size() == 1 ? QString() : QStringLiteral("s")));
@@ -51,7 +54,7 @@ CommandDef CreateCommand() {
                 "  --force   replace FILE if it exists (otherwise an existing FILE is an error)\n"
                 "\n"
                 "Example: quillmark-pdb create contacts.pdb Name:String Born:Date Active:Boolean")
-                .arg(TypeNameList()),
+                .arg(pdb::TypeNameList()),
             {{QStringLiteral("force"), false}}, &RunCreate};
 }
 

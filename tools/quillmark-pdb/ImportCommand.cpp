@@ -4,11 +4,15 @@
 #include "Commands.h"
 #include "Console.h"
 #include "DelimitedReader.h"
+#include "FieldSpec.h"
 #include "NewDatabase.h"
 #include "ProgressReporter.h"
 #include "ValueConverter.h"
 
 #include "platform/os/FileIdentity.h"
+#include "pdb/format/FieldTypes.h"
+#include "pdb/format/TextRules.h"
+#include "pdb/format/ValueCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +61,12 @@ bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xD
 }
 
 // The fields of --schema; false when an entry is not NAME:TYPE with a known type.
-bool ParseSchema(const QString& xSpec, QList<FieldDef>& xFields, QString& xError) {
+bool ParseSchema(const QString& xSpec, pdb::PdbFields& xFields, QString& xError) {
     for (const QString& part : xSpec.split(QLatin1Char(','))) {
-        FieldDef field;
+        pdb::PdbField field;
         if (!ParseFieldSpec(part, field, xError))
             return false;
-        xFields.append(field);
+        xFields.push_back(field);
     }
     return true;
 }
@@ -81,13 +85,13 @@ bool ReadText(const QString& xSource, QString& xText, QString& xError) {
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    const qsizetype valid = ValidUtf8Prefix(bytes.constData(), bytes.size());
+    const qsizetype valid = pdb::ValidUtf8Prefix(bytes.constData(), bytes.size());
     if (valid < bytes.size()) {
         const qsizetype line = QByteArrayView(bytes).first(valid).count('\n') + 1;
         xError = QStringLiteral("line %1: the text is not valid UTF-8").arg(line);
         return false;
     }
-    xText = QString::fromUtf8(bytes);
+    xText = pdb::TextFromUtf8(bytes.constData(), bytes.size());
     return true;
 }
 
@@ -125,8 +129,8 @@ bool ReadTable(DelimitedReader& xReader, Table& xTable, QString& xError) {
                                          .arg(width).arg(Plural(width)));
             return false;
         }
-        if (xTable.Rows() == kMaxRecords) {
-            xError = LineError(line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(kMaxRecords));
+        if (xTable.Rows() == qsizetype(pdb::kMaxRecords)) {
+            xError = LineError(line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
             return false;
         }
         xTable.values.append(values);
@@ -141,13 +145,13 @@ bool ReadTable(DelimitedReader& xReader, Table& xTable, QString& xError) {
 
 // The fields: names from the first line, types from --schema or inferred from the values.
 // For an inferred Date column the dates read on the way are kept in xDates.
-bool MakeFields(const Table& xTable, const QList<FieldDef>& xSchema, bool xHasSchema, ValueConverter& xConverter,
-                QList<FieldDef>& xFields, QList<QList<double>>& xDates, QString& xError) {
+bool MakeFields(const Table& xTable, const pdb::PdbFields& xSchema, bool xHasSchema, ValueConverter& xConverter,
+                pdb::PdbFields& xFields, QList<QList<double>>& xDates, QString& xError) {
     QString reason;
     xDates.resize(xTable.Width());
     if (xHasSchema) {
         QStringList schemaNames;
-        for (const FieldDef& f : xSchema)
+        for (const pdb::PdbField& f : xSchema)
             schemaNames << f.name;
         if (schemaNames != xTable.names) {
             xError = LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
@@ -158,41 +162,42 @@ bool MakeFields(const Table& xTable, const QList<FieldDef>& xSchema, bool xHasSc
         return true;
     }
     for (const QString& name : xTable.names)
-        xFields.append({name, ftString});
-    if (!IsValidSchema(xFields, reason)) {
+        xFields.push_back({name, pdb::ftString});
+    if (!pdb::IsValidSchema(xFields, reason)) {
         xError = LineError(1, reason);
         return false;
     }
-    for (qsizetype c = 0; c < xFields.size(); ++c) {
+    for (size_t c = 0; c < xFields.size(); ++c) {
         ColumnInference column(xConverter);
         for (qsizetype r = 0; r < xTable.Rows(); ++r)
             column.Observe(xTable.At(r, c));
         xFields[c].type = column.InferredType();
-        if (xFields[c].type == ftDate)
+        if (xFields[c].type == pdb::ftDate)
             xDates[c] = column.Dates();
     }
     return true;
 }
 
 bool Convert(const Table& xTable, const QList<QList<double>>& xDates, ValueConverter& xConverter,
-             PdbFileWriter& xWriter, QString& xError) {
-    const QList<FieldDef>& fields = xWriter.Fields();
+             pdb::PdbTable& xDatabase, QString& xError) {
+    const pdb::PdbFields& fields = xDatabase.fields;
     ProgressReporter progress(QStringLiteral("import"), xTable.Rows());
     QString reason;
+    QByteArray record;
     for (qsizetype r = 0; r < xTable.Rows(); ++r) {
-        xWriter.BeginRecord();
-        for (qsizetype c = 0; c < fields.size(); ++c) {
+        record.clear();
+        for (size_t c = 0; c < fields.size(); ++c) {
             if (!xDates[c].isEmpty()) {
-                xWriter.AppendDate(xDates[c][r]);
-            } else if (!xConverter.Append(xWriter, fields[c].type, xTable.At(r, c), reason)) {
+                pdb::codec::AppendDate(record, xDates[c][r]);
+            } else if (!xConverter.Append(record, fields[c].type, xTable.At(r, c), reason)) {
                 xError = QStringLiteral("line %1, field \"%2\": %3").arg(xTable.lines[r]).arg(fields[c].name, reason);
                 return false;
             }
         }
-        const qsizetype size = xWriter.CurrentRecordSize();
-        if (!xWriter.EndRecord()) {
+        if (!xDatabase.AppendRecord(record)) {
             xError = LineError(xTable.lines[r], QStringLiteral("the record takes %1 bytes, more than the %2 a record holds")
-                                                    .arg(size).arg(kMaxRecordBytes));
+                                                    .arg(record.size())
+                                                    .arg(pdb::kMaxRecordSize));
             return false;
         }
         progress.Update(r + 1);
@@ -200,10 +205,10 @@ bool Convert(const Table& xTable, const QList<QList<double>>& xDates, ValueConve
     return true;
 }
 
-QString SchemaText(const QList<FieldDef>& xFields) {
+QString SchemaText(const pdb::PdbFields& xFields) {
     QStringList parts;
-    for (const FieldDef& f : xFields)
-        parts << f.name + QLatin1Char(':') + TypeName(f.type);
+    for (const pdb::PdbField& f : xFields)
+        parts << f.name + QLatin1Char(':') + pdb::TypeName(f.type);
     return parts.join(QLatin1Char(','));
 }
 
@@ -219,12 +224,12 @@ int RunImport(const CommandLine& xArgs) {
     QChar delimiter;
     if (!ChooseDelimiter(xArgs, source, delimiter, error))
         return UsageError(kName, error);
-    QList<FieldDef> schema;
+    pdb::PdbFields schema;
     const bool hasSchema = xArgs.Has(QStringLiteral("schema"));
     if (hasSchema && !ParseSchema(xArgs.Value(QStringLiteral("schema")), schema, error))
         return UsageError(kName, QStringLiteral("--schema: %1").arg(error));
     // Names the format refuses fail the import, as the same names on the text's first line do.
-    if (hasSchema && !IsValidSchema(schema, error))
+    if (hasSchema && !pdb::IsValidSchema(schema, error))
         return Fail(kName, QStringLiteral("--schema: %1").arg(error));
     // The text would be lost under the new database, whichever name or link leads to it.
     if (platform::os::SameFile(source, target))
@@ -239,18 +244,21 @@ int RunImport(const CommandLine& xArgs) {
     DelimitedReader reader(text, delimiter, delimiter == QLatin1Char(','));
     ValueConverter converter;
     Table table;
-    QList<FieldDef> fields;
+    pdb::PdbFields fields;
     QList<QList<double>> dates;
     if (!ReadTable(reader, table, error) || !MakeFields(table, schema, hasSchema, converter, fields, dates, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
 
-    PdbFileWriter writer(fields);
-    if (!Convert(table, dates, converter, writer, error))
+    pdb::PdbTable database = pdb::PdbTable::New(fields);
+    if (!Convert(table, dates, converter, database, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
-    if (!NewDatabase::Write(writer, target, force, error))
+    if (!NewDatabase::Write(database, target, force, error))
         return Fail(kName, error);
+    const qsizetype records = qsizetype(database.records.size());
     PrintOut(QStringLiteral("Imported %1 record%2 into %3 (%4).")
-                 .arg(writer.RecordCount()).arg(Plural(writer.RecordCount())).arg(target, SchemaText(fields)));
+                 .arg(records)
+                 .arg(Plural(records))
+                 .arg(target, SchemaText(fields)));
     return kExitOk;
 }
 
@@ -282,7 +290,7 @@ CommandDef ImportCommand() {
                 "  --force                  replace DATABASE if it exists\n"
                 "\n"
                 "Example: quillmark-pdb import contacts.csv contacts.pdb --schema Name:String,Age:Byte")
-                .arg(TypeNameList()),
+                .arg(pdb::TypeNameList()),
             {{QStringLiteral("schema"), true}, {QStringLiteral("delimiter"), true}, {QStringLiteral("force"), false}},
             &RunImport};
 }

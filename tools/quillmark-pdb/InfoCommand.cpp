@@ -1,8 +1,9 @@
 // quillmark-pdb info: what a database file holds, as text or as JSON for scripts.
 #include "Commands.h"
 #include "Console.h"
-#include "PdbFileReader.h"
-#include "PdbFileWriter.h"
+
+#include "pdb/format/FieldTypes.h"
+#include "pdb/format/PdbDecoder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,23 +16,29 @@ namespace {
 
 const QString kName = QStringLiteral("info");
 
-QString IsoDate(quint32 xPalmSeconds) {
-    return PdbFileWriter::FromPalmSeconds(xPalmSeconds).toString(Qt::ISODate);
-}
+QString IsoDate(quint32 xPalmSeconds) { return pdb::PdbHeader::FromPalmSeconds(xPalmSeconds).toString(Qt::ISODate); }
 
-QString AsText(const QString& xPath, qsizetype xSize, const PdbFileReader& xReader) {
-    const PdbHeader& h = xReader.Header();
+QString AsText(const QString& xPath, qsizetype xSize, const pdb::PdbTable& xTable) {
+    const pdb::PdbHeader& h = xTable.header;
     QStringList lines;
-    lines << QStringLiteral("File:                %1").arg(xPath)
-          << QStringLiteral("Name:                %1").arg(QString::fromUtf8(h.name))
-          << QStringLiteral("Records:             %1").arg(xReader.RecordCount())
-          << QStringLiteral("Fields:              %1").arg(xReader.Fields().size());
+    lines << QStringLiteral("File:                %1").arg(ShownEscaped(xPath))
+          << QStringLiteral("Name:                %1").arg(ShownEscaped(QString::fromUtf8(h.NameText())))
+          << QStringLiteral("Records:             %1").arg(xTable.records.size())
+          << QStringLiteral("Fields:              %1").arg(xTable.fields.size());
     qsizetype width = 0;
-    for (const FieldDef& f : xReader.Fields())
-        width = qMax(width, f.name.size());
+    QStringList names;
+    for (const pdb::PdbField& f : xTable.fields) {
+        names << ShownEscaped(f.name);
+        width = qMax(width, names.last().size());
+    }
     int number = 0;
-    for (const FieldDef& f : xReader.Fields())
-        lines << QStringLiteral("  %1  %2  %3").arg(++number, 3).arg(f.name, -int(width)).arg(TypeName(f.type));
+    for (const pdb::PdbField& f : xTable.fields) {
+        lines << QStringLiteral("  %1  %2  %3")
+                     .arg(number + 1, 3)
+                     .arg(names[number], -int(width))
+                     .arg(pdb::TypeName(f.type));
+        ++number;
+    }
     lines << QStringLiteral("Created:             %1").arg(IsoDate(h.creationDate))
           << QStringLiteral("Modified:            %1").arg(IsoDate(h.modificationDate))
           << QStringLiteral("Modification number: %1").arg(h.modificationNumber)
@@ -39,15 +46,15 @@ QString AsText(const QString& xPath, qsizetype xSize, const PdbFileReader& xRead
     return lines.join(QLatin1Char('\n'));
 }
 
-QString AsJson(const QString& xPath, qsizetype xSize, const PdbFileReader& xReader) {
-    const PdbHeader& h = xReader.Header();
+QString AsJson(const QString& xPath, qsizetype xSize, const pdb::PdbTable& xTable) {
+    const pdb::PdbHeader& h = xTable.header;
     QJsonArray fields;
-    for (const FieldDef& f : xReader.Fields())
-        fields.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("type"), TypeName(f.type)}});
+    for (const pdb::PdbField& f : xTable.fields)
+        fields.append(QJsonObject{{QStringLiteral("name"), f.name}, {QStringLiteral("type"), pdb::TypeName(f.type)}});
     const QJsonObject info{
         {QStringLiteral("file"), xPath},
-        {QStringLiteral("name"), QString::fromUtf8(h.name)},
-        {QStringLiteral("records"), qint64(xReader.RecordCount())},
+        {QStringLiteral("name"), QString::fromUtf8(h.NameText())},
+        {QStringLiteral("records"), qint64(xTable.records.size())},
         {QStringLiteral("fields"), fields},
         {QStringLiteral("created"), IsoDate(h.creationDate)},
         {QStringLiteral("modified"), IsoDate(h.modificationDate)},
@@ -64,14 +71,17 @@ int RunInfo(const CommandLine& xArgs) {
                                                 : QStringLiteral("give one database FILE"));
     QFile file(args[0]);
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(args[0], file.errorString()));
+        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(args[0]), file.errorString()));
     const QByteArray bytes = file.readAll();
-    PdbFileReader reader;
-    if (!reader.Read(bytes))
+    pdb::PdbProblem problem;
+    const auto table = pdb::PdbDecoder::Decode(bytes, &problem);
+    if (!table)
         return Fail(kName, QStringLiteral("%1 is not a valid database: offset %2: %3")
-                               .arg(args[0]).arg(reader.ProblemOffset()).arg(reader.Problem()));
-    PrintOut(xArgs.Has(QStringLiteral("json")) ? AsJson(args[0], bytes.size(), reader)
-                                               : AsText(args[0], bytes.size(), reader));
+                               .arg(ShownEscaped(args[0]))
+                               .arg(problem.offset)
+                               .arg(ShownEscaped(problem.rule)));
+    PrintOut(xArgs.Has(QStringLiteral("json")) ? AsJson(args[0], bytes.size(), *table)
+                                               : AsText(args[0], bytes.size(), *table));
     return kExitOk;
 }
 

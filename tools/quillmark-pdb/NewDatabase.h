@@ -1,8 +1,7 @@
-// Puts a new database file in place and proves it opens through the access layer before
-// calling it done; used by create and import.
+// Puts the file of a new table in place; used by create and import.
 #pragma once
 
-#include "PdbFileWriter.h"
+#include "pdb/format/PdbTable.h"
 
 #include <QString>
 
@@ -10,10 +9,9 @@ namespace pdbtool {
 
 class NewDatabase {
 public:
-    // Builds the file for xPath from the writer, writes it beside the target, checks that the
-    // engine opens it with the expected fields and records, and gives it the target's name.
-    // Refuses an existing target unless xReplace. On failure nothing is left behind.
-    static bool Write(const PdbFileWriter& xWriter, const QString& xPath, bool xReplace, QString& xError);
+    // Encodes the table as a new file for xPath (named after it and dated now) and gives it the
+    // target's name. Refuses an existing target unless xReplace. On failure nothing is left behind.
+    static bool Write(const pdb::PdbTable& xTable, const QString& xPath, bool xReplace, QString& xError);
 };
 
 } // namespace pdbtool

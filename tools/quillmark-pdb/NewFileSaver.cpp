@@ -57,8 +57,7 @@ void SyncFolder(const QString& xFolder) {
 
 } // namespace
 
-bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, const Verifier& xVerify,
-                        QString& xError) {
+bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError) {
     const QFileInfo target(xPath);
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir()) {
@@ -91,12 +90,6 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
         return false;
     }
     temp.close();
-
-    QString reason;
-    if (xVerify && !xVerify(temp.fileName(), reason)) {
-        xError = reason;
-        return false;
-    }
 
     const QByteArray from = QFile::encodeName(temp.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());

@@ -2,6 +2,8 @@
 #include "ValueConverter.h"
 
 #include "pdb/TextForms.h"
+#include "pdb/format/TextRules.h"
+#include "pdb/format/ValueCodec.h"
 
 #include <QLocale>
 
@@ -150,72 +152,72 @@ bool ValueConverter::IsSingleText(QStringView xText) const {
     return ok && okBack && a == b;
 }
 
-bool ValueConverter::Append(PdbFileWriter& xWriter, quint8 xType, QStringView xText, QString& xReason) {
+bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText, QString& xReason) {
     qint64 n = 0;
     switch (xType) {
-    case ftString: {
-        if (HasControlCharacter(xText)) {
+    case pdb::ftString: {
+        if (pdb::HasControlCharacter(xText)) {
             xReason = QStringLiteral("the text holds a control character, which a record cannot hold");
             return false;
         }
         const QByteArray utf8 = xText.toUtf8();
-        if (utf8.size() > kMaxRecordBytes) {
+        if (utf8.size() > qsizetype(pdb::kMaxRecordSize)) {
             xReason = QStringLiteral("the text is %1 bytes long, more than the 65535 a record holds").arg(utf8.size());
             return false;
         }
-        xWriter.AppendString(utf8);
+        pdb::codec::AppendString(xRecord, utf8);
         return true;
     }
-    case ftDate: {
+    case pdb::ftDate: {
         double d = 0;
         if (!ReadDate(xText, d)) {
             xReason = QStringLiteral("\"%1\" is not a Date (from 0100-01-01 to 9999-12-31)").arg(xText);
             return false;
         }
-        xWriter.AppendDate(d);
+        pdb::codec::AppendDate(xRecord, d);
         return true;
     }
-    case ftByte:
+    case pdb::ftByte:
         if (!ReadInteger(*this, xText, 0, 255, n, xReason, "Byte"))
             return false;
-        xWriter.AppendByte(quint8(n));
+        pdb::codec::AppendByte(xRecord, quint8(n));
         return true;
-    case ftInt:
+    case pdb::ftInt:
         if (!ReadInteger(*this, xText, -32768, 32767, n, xReason, "Int"))
             return false;
-        xWriter.AppendInt(qint16(n));
+        pdb::codec::AppendInt(xRecord, qint16(n));
         return true;
-    case ftLong:
+    case pdb::ftLong:
         if (!ReadInteger(*this, xText, -2147483648LL, 2147483647LL, n, xReason, "Long"))
             return false;
-        xWriter.AppendLong(qint32(n));
+        pdb::codec::AppendLong(xRecord, qint32(n));
         return true;
-    case ftBoolean: {
+    case pdb::ftBoolean: {
         bool b = false;
         if (!ReadBoolean(xText, b)) {
             xReason = QStringLiteral("\"%1\" is not a Boolean (True or False)").arg(xText);
             return false;
         }
-        xWriter.AppendBoolean(b);
+        pdb::codec::AppendBoolean(xRecord, b);
         return true;
     }
-    case ftSingle: {
+    case pdb::ftSingle: {
         float f = 0;
         if (!ReadSingle(xText, f)) {
             xReason = QStringLiteral("\"%1\" is not a Single (a finite 32-bit number)").arg(xText);
             return false;
         }
-        xWriter.AppendSingle(f);
+        pdb::codec::AppendSingle(xRecord, f);
         return true;
     }
-    case ftDouble: {
+    case pdb::ftDouble: {
         bool ok = false;
         const double d = QLocale().toDouble(xText.trimmed(), &ok);
         if (!ok || !std::isfinite(d)) {
             xReason = QStringLiteral("\"%1\" is not a Double (a finite number)").arg(xText);
             return false;
         }
-        xWriter.AppendDouble(d);
+        pdb::codec::AppendDouble(xRecord, d);
         return true;
     }
     default:

@@ -1,12 +1,11 @@
 // Turns the text of a value into a field's typed value, by the same parse rules the access
-// layer uses (src/pdb/TextForms.h), and appends its encoding to a record. Plain number texts
+// layer uses (src/pdb/TextForms.h), and appends its encoding to a record's data. Plain number texts
 // and the export's date texts take fast paths that give the same values.
 #pragma once
 
 #include "FastDateReader.h"
-#include "FieldTypes.h"
-#include "PdbFileWriter.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -19,7 +18,7 @@ public:
 
     // Appends xText converted to xType; false with xReason when it does not convert or is a
     // value the format does not allow.
-    bool Append(PdbFileWriter& xWriter, quint8 xType, QStringView xText, QString& xReason);
+    bool Append(QByteArray& xRecord, quint8 xType, QStringView xText, QString& xReason);
 
     bool ReadDate(QStringView xText, double& xValue);
     bool ReadWhole(QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue) const;

@@ -1,0 +1,50 @@
+// Reads a table database file and checks every rule of the format, in file order: header,
+// record list, schema block, record data. A file that breaks a rule gives no table, and the
+// report tells the first rule broken and the byte offset where it is broken.
+#pragma once
+
+#include "pdb/format/PdbTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace pdb {
+
+struct PdbProblem {
+    qint64 offset = -1;
+    QString rule;
+};
+
+class PdbDecoder {
+public:
+    // The decoded table, or null with xProblem (when given) filled. Every size and offset is
+    // checked against the file before use; nothing is formatted unless a rule is broken.
+    static std::unique_ptr<PdbTable> Decode(const QByteArray& xBytes, PdbProblem* xProblem = nullptr);
+
+private:
+    PdbDecoder(const QByteArray& xBytes, PdbProblem* xProblem);
+
+    bool Fail(qint64 xOffset, const QString& xRule);
+    bool ReadHeader();
+    bool ReadRecordList();
+    bool EntryFault(quint32 xIndex, quint32 xPrevious);
+    bool DuplicateIdFault(quint32 xBefore);
+    bool ReadSchema(quint32 xEnd);
+    bool ReadFieldDescriptor(int xNumber, quint32& xAt, quint32 xEnd);
+    bool ReadRecords();
+    bool ExplainRecord(quint32 xNumber, quint32 xBegin, quint32 xEnd);
+    bool ExplainValue(const QString& xWhere, quint8 xType, quint32& xAt, quint32 xEnd);
+
+    const QByteArray& bytes_;
+    const char* p_;
+    qint64 size_; // at most kMaxFileSize once the header is read
+    PdbProblem* problem_;
+    std::unique_ptr<PdbTable> t_;
+    quint32 appInfo_ = 0;
+    quint32 count_ = 0;
+};
+
+} // namespace pdb

@@ -1,0 +1,114 @@
+// A new table and the layout of a table as a file.
+#include "pdb/format/PdbTable.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pdb {
+
+namespace {
+
+// Length of the schema block's encoding for these fields.
+quint32 SchemaSize(const PdbFields& xFields) {
+    quint32 n = kSchemaHeadSize;
+    for (const auto& f : xFields)
+        n += 2 + quint32(f.name.toUtf8().size());
+    return n;
+}
+
+} // namespace
+
+PdbTable PdbTable::New(PdbFields xFields) {
+    PdbTable t;
+    t.fields = std::move(xFields);
+    return t;
+}
+
+bool PdbTable::AppendRecord(QByteArrayView xData, quint8 xAttributes) {
+    if (records.size() + marked.size() >= kMaxRecords || xData.size() > qsizetype(kMaxRecordSize))
+        return false;
+    PdbRecord r;
+    r.id = header.uniqueIdSeed++;
+    r.attributes = xAttributes;
+    SetData(r, xData);
+    records.push_back(r);
+    return true;
+}
+
+void PdbTable::SetData(PdbRecord& xRec, QByteArrayView xData) {
+    xRec.offset = quint32(arena.size());
+    xRec.length = quint32(xData.size());
+    xRec.flags |= PdbRecord::kInArena;
+    arena.append(xData.data(), xData.size());
+}
+
+QByteArray PdbTable::Encode(const PdbHeader& xHeader) const {
+    std::vector<const PdbRecord*> out;
+    out.reserve(records.size() + marked.size());
+    quint32 maxId = 0;
+    quint64 dataSize = 0;
+    for (const auto* list : {&records, &marked})
+        for (const auto& r : *list)
+            if (!(r.flags & PdbRecord::kRemoved)) {
+                out.push_back(&r);
+                maxId = std::max(maxId, r.id);
+                dataSize += r.length;
+            }
+    const quint32 schemaSize = SchemaSize(fields);
+    const quint32 appInfo = kHeaderSize + kEntrySize * quint32(out.size()) + 2;
+
+    // The whole file is laid out in one buffer of its final size.
+    QByteArray b(qsizetype(appInfo + schemaSize + dataSize), Qt::Uninitialized);
+    char* w = b.data();
+    auto put = [&w](const void* xData, size_t xSize) {
+        std::memcpy(w, xData, xSize);
+        w += xSize;
+    };
+    auto u16 = [&w](quint16 x) {
+        qToBigEndian(x, w);
+        w += 2;
+    };
+    auto u32 = [&w](quint32 x) {
+        qToBigEndian(x, w);
+        w += 4;
+    };
+    put(xHeader.name.constData(), kNameSize);
+    u16(xHeader.attributes);
+    u16(xHeader.version);
+    u32(xHeader.creationDate);
+    u32(xHeader.modificationDate);
+    u32(xHeader.lastBackupDate);
+    u32(xHeader.modificationNumber);
+    u32(appInfo);
+    u32(0); // sortInfoID
+    put(xHeader.type.constData(), 4);
+    put(xHeader.creator.constData(), 4);
+    u32(xHeader.uniqueIdSeed > maxId ? xHeader.uniqueIdSeed : maxId + 1);
+    u32(0); // nextRecordListID
+    u16(quint16(out.size()));
+
+    quint32 offset = appInfo + schemaSize;
+    for (const PdbRecord* r : out) {
+        u32(offset);
+        u32((quint32(r->attributes) << 24) | r->id);
+        offset += r->length;
+    }
+    u16(0); // the gap before the schema block
+    put("QMTB", 4);
+    u16(kSchemaVersion);
+    u16(quint16(fields.size()));
+    for (const auto& f : fields) {
+        const QByteArray n = f.name.toUtf8();
+        *w++ = char(f.type);
+        *w++ = char(n.size());
+        put(n.constData(), size_t(n.size()));
+    }
+    for (const PdbRecord* r : out)
+        put(DataOf(*r), r->length);
+    Q_ASSERT(w == b.constData() + b.size());
+    return b;
+}
+
+} // namespace pdb

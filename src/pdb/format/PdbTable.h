@@ -1,0 +1,59 @@
+// One table database file in memory: header, schema and compact record entries over the
+// file's bytes (and an arena for data written since), and its encoding as a file.
+#pragma once
+
+#include "pdb/format/PdbHeader.h"
+#include "pdb/format/PdbSchema.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace pdb {
+
+// A record entry. Its data lives in the file's bytes, or, once written, in the table's
+// arena (flag kInArena). 16 bytes per record keeps a large table small. The arena only
+// grows; an entry flagged kRemoved has no data and is left out of the encoded file (the
+// engine reuses its offset to skip removed entries).
+struct PdbRecord {
+    enum : quint8 { kInArena = 1, kRemoved = 2 };
+    quint32 offset = 0;
+    quint32 length = 0;
+    quint32 id = 0;
+    quint8 attributes = 0;
+    quint8 flags = 0;
+};
+
+class PdbTable {
+public:
+    // An empty table of these fields with the header of a new file (unnamed and undated:
+    // see PdbHeader::NameAndDate).
+    static PdbTable New(PdbFields xFields);
+
+    // Appends a record of this data (its values encoded in field order) under the next unique
+    // ID from the seed; false, and nothing added, when the table already holds 65,535 records
+    // or the data passes 65,535 bytes.
+    bool AppendRecord(QByteArrayView xData, quint8 xAttributes = kAttrDirty);
+
+    // The file holding this table with this header, laid out afresh: the table's records in
+    // order, then those marked deleted; the seed raised above every unique ID if needed.
+    QByteArray Encode(const PdbHeader& xHeader) const;
+
+    const char* DataOf(const PdbRecord& xRec) const {
+        return (xRec.flags & PdbRecord::kInArena ? arena.constData() : file.constData()) + xRec.offset;
+    }
+    // Stores new data for a record in the arena and points the entry at it.
+    void SetData(PdbRecord& xRec, QByteArrayView xData);
+
+    QByteArray file;  // the bytes decoded
+    QByteArray arena; // data of records written since
+    PdbHeader header;
+    PdbFields fields;
+    std::vector<PdbRecord> records; // the table, in order (entries flagged kRemoved are gone)
+    std::vector<PdbRecord> marked;  // records with the delete bit: outside the table, kept in the file
+};
+
+} // namespace pdb
