@@ -1,0 +1,71 @@
+// The print dialog on QPrintDialog, bound to the program's printer and its canvas.
+#include "platform/widgets/QtPrinting.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrintDialog>
+
+namespace platform {
+
+namespace {
+
+constexpr double kPdfMarginPoints = 18.0; // a quarter of an inch
+
+// The dialog is for the user to work in, so it shows the normal pointer even while the
+// report's busy pointer is up.
+class NormalPointer {
+public:
+    NormalPointer() { QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+    ~NormalPointer() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QtPrinting::QtPrinting() : printer_(QPrinter::HighResolution), canvas_(&printer_) { PreparePrinter(printer_); }
+
+void QtPrinting::PreparePrinter(QPrinter& xPrinter) {
+    if (xPrinter.outputFormat() == QPrinter::PdfFormat)
+        xPrinter.setPageMargins(QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
+                                QPageLayout::Point);
+}
+
+PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {
+    printer_.setPageOrientation(xRequest.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer_, QApplication::activeWindow());
+    if (xRequest.flags & cdlPDNoSelection)
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (xRequest.flags & cdlPDPageNums) {
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+    }
+    int answer;
+    {
+        NormalPointer pointer;
+        answer = dialog.exec();
+    }
+    PrintDialogResult result;
+    if (answer != QDialog::Accepted)
+        return result;
+    if (printer_.outputFormat() == QPrinter::PdfFormat) {
+        const QFileInfo file(printer_.outputFileName());
+        if (printer_.outputFileName().isEmpty() || !file.absoluteDir().exists()) {
+            result.outcome = PrintDialogResult::Failed;
+            result.errorNumber = cdlInvalidFileName;
+            result.description = QStringLiteral("Invalid file name: %1").arg(QDir::toNativeSeparators(file.filePath()));
+            return result;
+        }
+    } else if (!printer_.isValid()) {
+        result.outcome = PrintDialogResult::Failed;
+        result.errorNumber = cdlPrinterNotFound;
+        result.description = QStringLiteral("Printer not found");
+        return result;
+    }
+    result.outcome = PrintDialogResult::Printed;
+    result.orientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return result;
+}
+
+} // namespace platform
