@@ -59,8 +59,9 @@ public:
     void DeleteAll();
     void SearchRecords();
     void SortRecords();
-    // The print command (frmMantenimientoPrint.cpp).
+    // The print command and its preview (frmMantenimientoPrint.cpp).
     void PrintTable();
+    void PreviewTable();
 
     // The recent-files list (frmMantenimientoRecents.cpp).
     void LoadRecentsMenu();
@@ -93,6 +94,7 @@ public:
     QAction* mnufileOpen;
     QAction* mnufileClose;
     QAction* mnufilePrint;
+    QAction* mnufilePreview;
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
     QMenu* mnuRecord;
     QAction* mnurecNew;

@@ -84,11 +84,11 @@ void CanvasBase::NewPage() {
 void CanvasBase::EndDoc() {
     if (!open_)
         return;
+    EndDocument(); // when it fails the document stays open, for KillDoc to throw away
     open_ = false;
     page_ = 1;
     x_ = 0;
     y_ = 0;
-    EndDocument();
 }
 
 void CanvasBase::KillDoc() {

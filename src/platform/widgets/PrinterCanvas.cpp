@@ -128,7 +128,7 @@ void PrinterCanvas::EndDocument() {
 void PrinterCanvas::AbortDocument() {
     steps_.clear();
     painter_.End();
-    if (mode_ == Mode::PdfFile) {
+    if (mode_ == Mode::PdfFile && !partial_.isEmpty()) {
         QFile::remove(partial_);
         RestoreFileName();
     }

@@ -1,12 +1,16 @@
 // The print dialog on QPrintDialog, bound to the program's printer and its canvas.
 #include "platform/widgets/QtPrinting.h"
 
+#include "platform/AppContext.h"
+#include "platform/widgets/PrinterCanvas.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintDialog>
+#include <QPrinter>
 
 namespace platform {
 
@@ -24,7 +28,21 @@ public:
 
 } // namespace
 
-QtPrinting::QtPrinting() : printer_(QPrinter::HighResolution), canvas_(&printer_) { PreparePrinter(printer_); }
+QtPrinting::QtPrinting() = default;
+
+QtPrinting::~QtPrinting() {
+    if (canvas_ && App().printer == canvas_.get())
+        App().printer = nullptr;
+}
+
+QPrinter& QtPrinting::Printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        PreparePrinter(*printer_);
+        canvas_ = std::make_unique<PrinterCanvas>(printer_.get());
+    }
+    return *printer_;
+}
 
 void QtPrinting::PreparePrinter(QPrinter& xPrinter) {
     if (xPrinter.outputFormat() == QPrinter::PdfFormat)
@@ -33,8 +51,9 @@ void QtPrinting::PreparePrinter(QPrinter& xPrinter) {
 }
 
 PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {
-    printer_.setPageOrientation(xRequest.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPrintDialog dialog(&printer_, QApplication::activeWindow());
+    QPrinter& printer = Printer();
+    printer.setPageOrientation(xRequest.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
     if (xRequest.flags & cdlPDNoSelection)
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (xRequest.flags & cdlPDPageNums) {
@@ -49,22 +68,23 @@ PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {
     PrintDialogResult result;
     if (answer != QDialog::Accepted)
         return result;
-    if (printer_.outputFormat() == QPrinter::PdfFormat) {
-        const QFileInfo file(printer_.outputFileName());
-        if (printer_.outputFileName().isEmpty() || !file.absoluteDir().exists()) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QFileInfo file(printer.outputFileName());
+        if (printer.outputFileName().isEmpty() || !file.absoluteDir().exists()) {
             result.outcome = PrintDialogResult::Failed;
             result.errorNumber = cdlInvalidFileName;
             result.description = QStringLiteral("Invalid file name: %1").arg(QDir::toNativeSeparators(file.filePath()));
             return result;
         }
-    } else if (!printer_.isValid()) {
+    } else if (!printer.isValid()) {
         result.outcome = PrintDialogResult::Failed;
         result.errorNumber = cdlPrinterNotFound;
         result.description = QStringLiteral("Printer not found");
         return result;
     }
+    App().printer = canvas_.get();
     result.outcome = PrintDialogResult::Printed;
-    result.orientation = printer_.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    result.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
     return result;
 }
 

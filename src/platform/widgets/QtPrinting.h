@@ -1,29 +1,34 @@
-// The program's printer: one QPrinter, the print dialog that chooses it (QPrintDialog) and the
-// printer canvas bound to it, so that what the dialog chose is what the canvas prints on.
+// The program's printer: one QPrinter, made when first needed, the print dialog that chooses it
+// (QPrintDialog) and the printer canvas on it. Once the dialog is confirmed, that canvas is the
+// application's printer canvas, so what the dialog chose is what the report prints on.
 #pragma once
 
 #include "platform/PrintDialogs.h"
-#include "platform/widgets/PrinterCanvas.h"
 
-#include <QPrinter>
+#include <memory>
+
+class QPrinter;
 
 namespace platform {
+
+class PrinterCanvas;
 
 class QtPrinting : public IPrintDialogs {
 public:
     QtPrinting();
+    ~QtPrinting() override;
 
     PrintDialogResult ShowPrinter(const PrintDialogRequest& xRequest) override;
-    PrinterCanvas& Canvas() { return canvas_; }
-    QPrinter& Printer() { return printer_; }
 
     // Settings every printer of the program starts with: the printable area of a common
-    // printer (a quarter of an inch all round) where the device itself gives none, as in a PDF file.
+    // printer (a quarter of an inch all round) where the device itself has none, as for a PDF file.
     static void PreparePrinter(QPrinter& xPrinter);
 
 private:
-    QPrinter printer_;
-    PrinterCanvas canvas_;
+    QPrinter& Printer();
+
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<PrinterCanvas> canvas_;
 };
 
 } // namespace platform
