@@ -8,6 +8,7 @@ QList<CommandDef> AllCommands() {
 #ifdef QM_PDBTOOL_EXPORT
     commands.append(ExportCommand());
 #endif
+    commands.append(PrintCommand());
     return commands;
 }
 

@@ -85,6 +85,7 @@ void CanvasBase::EndDoc() {
     if (!open_)
         return;
     EndDocument(); // when it fails the document stays open, for KillDoc to throw away
+    lastPages_ = page_;
     open_ = false;
     page_ = 1;
     x_ = 0;

@@ -38,6 +38,8 @@ public:
     void KillDoc() override;
 
     bool DocumentOpen() const { return open_; }
+    // Pages of the last document ended.
+    int LastPageCount() const { return lastPages_; }
     // The face of the current font (shared by every use of the same name, size and boldness).
     const FontFace& Face();
 
@@ -65,6 +67,7 @@ private:
     bool fontBold_ = false;
     int orientation_ = vbPRORPortrait;
     int page_ = 1;
+    int lastPages_ = 0;
     bool open_ = false;
     std::map<std::tuple<QString, float, bool>, std::unique_ptr<FontFace>> faces_;
 };

@@ -28,6 +28,8 @@ QSizeF PainterCanvas::PageTwips(const QPageSize& xPageSize) {
     }
 }
 
+QMarginsF PainterCanvas::PdfMargins() { return QMarginsF(9, 18, 9, 18); }
+
 QSizeF PainterCanvas::PaperTwips() const { return PageTwips(device_->pageLayout().pageSize()); }
 
 void PainterCanvas::ApplyOrientation(int xOrientation) {

@@ -5,6 +5,7 @@
 #include "platform/paint/CanvasBase.h"
 #include "platform/paint/GlyphPainter.h"
 
+#include <QMarginsF>
 #include <QPageSize>
 
 class QPagedPaintDevice;
@@ -18,6 +19,11 @@ public:
 
     // A page size in twips, portrait, from the size it is defined in.
     static QSizeF PageTwips(const QPageSize& xPageSize);
+    // The printable area given to a PDF page, which has no hardware margins, in points: a
+    // quarter of an inch above and below, an eighth at the sides. A report's headings reach 50
+    // twips a column past the paper's width less 700, so a narrow left margin keeps up to ten
+    // columns on the paper.
+    static QMarginsF PdfMargins();
 
 protected:
     QSizeF PaperTwips() const override;

@@ -2,6 +2,7 @@
 #include "platform/widgets/QtPrinting.h"
 
 #include "platform/AppContext.h"
+#include "platform/paint/PainterCanvas.h"
 #include "platform/widgets/PrinterCanvas.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@ namespace platform {
 
 namespace {
 
-constexpr double kPdfMarginPoints = 18.0; // a quarter of an inch
 
 // The dialog is for the user to work in, so it shows the normal pointer even while the
 // report's busy pointer is up.
@@ -46,8 +46,7 @@ QPrinter& QtPrinting::Printer() {
 
 void QtPrinting::PreparePrinter(QPrinter& xPrinter) {
     if (xPrinter.outputFormat() == QPrinter::PdfFormat)
-        xPrinter.setPageMargins(QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
-                                QPageLayout::Point);
+        xPrinter.setPageMargins(PainterCanvas::PdfMargins(), QPageLayout::Point);
 }
 
 PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {

@@ -20,8 +20,8 @@ public:
 
     PrintDialogResult ShowPrinter(const PrintDialogRequest& xRequest) override;
 
-    // Settings every printer of the program starts with: the printable area of a common
-    // printer (a quarter of an inch all round) where the device itself has none, as for a PDF file.
+    // Settings every printer of the program starts with: for a PDF file, which has no hardware
+    // margins, the printable area of PainterCanvas::PdfMargins.
     static void PreparePrinter(QPrinter& xPrinter);
 
 private:
