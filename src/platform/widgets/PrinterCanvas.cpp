@@ -39,11 +39,14 @@ void PrinterCanvas::BeginDocument() {
         mode_ = Mode::PdfFile;
         target_ = printer_->outputFileName();
         const QFileInfo info(target_);
-        QTemporaryFile partial(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
-        partial.setAutoRemove(false);
-        if (!partial.open())
-            RaisePrinterError(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(target_)));
-        partial_ = partial.fileName();
+        {
+            // A free name beside the target; the printer makes the file itself, with the
+            // permissions any new file gets.
+            QTemporaryFile partial(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+            if (!partial.open())
+                RaisePrinterError(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(target_)));
+            partial_ = partial.fileName();
+        }
         printer_->setOutputFileName(partial_);
     } else {
         mode_ = Mode::Spooled;
