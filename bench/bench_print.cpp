@@ -151,7 +151,8 @@ void BM_QuillmarkPdbPrint(benchmark::State& state) {
     }
     QFile said(out);
     said.open(QIODevice::ReadOnly);
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("(\\d+) pages")).match(QString::fromUtf8(said.readAll()));
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("(\\d+) pages")).match(QString::fromUtf8(said.readAll()));
     state.counters["pages"] = pages.captured(1).toDouble();
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }

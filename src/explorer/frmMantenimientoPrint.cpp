@@ -14,8 +14,7 @@
 namespace {
 
 // Runs one step of the command; an error it raises is dropped and the command goes on.
-template <class Step>
-void IgnoringErrors(Step&& xStep) {
+template <class Step> void IgnoringErrors(Step&& xStep) {
     try {
         xStep();
     } catch (const std::exception&) {

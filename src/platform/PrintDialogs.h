@@ -10,9 +10,9 @@
 namespace platform {
 
 // Print dialog option flags (Flags).
-constexpr int cdlPDPageNums = 2;     // open with the page-range choice selected
-constexpr int cdlPDNoSelection = 4;  // no choice of printing the selection
-constexpr int cdlPDReturnDC = 256;   // bind the printer chosen to the printer canvas
+constexpr int cdlPDPageNums = 2;    // open with the page-range choice selected
+constexpr int cdlPDNoSelection = 4; // no choice of printing the selection
+constexpr int cdlPDReturnDC = 256;  // bind the printer chosen to the printer canvas
 
 // Error numbers of a failing print dialog.
 constexpr int cdlInvalidFileName = 20477;
@@ -26,9 +26,9 @@ struct PrintDialogRequest {
 struct PrintDialogResult {
     enum Outcome { Printed, Cancelled, Failed };
     Outcome outcome = Cancelled;
-    int orientation = 1;   // chosen, when Printed
-    int errorNumber = 0;   // when Failed
-    QString description;   // when Failed
+    int orientation = 1; // chosen, when Printed
+    int errorNumber = 0; // when Failed
+    QString description; // when Failed
 };
 
 class IPrintDialogs {

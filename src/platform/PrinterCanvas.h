@@ -11,9 +11,9 @@ namespace platform {
 enum PrinterOrientation { vbPRORPortrait = 1, vbPRORLandscape = 2 };
 
 // Error numbers the canvas raises.
-constexpr int errPrinter = 482;               // the device failed to begin, take or end a document
-constexpr int errPrinterUnavailable = 484;    // there is no canvas to print on
-constexpr int errOrientationInPage = 396;     // Orientation set while a document is open
+constexpr int errPrinter = 482;            // the device failed to begin, take or end a document
+constexpr int errPrinterUnavailable = 484; // there is no canvas to print on
+constexpr int errOrientationInPage = 396;  // Orientation set while a document is open
 
 class IPrinterCanvas {
 public:

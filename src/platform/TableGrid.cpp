@@ -36,7 +36,9 @@ void TableGrid::SetTextMatrix(int xRow, int xCol, const QString& xText) {
         rows_[xRow][xCol] = xText;
 }
 
-int TableGrid::ColWidth(int xCol) const { return xCol >= 0 && xCol < Cols() ? widths_[xCol] : 0; }
+int TableGrid::ColWidth(int xCol) const {
+    return xCol >= 0 && xCol < Cols() ? widths_[xCol] : 0;
+}
 
 int TableGrid::ColAlignment(int xCol) const {
     return xCol >= 0 && xCol < Cols() ? alignments_[xCol] : kGeneralAlignment;

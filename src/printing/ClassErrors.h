@@ -20,8 +20,7 @@ inline platform::RuntimeError OutOfMemory(const char* xTag) {
                                   QStringLiteral("Out of memory"));
 }
 
-template <class Operation>
-decltype(auto) WithClassTag(const char* xTag, Operation&& xOperation) {
+template <class Operation> decltype(auto) WithClassTag(const char* xTag, Operation&& xOperation) {
     try {
         return xOperation();
     } catch (platform::RuntimeError& error) {

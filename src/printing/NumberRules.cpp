@@ -12,16 +12,20 @@ namespace {
 
 QString Description(int xNumber) {
     switch (xNumber) {
-    case errOverflow: return QStringLiteral("Overflow");
-    case errOutOfMemory: return QStringLiteral("Out of memory");
-    case errSubscript: return QStringLiteral("Subscript out of range");
-    case errDivisionByZero: return QStringLiteral("Division by zero");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case errOverflow:
+        return QStringLiteral("Overflow");
+    case errOutOfMemory:
+        return QStringLiteral("Out of memory");
+    case errSubscript:
+        return QStringLiteral("Subscript out of range");
+    case errDivisionByZero:
+        return QStringLiteral("Division by zero");
+    default:
+        return QStringLiteral("Application-defined or object-defined error");
     }
 }
 
-template <class Int>
-Int ToInteger(double xValue) {
+template <class Int> Int ToInteger(double xValue) {
     const double rounded = RoundHalfEven(xValue);
     if (!(rounded >= double(std::numeric_limits<Int>::min()) && rounded <= double(std::numeric_limits<Int>::max())))
         Raise(errOverflow);
@@ -30,7 +34,9 @@ Int ToInteger(double xValue) {
 
 } // namespace
 
-void Raise(int xNumber) { throw platform::RuntimeError(xNumber, platform::AppErrorSource(), Description(xNumber)); }
+void Raise(int xNumber) {
+    throw platform::RuntimeError(xNumber, platform::AppErrorSource(), Description(xNumber));
+}
 
 double RoundHalfEven(double xValue) {
     // The default floating-point rounding mode is to the nearest, ties to even.
@@ -42,9 +48,13 @@ double RoundDecimals(double xValue, int xDecimals) {
     return RoundHalfEven(xValue * scale) / scale;
 }
 
-qint16 ToInt16(double xValue) { return ToInteger<qint16>(xValue); }
+qint16 ToInt16(double xValue) {
+    return ToInteger<qint16>(xValue);
+}
 
-qint32 ToInt32(double xValue) { return ToInteger<qint32>(xValue); }
+qint32 ToInt32(double xValue) {
+    return ToInteger<qint32>(xValue);
+}
 
 qint32 AddInt32(qint32 xA, qint32 xB) {
     qint32 sum;

@@ -9,8 +9,8 @@
 #include "platform/paint/BusyPointer.h"
 #include "platform/widgets/CommonDialog.h"
 #include "printing/NumberRules.h"
-#include "printing/ReportText.h"
 #include "printing/ReportSupport.h"
+#include "printing/ReportText.h"
 
 #include <cmath>
 
@@ -28,34 +28,38 @@ QList<qint32> PosicionColumna;
 
 namespace {
 
-constexpr int kMargin = 700;     // AnchoUtil = Width - kMargin
-constexpr int kColumnGap = 50;   // added to every column's width
+constexpr int kMargin = 700;   // AnchoUtil = Width - kMargin
+constexpr int kColumnGap = 50; // added to every column's width
 constexpr int kFontSize = 10;
 
 // Where a cell or heading goes within its column.
 void Place(platform::IPrinterCanvas& xPrinter, int xAlignment, qint32 xLeft, qint32 xWidth, const QString& xText) {
     switch (AlignmentGroupOf(xAlignment)) {
-    case AlignmentGroup::Left: xPrinter.SetCurrentX(float(xLeft)); break;
+    case AlignmentGroup::Left:
+        xPrinter.SetCurrentX(float(xLeft));
+        break;
     case AlignmentGroup::Right:
         xPrinter.SetCurrentX(float(double(AddInt32(xLeft, xWidth)) - double(xPrinter.TextWidth(xText))));
         break;
     case AlignmentGroup::Centre:
         xPrinter.SetCurrentX(float(double(xLeft) + (double(xWidth) - double(xPrinter.TextWidth(xText))) / 2));
         break;
-    case AlignmentGroup::None: break; // the pen stays where the last drawing left it
+    case AlignmentGroup::None:
+        break; // the pen stays where the last drawing left it
     }
 }
 
 // Drops characters from the end until the text fits xRoom (a surrogate pair goes whole).
 void FitInto(platform::IPrinterCanvas& xPrinter, QString& xText, qint32 xRoom) {
     while (!xText.isEmpty() && double(xPrinter.TextWidth(xText)) > double(xRoom)) {
-        const bool pair = xText.size() >= 2 && xText.back().isLowSurrogate() && xText[xText.size() - 2].isHighSurrogate();
+        const bool pair =
+            xText.size() >= 2 && xText.back().isLowSurrogate() && xText[xText.size() - 2].isHighSurrogate();
         xText.chop(pair ? 2 : 1);
     }
 }
 
-void PrintCell(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla, int xRow, int xCol,
-               int xCols, float xPosicionFila) {
+void PrintCell(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla, int xRow, int xCol, int xCols,
+               float xPosicionFila) {
     const qint32 w = ToInt32(printing::Divide(double(AnchoUtil) * xGrilla.ColWidth(xCol), AnchoGrilla));
     QString text = printing::TrimSpaces(xGrilla.TextMatrix(xRow, xCol));
     const qint32 left = PosicionColumna.at(xCol);

@@ -18,10 +18,10 @@ class IPrinterCanvas;
 namespace modImpresionGRD {
 
 // Run state, recomputed at the top of every page and kept as the last run left it.
-extern qint32 AnchoUtil;               // usable width: canvas Width - 700 (twips)
-extern double AnchoGrilla;             // the grid's width: sum of (ColWidth + 50)
-extern qint16 TamanoLetraDetalle;      // points of the headings, body and footer
-extern QList<qint32> PosicionColumna;  // left edge of each column
+extern qint32 AnchoUtil;              // usable width: canvas Width - 700 (twips)
+extern double AnchoGrilla;            // the grid's width: sum of (ColWidth + 50)
+extern qint16 TamanoLetraDetalle;     // points of the headings, body and footer
+extern QList<qint32> PosicionColumna; // left edge of each column
 
 // Prints the report: print dialog, then every page. True when the dialog was confirmed and
 // the report printed; false when it was cancelled or failed (nothing printed). An error while

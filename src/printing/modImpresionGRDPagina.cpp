@@ -22,10 +22,17 @@ namespace {
 void PrintLine(platform::IPrinterCanvas& xPrinter, const clsItemImpresionGrd& xLine) {
     const QString text = xLine.Detalle();
     switch (xLine.Alineacion()) {
-    case 0: xPrinter.SetCurrentX(float(double(AnchoUtil) - double(xPrinter.TextWidth(text)))); break;
-    case 1: xPrinter.SetCurrentX(0); break;
-    case 2: xPrinter.SetCurrentX(float((double(AnchoUtil) - double(xPrinter.TextWidth(text))) / 2)); break;
-    default: break; // the pen stays where the last drawing left it
+    case 0:
+        xPrinter.SetCurrentX(float(double(AnchoUtil) - double(xPrinter.TextWidth(text))));
+        break;
+    case 1:
+        xPrinter.SetCurrentX(0);
+        break;
+    case 2:
+        xPrinter.SetCurrentX(float((double(AnchoUtil) - double(xPrinter.TextWidth(text))) / 2));
+        break;
+    default:
+        break; // the pen stays where the last drawing left it
     }
     xPrinter.Print(text);
 }

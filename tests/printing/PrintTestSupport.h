@@ -76,4 +76,6 @@ inline std::unique_ptr<platform::TableGrid> MakeGrid(int xCols, int xRows, int x
     return grid;
 }
 
-inline bool Near(double xA, double xB, double xTolerance = 0.01) { return std::abs(xA - xB) <= xTolerance; }
+inline bool Near(double xA, double xB, double xTolerance = 0.01) {
+    return std::abs(xA - xB) <= xTolerance;
+}

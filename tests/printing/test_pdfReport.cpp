@@ -104,8 +104,8 @@ private slots:
         QString error;
         const QString text = PdfText(pdf, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        for (const char* expected : {"customers", "Data Base Report", "End of Report", "Page : 1", "Page : 2",
-                                     "Date : 03/09/2024 00:00:00"})
+        for (const char* expected :
+             {"customers", "Data Base Report", "End of Report", "Page : 1", "Page : 2", "Date : 03/09/2024 00:00:00"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
         QVERIFY(text.contains(printing::ProperCase(modMain::UserName())));
         const platform::FontFace face(QStringLiteral("Arial"), modImpresionGRD::TamanoLetraDetalle, false);
@@ -128,8 +128,9 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char* family : {"LiberationSans", "LiberationSerif-Bold"}) {
             // name, type, encoding, then "yes" in the column that tells the font is embedded
-            const QRegularExpression embedded(QStringLiteral("^%1\\s+CID TrueType\\s+\\S+\\s+yes\\s").arg(QLatin1String(family)),
-                                              QRegularExpression::MultilineOption);
+            const QRegularExpression embedded(
+                QStringLiteral("^%1\\s+CID TrueType\\s+\\S+\\s+yes\\s").arg(QLatin1String(family)),
+                QRegularExpression::MultilineOption);
             QVERIFY2(embedded.match(fonts).hasMatch(), qPrintable(fonts));
         }
         platform::App().printer = nullptr;
@@ -143,7 +144,8 @@ private slots:
         const QString pdf = dir.Path(QStringLiteral("report.pdf"));
         QVERIFY(TempDir::WriteAll(pdf, "the old report"));
         PrintBench bench;
-        bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed(), platform::ScriptedPrintDialogs::Confirmed()};
+        bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed(),
+                                 platform::ScriptedPrintDialogs::Confirmed()};
         FailingGrid grid;
         grid.SetCols(2);
         grid.SetColWidth(0, 1300);
@@ -156,13 +158,15 @@ private slots:
         printer.setOutputFileName(pdf);
         QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, PrintTo(printer, grid));
         QCOMPARE(TempDir::ReadAll(pdf), QByteArray("the old report"));
-        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("report.pdf")});
         QCOMPARE(printer.outputFileName(), pdf);
 
         grid.failAt = -1;
         QVERIFY(PrintTo(printer, grid));
         QVERIFY(TempDir::ReadAll(pdf).startsWith("%PDF"));
-        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.pdf")});
+        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("report.pdf")});
         QString error;
         QVERIFY(PdfText(pdf, error).contains(QStringLiteral("b200")));
     }

@@ -37,7 +37,9 @@ Run Start(const QString& xProgram, const QStringList& xArgs) {
     return run;
 }
 
-Run Tool(const QStringList& xArgs) { return Start(QStringLiteral(QM_PDB_TOOL), xArgs); }
+Run Tool(const QStringList& xArgs) {
+    return Start(QStringLiteral(QM_PDB_TOOL), xArgs);
+}
 
 QString Poppler(const QString& xTool, const QStringList& xArgs) {
     const QString program = QStandardPaths::findExecutable(xTool);
@@ -57,16 +59,22 @@ private slots:
         const QString pdf = dir.Path(QStringLiteral("customers.pdf"));
         const Run run = Tool({QStringLiteral("print"), kCustomers, pdf});
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.out.contains(QStringLiteral("48 records")) && run.out.contains(QStringLiteral("2 pages")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("48 records")) && run.out.contains(QStringLiteral("2 pages")),
+                 qPrintable(run.out));
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
-        const QString text = Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const QString text =
+            Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         for (const char* expected : {"customers", "Data Base Report", "Customer", "Lifetime cents", "Page : 1",
                                      "Page : 2", "End of Report", "Rosa Petrov"})
             QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text.left(400)));
         const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf});
         QVERIFY2(QRegularExpression(QStringLiteral("^LiberationSans\\s+CID TrueType\\s+\\S+\\s+yes\\s"),
-                                    QRegularExpression::MultilineOption).match(fonts).hasMatch(), qPrintable(fonts));
-        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("customers.pdf")});
+                                    QRegularExpression::MultilineOption)
+                     .match(fonts)
+                     .hasMatch(),
+                 qPrintable(fonts));
+        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("customers.pdf")});
     }
 
     void paperAndOrientation_data() {
@@ -94,15 +102,16 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("target exists") << QStringList{kCustomers, QStringLiteral("@old.pdf")} << 1 << "already exists";
-        QTest::newRow("no such database") << QStringList{QStringLiteral("@missing.pdb"), QStringLiteral("@out.pdf")} << 1
-                                          << "does not exist";
+        QTest::newRow("no such database")
+            << QStringList{QStringLiteral("@missing.pdb"), QStringLiteral("@out.pdf")} << 1 << "does not exist";
         QTest::newRow("not a database") << QStringList{QStringLiteral("@text.pdb"), QStringLiteral("@out.pdf")} << 1
                                         << "is not a PDB";
         QTest::newRow("no fields") << QStringList{QStringLiteral("@nofields.pdb"), QStringLiteral("@out.pdf")} << 1
                                    << "has no fields";
         QTest::newRow("no folder") << QStringList{kCustomers, QStringLiteral("@none/out.pdf")} << 1 << "does not exist";
         QTest::newRow("unknown paper") << QStringList{kCustomers, QStringLiteral("@out.pdf"), QStringLiteral("--paper"),
-                                                      QStringLiteral("legal")} << 2 << "--paper takes letter or a4";
+                                                      QStringLiteral("legal")}
+                                       << 2 << "--paper takes letter or a4";
         QTest::newRow("no target") << QStringList{kCustomers} << 2 << "give the DATABASE and the TARGET";
     }
     void refusals() {
@@ -139,7 +148,8 @@ private slots:
             QSKIP("readelf (binutils) is not installed");
         const QString needed = Start(readelf, {QStringLiteral("-d"), QStringLiteral(QM_PDB_TOOL)}).out;
         QVERIFY(needed.contains(QStringLiteral("libQt6Gui")));
-        QVERIFY2(!needed.contains(QStringLiteral("libQt6Widgets")) && !needed.contains(QStringLiteral("libQt6PrintSupport")),
+        QVERIFY2(!needed.contains(QStringLiteral("libQt6Widgets")) &&
+                     !needed.contains(QStringLiteral("libQt6PrintSupport")),
                  qPrintable(needed));
     }
 };

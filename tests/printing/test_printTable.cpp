@@ -125,7 +125,8 @@ private slots:
         const Text* footer = bench.Find(QStringLiteral("End of Report"));
         QVERIFY(footer && Near(footer->x, (15140 - footer->width) / 2));
         QVERIFY(bench.Find(QStringLiteral("Name")) && bench.Find(QStringLiteral("Qty")));
-        QCOMPARE(BodyRows(bench), QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/9"), QStringLiteral("r3/8")}));
+        QCOMPARE(BodyRows(bench),
+                 QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/9"), QStringLiteral("r3/8")}));
         // Qty is right-aligned in its column (an Int field), Name at the column's left.
         const Text* qty = bench.Find(QStringLiteral("10"));
         QVERIFY(Near(qty->x + qty->width, modImpresionGRD::PosicionColumna[1] + 15140 * 1300 / 2700.0, 0.6));
@@ -158,8 +159,7 @@ private slots:
         window.grdPDB->SetRow(2);
         window.grdPDB->SetCol(1);
         window.grdPDB->setFocus();
-        const int opened = WithDialogs([&] { QTest::keyClick(window.grdPDB, Qt::Key_Return); },
-                                       {[](QWidget* xDialog) {
+        const int opened = WithDialogs([&] { QTest::keyClick(window.grdPDB, Qt::Key_Return); }, {[](QWidget* xDialog) {
                                            auto* update = qobject_cast<frmActualizarValor*>(xDialog);
                                            QVERIFY(update);
                                            update->txtValorNuevo->setFocus();
@@ -170,7 +170,8 @@ private slots:
         QCOMPARE(opened, 1);
         QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("12.6"));
         ClickToolbar(window, QStringLiteral("Imprimir"));
-        QCOMPARE(BodyRows(bench), QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/12.6"), QStringLiteral("r3/8")}));
+        QCOMPARE(BodyRows(bench),
+                 QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/12.6"), QStringLiteral("r3/8")}));
     }
 
     // After a find the rows print in the order the find left the grid in.
@@ -181,8 +182,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.OpenPDB(path_);
-        const int opened = WithDialogs([&] { ClickToolbar(window, QStringLiteral("Buscar")); },
-                                       {[](QWidget* xDialog) {
+        const int opened = WithDialogs([&] { ClickToolbar(window, QStringLiteral("Buscar")); }, {[](QWidget* xDialog) {
                                            auto* find = qobject_cast<frmBuscarRegistro*>(xDialog);
                                            QVERIFY(find);
                                            find->Cmb_Columnas->setCurrentIndex(1);
@@ -249,7 +249,7 @@ private slots:
                 pages = preview->pageCount();
             }});
         QCOMPARE(opened, 1);
-        QCOMPARE(pages, 3); // 41 or 43 rows a page on Letter or A4 paper
+        QCOMPARE(pages, 3);                        // 41 or 43 rows a page on Letter or A4 paper
         QVERIFY(bench.dialogs.requests.isEmpty()); // the preview has its own print dialog
         QCOMPARE(bench.canvas.begun, 0);           // and its own canvas
         QCOMPARE(platform::App().printer, &bench.canvas);

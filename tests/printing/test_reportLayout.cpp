@@ -28,10 +28,14 @@ bool Print(const platform::IGridSource& xGrid, const QList<QPair<QString, int>>&
     return modImpresionGRD::OutImpresion(xTitle, xGrid, dialog, header, footer);
 }
 
-double LineHeight(float xPoints) { return platform::FontFace(QStringLiteral("Arial"), xPoints, false).LineHeight(); }
+double LineHeight(float xPoints) {
+    return platform::FontFace(QStringLiteral("Arial"), xPoints, false).LineHeight();
+}
 
 // The y of the rule under the headings on page 1 (the third rule: two in the page header).
-float BodyTop(const PrintBench& xBench) { return xBench.canvas.RulesOnPage(1).at(2).y1; }
+float BodyTop(const PrintBench& xBench) {
+    return xBench.canvas.RulesOnPage(1).at(2).y1;
+}
 
 // Body cells of the report: the texts "r<row>c<col>", by page.
 QList<Text> Cells(const PrintBench& xBench, int xPage) {
@@ -58,12 +62,13 @@ private slots:
         QTest::newRow("ten columns") << QList<int>(10, 1300) << 13500.0 << 9
                                      << QList<int>{0, 1204, 2408, 3612, 4816, 6020, 7224, 8428, 9632, 10836};
         QTest::newRow("twelve columns") << QList<int>(12, 1300) << 16200.0 << 7
-                                        << QList<int>{0, 1012, 2024, 3036, 4048, 5060, 6072, 7084, 8096, 9108, 10120, 11132};
+                                        << QList<int>{0,    1012, 2024, 3036, 4048,  5060,
+                                                      6072, 7084, 8096, 9108, 10120, 11132};
         // 12240 / 13606 = 0.8996: taken to two decimals first, 0.90, so 9 points and not 8.
         QList<int> widths(9, 1300);
         widths << 1406;
-        QTest::newRow("q rounded to 0.90") << widths << 13606.0 << 9
-                                           << QList<int>{0, 1195, 2390, 3585, 4780, 5975, 7170, 8365, 9560, 10755};
+        QTest::newRow("q rounded to 0.90")
+            << widths << 13606.0 << 9 << QList<int>{0, 1195, 2390, 3585, 4780, 5975, 7170, 8365, 9560, 10755};
     }
     void columnScale() {
         QFETCH(QList<int>, widths);
@@ -238,7 +243,7 @@ private slots:
         QVERIFY(Print(*grid, {{QStringLiteral("Head odd"), code}},
                       {{QStringLiteral("Foot odd"), code}, {QStringLiteral("Foot odd 2"), code}}));
         const float ruleEnd = 11540 + 100;
-        QCOMPARE(bench.Find(QStringLiteral("H0"))->x, ruleEnd);   // where the header's last rule left the pen
+        QCOMPARE(bench.Find(QStringLiteral("H0"))->x, ruleEnd); // where the header's last rule left the pen
         QCOMPARE(bench.Find(QStringLiteral("H1"))->x, 0.0f);
         QCOMPARE(bench.Find(QStringLiteral("H2"))->x, 3897.0f * 2);
         QCOMPARE(bench.Find(QStringLiteral("r1c0"))->x, 0.0f);
@@ -305,16 +310,22 @@ private slots:
         QCOMPARE(texts[6].size, 14.0f);
         QVERIFY(texts[6].bold);
         QCOMPARE(texts[7].text, QString());
-        QVERIFY(Near(rules[1].y1, texts[6].y + platform::FontFace(QStringLiteral("Times New Roman"), 14, true).LineHeight() + arial));
+        QVERIFY(
+            Near(rules[1].y1,
+                 texts[6].y + platform::FontFace(QStringLiteral("Times New Roman"), 14, true).LineHeight() + arial));
     }
 
     void properCase_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("proper");
-        QTest::newRow("login") << "jsmith" << "Jsmith";
-        QTest::newRow("two words") << "ANA maría" << "Ana María";
-        QTest::newRow("hyphen and apostrophe") << "jean-luc o'brien" << "Jean-luc O'brien";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("login") << "jsmith"
+                               << "Jsmith";
+        QTest::newRow("two words") << "ANA maría"
+                                   << "Ana María";
+        QTest::newRow("hyphen and apostrophe") << "jean-luc o'brien"
+                                               << "Jean-luc O'brien";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void properCase() {
         QFETCH(QString, name);

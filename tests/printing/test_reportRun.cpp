@@ -34,7 +34,8 @@ bool Print(const platform::IGridSource& xGrid) {
 // A grid that fails when one cell is read.
 class FailingGrid : public platform::IGridSource {
 public:
-    FailingGrid(const platform::IGridSource& xGrid, int xRow, QString xSource) : grid_(xGrid), row_(xRow), source_(xSource) {}
+    FailingGrid(const platform::IGridSource& xGrid, int xRow, QString xSource)
+        : grid_(xGrid), row_(xRow), source_(xSource) {}
     int Rows() const override { return grid_.Rows(); }
     int Cols() const override { return grid_.Cols(); }
     int ColWidth(int xCol) const override { return grid_.ColWidth(xCol); }
@@ -51,7 +52,9 @@ private:
     QString source_;
 };
 
-bool Busy() { return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor; }
+bool Busy() {
+    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
 
 } // namespace
 
@@ -89,8 +92,9 @@ private slots:
     void dialogNotConfirmed() {
         QFETCH(bool, cancel);
         PrintBench bench;
-        bench.dialogs.answers = {cancel ? platform::PrintDialogResult{}
-                                        : platform::ScriptedPrintDialogs::Failure(28660, QStringLiteral("Printer not found"))};
+        bench.dialogs.answers = {
+            cancel ? platform::PrintDialogResult{}
+                   : platform::ScriptedPrintDialogs::Failure(28660, QStringLiteral("Printer not found"))};
         auto grid = MakeGrid(3, 5);
         QVERIFY(!Print(*grid));
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -166,14 +170,19 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("source");
         const QString app = platform::AppErrorSource();
-        QTest::newRow("grid fails in a body row") << "grid" << 1004 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
+        QTest::newRow("grid fails in a body row")
+            << "grid" << 1004 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
         QTest::newRow("grid fails with its own source") << "grid-own" << 1004 << "MSFlexGrid";
         QTest::newRow("new page fails") << "NewPage" << 482 << app + QStringLiteral(".ImpresionLVW.Veri_Hoja");
-        QTest::newRow("page 2 header fails") << "Print@2" << 482 << app + QStringLiteral(".ImpresionLVW.ImprimirEncabezado.\r\n");
-        QTest::newRow("footer fails") << "Line@footer" << 482 << app + QStringLiteral(".ImpresionLVW.ImprimirPiePagina");
-        QTest::newRow("ending the document fails") << "EndDoc" << 482 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
+        QTest::newRow("page 2 header fails")
+            << "Print@2" << 482 << app + QStringLiteral(".ImpresionLVW.ImprimirEncabezado.\r\n");
+        QTest::newRow("footer fails") << "Line@footer" << 482
+                                      << app + QStringLiteral(".ImpresionLVW.ImprimirPiePagina");
+        QTest::newRow("ending the document fails")
+            << "EndDoc" << 482 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
         QTest::newRow("grid without columns") << "no columns" << 11 << app + QStringLiteral(".\r\n");
-        QTest::newRow("lines per page beyond 16 bits") << "tall paper" << 6 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
+        QTest::newRow("lines per page beyond 16 bits")
+            << "tall paper" << 6 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
         QTest::newRow("column lefts beyond 32 bits") << "wide paper" << 6 << app + QStringLiteral(".\r\n");
     }
     void errorMidRun() {
@@ -189,16 +198,19 @@ private slots:
         auto table = MakeGrid(fault == QLatin1String("wide paper") ? 15 : 3, 60);
         if (fault == QLatin1String("no columns"))
             table = MakeGrid(0, 0);
-        FailingGrid failing(*table, 50, fault == QLatin1String("grid") ? platform::AppErrorSource() : QStringLiteral("MSFlexGrid"));
+        FailingGrid failing(*table, 50,
+                            fault == QLatin1String("grid") ? platform::AppErrorSource() : QStringLiteral("MSFlexGrid"));
         const bool gridFault = fault.startsWith(QLatin1String("grid"));
         bool busy = false;
         bench.canvas.onOperation = [&](const QString& xOperation, int xPage) {
             busy = Busy();
-            const bool lastRule = xOperation == QLatin1String("Line") && bench.canvas.RulesOnPage(xPage).size() == 3 &&
-                                  xPage == 2;
-            if (xOperation == fault || (fault == QLatin1String("Print@2") && xOperation == QLatin1String("Print") && xPage == 2) ||
+            const bool lastRule =
+                xOperation == QLatin1String("Line") && bench.canvas.RulesOnPage(xPage).size() == 3 && xPage == 2;
+            if (xOperation == fault ||
+                (fault == QLatin1String("Print@2") && xOperation == QLatin1String("Print") && xPage == 2) ||
                 (fault == QLatin1String("Line@footer") && lastRule))
-                throw platform::RuntimeError(platform::errPrinter, platform::AppErrorSource(), QStringLiteral("Printer error"));
+                throw platform::RuntimeError(platform::errPrinter, platform::AppErrorSource(),
+                                             QStringLiteral("Printer error"));
         };
         try {
             Print(gridFault ? static_cast<const platform::IGridSource&>(failing) : *table);

@@ -36,10 +36,17 @@ void FillGrid(platform::TableGrid& xGrid) {
     xGrid.AddItem(modDB::FieldNamesLine(kTab));
     for (qint32 i = 0; i < fields; ++i) {
         switch (modDB::FieldAlignment(i)) {
-        case 0: xGrid.SetColAlignment(i, 7); break; // right, centred vertically
-        case 1: xGrid.SetColAlignment(i, 1); break; // left
-        case 2: xGrid.SetColAlignment(i, 4); break; // centred
-        default: break;
+        case 0:
+            xGrid.SetColAlignment(i, 7);
+            break; // right, centred vertically
+        case 1:
+            xGrid.SetColAlignment(i, 1);
+            break; // left
+        case 2:
+            xGrid.SetColAlignment(i, 4);
+            break; // centred
+        default:
+            break;
         }
         xGrid.SetColWidth(i, kColumnWidth);
     }
@@ -52,7 +59,8 @@ void FillGrid(platform::TableGrid& xGrid) {
 // The grid seen by the report, telling the progress line which row is being printed.
 class ProgressGrid : public platform::IGridSource {
 public:
-    ProgressGrid(const platform::IGridSource& xGrid, ProgressReporter& xProgress) : grid_(xGrid), progress_(xProgress) {}
+    ProgressGrid(const platform::IGridSource& xGrid, ProgressReporter& xProgress)
+        : grid_(xGrid), progress_(xProgress) {}
     int Rows() const override { return grid_.Rows(); }
     int Cols() const override { return grid_.Cols(); }
     int ColWidth(int xCol) const override { return grid_.ColWidth(xCol); }
@@ -140,7 +148,9 @@ int RunPrint(const CommandLine& xArgs) {
         if (paper == QLatin1StringView("a4"))
             layout.paper = QPageSize(QPageSize::A4);
         else if (paper != QLatin1StringView("letter"))
-            return UsageError(kName, QStringLiteral("--paper takes letter or a4, not \"%1\"").arg(xArgs.Value(QStringLiteral("paper"))));
+            return UsageError(
+                kName,
+                QStringLiteral("--paper takes letter or a4, not \"%1\"").arg(xArgs.Value(QStringLiteral("paper"))));
     }
     if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile())
         return Fail(kName, QStringLiteral("%1 does not exist").arg(database));
@@ -179,23 +189,24 @@ int RunPrint(const CommandLine& xArgs) {
 } // namespace
 
 CommandDef PrintCommand() {
-    return {kName, QStringLiteral("print a database's table as a paged report to a PDF file"),
-            QStringLiteral(
-                "Usage: quillmark-pdb print DATABASE TARGET.pdf [--paper letter|a4] [--landscape] [--force]\n"
-                "\n"
-                "Prints the table of DATABASE to the PDF file TARGET exactly as the explorer's\n"
-                "Print does: a page header with the user, page, date and time, the title (the\n"
-                "file's base name) and \"Data Base Report\"; the field names as column headings,\n"
-                "scaled to the paper; one line per record; \"End of Report\" after the last.\n"
-                "Needs no display. The PDF is written beside TARGET and takes its name once whole.\n"
-                "\n"
-                "  --paper letter|a4   the paper size (Letter unless told)\n"
-                "  --landscape         print across the paper\n"
-                "  --force             replace TARGET if it exists\n"
-                "\n"
-                "Example: quillmark-pdb print contacts.pdb contacts.pdf --paper a4"),
-            {{QStringLiteral("paper"), true}, {QStringLiteral("landscape"), false}, {QStringLiteral("force"), false}},
-            &RunPrint};
+    return {
+        kName,
+        QStringLiteral("print a database's table as a paged report to a PDF file"),
+        QStringLiteral("Usage: quillmark-pdb print DATABASE TARGET.pdf [--paper letter|a4] [--landscape] [--force]\n"
+                       "\n"
+                       "Prints the table of DATABASE to the PDF file TARGET exactly as the explorer's\n"
+                       "Print does: a page header with the user, page, date and time, the title (the\n"
+                       "file's base name) and \"Data Base Report\"; the field names as column headings,\n"
+                       "scaled to the paper; one line per record; \"End of Report\" after the last.\n"
+                       "Needs no display. The PDF is written beside TARGET and takes its name once whole.\n"
+                       "\n"
+                       "  --paper letter|a4   the paper size (Letter unless told)\n"
+                       "  --landscape         print across the paper\n"
+                       "  --force             replace TARGET if it exists\n"
+                       "\n"
+                       "Example: quillmark-pdb print contacts.pdb contacts.pdf --paper a4"),
+        {{QStringLiteral("paper"), true}, {QStringLiteral("landscape"), false}, {QStringLiteral("force"), false}},
+        &RunPrint};
 }
 
 } // namespace pdbtool

@@ -11,11 +11,15 @@ namespace platform {
 
 namespace {
 
-qint32 Twips(double xValue) { return qint32(std::nearbyint(xValue)); }
+qint32 Twips(double xValue) {
+    return qint32(std::nearbyint(xValue));
+}
 
 } // namespace
 
-int CanvasBase::Orientation() const { return orientation_; }
+int CanvasBase::Orientation() const {
+    return orientation_;
+}
 
 void CanvasBase::SetOrientation(int xValue) {
     if (open_)
@@ -46,9 +50,13 @@ const FontFace& CanvasBase::Face() {
     return *found->second;
 }
 
-float CanvasBase::TextWidth(const QString& xText) { return float(Face().Width(xText)); }
+float CanvasBase::TextWidth(const QString& xText) {
+    return float(Face().Width(xText));
+}
 
-float CanvasBase::TextHeight(const QString&) { return float(Face().LineHeight()); }
+float CanvasBase::TextHeight(const QString&) {
+    return float(Face().LineHeight());
+}
 
 void CanvasBase::EnsureDocument() {
     if (open_)

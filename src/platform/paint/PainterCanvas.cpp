@@ -16,21 +16,31 @@ PainterCanvas::PainterCanvas(QPagedPaintDevice* xDevice) : device_(xDevice) {
     SetOrientation(device_->pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape : vbPRORPortrait);
 }
 
-PainterCanvas::~PainterCanvas() { painter_.End(); }
+PainterCanvas::~PainterCanvas() {
+    painter_.End();
+}
 
 QSizeF PainterCanvas::PageTwips(const QPageSize& xPageSize) {
     const QSizeF size = xPageSize.definitionSize();
     switch (xPageSize.definitionUnits()) {
-    case QPageSize::Millimeter: return size * (1440.0 / 25.4);
-    case QPageSize::Point: return size * 20.0;
-    case QPageSize::Inch: return size * 1440.0;
-    default: return xPageSize.size(QPageSize::Point) * 20.0;
+    case QPageSize::Millimeter:
+        return size * (1440.0 / 25.4);
+    case QPageSize::Point:
+        return size * 20.0;
+    case QPageSize::Inch:
+        return size * 1440.0;
+    default:
+        return xPageSize.size(QPageSize::Point) * 20.0;
     }
 }
 
-QMarginsF PainterCanvas::PdfMargins() { return QMarginsF(9, 18, 9, 18); }
+QMarginsF PainterCanvas::PdfMargins() {
+    return QMarginsF(9, 18, 9, 18);
+}
 
-QSizeF PainterCanvas::PaperTwips() const { return PageTwips(device_->pageLayout().pageSize()); }
+QSizeF PainterCanvas::PaperTwips() const {
+    return PageTwips(device_->pageLayout().pageSize());
+}
 
 void PainterCanvas::ApplyOrientation(int xOrientation) {
     device_->setPageOrientation(xOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -45,7 +55,9 @@ void PainterCanvas::DrawText(const FontFace& xFace, double xX, double xY, const 
     painter_.Text(xFace, xX, xY, xText);
 }
 
-void PainterCanvas::DrawLine(double xX1, double xY1, double xX2, double xY2) { painter_.Line(xX1, xY1, xX2, xY2); }
+void PainterCanvas::DrawLine(double xX1, double xY1, double xX2, double xY2) {
+    painter_.Line(xX1, xY1, xX2, xY2);
+}
 
 void PainterCanvas::EndPage() {
     if (!painter_.NewPage())
@@ -57,6 +69,8 @@ void PainterCanvas::EndDocument() {
         RaisePrinterError(QStringLiteral("the document could not be finished"));
 }
 
-void PainterCanvas::AbortDocument() { painter_.End(); }
+void PainterCanvas::AbortDocument() {
+    painter_.End();
+}
 
 } // namespace platform

@@ -19,11 +19,11 @@ public:
         float x;
         float y;
         QString text;
-        QString fontName;  // as asked for
-        QString family;    // of the font used
-        float size;        // points, as printed
+        QString fontName; // as asked for
+        QString family;   // of the font used
+        float size;       // points, as printed
         bool bold;
-        float width;       // TextWidth of the text
+        float width; // TextWidth of the text
     };
     struct Rule {
         int document;
@@ -37,10 +37,10 @@ public:
     QSizeF paper;
     QList<Text> texts;
     QList<Rule> rules;
-    int begun = 0;   // documents begun
-    int ended = 0;   // documents ended with EndDoc
-    int killed = 0;  // documents thrown away with KillDoc
-    int pages = 0;   // pages of the document being drawn, or of the last one
+    int begun = 0;  // documents begun
+    int ended = 0;  // documents ended with EndDoc
+    int killed = 0; // documents thrown away with KillDoc
+    int pages = 0;  // pages of the document being drawn, or of the last one
     // Runs before each drawing operation ("Begin", "Print", "Line", "NewPage", "EndDoc",
     // "KillDoc") with the page it acts on; a test throws from it to make the device fail.
     std::function<void(const QString& xOperation, int xPage)> onOperation;

@@ -18,13 +18,17 @@ namespace platform {
 
 PrinterCanvas::PrinterCanvas(QPrinter* xPrinter) : printer_(xPrinter) {}
 
-PrinterCanvas::~PrinterCanvas() { KillDoc(); }
+PrinterCanvas::~PrinterCanvas() {
+    KillDoc();
+}
 
 int PrinterCanvas::Orientation() const {
     return printer_->pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape : vbPRORPortrait;
 }
 
-QSizeF PrinterCanvas::PaperTwips() const { return PainterCanvas::PageTwips(printer_->pageLayout().pageSize()); }
+QSizeF PrinterCanvas::PaperTwips() const {
+    return PainterCanvas::PageTwips(printer_->pageLayout().pageSize());
+}
 
 void PrinterCanvas::ApplyOrientation(int xOrientation) {
     printer_->setPageOrientation(xOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -96,8 +100,12 @@ void PrinterCanvas::Replay() {
     BeginPainting();
     for (const Step& step : steps_) {
         switch (step.kind) {
-        case Step::Text: painter_.Text(*step.face, step.x1, step.y1, step.text); break;
-        case Step::Line: painter_.Line(step.x1, step.y1, step.x2, step.y2); break;
+        case Step::Text:
+            painter_.Text(*step.face, step.x1, step.y1, step.text);
+            break;
+        case Step::Line:
+            painter_.Line(step.x1, step.y1, step.x2, step.y2);
+            break;
         case Step::Page:
             if (!painter_.NewPage())
                 RaisePrinterError(QStringLiteral("a new page could not be begun"));
@@ -121,7 +129,8 @@ void PrinterCanvas::EndDocument() {
     RestoreFileName();
     std::error_code error;
     if (finished)
-        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(), error);
+        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(),
+                                error);
     if (!finished || error) {
         QFile::remove(partial);
         RaisePrinterError(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(target)));

@@ -46,8 +46,8 @@ private:
     QPrinter* printer_;
     GlyphPainter painter_;
     Mode mode_ = Mode::Direct;
-    QString target_;   // the PDF file asked for, while its document is written beside it
-    QString partial_;  // that file being written
+    QString target_;  // the PDF file asked for, while its document is written beside it
+    QString partial_; // that file being written
     QList<Step> steps_;
 };
 

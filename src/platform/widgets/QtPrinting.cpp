@@ -17,7 +17,6 @@ namespace platform {
 
 namespace {
 
-
 // The dialog is for the user to work in, so it shows the normal pointer even while the
 // report's busy pointer is up.
 class NormalPointer {
