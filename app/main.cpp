@@ -3,6 +3,7 @@
 #include "platform/os/HiddenCommandRunner.h"
 #include "platform/widgets/QtFileDialogs.h"
 #include "platform/widgets/QtMessageBox.h"
+#include "platform/widgets/QtPrinting.h"
 #include "platform/widgets/QtSettingsStore.h"
 #include "shell/modMain.h"
 
@@ -15,10 +16,12 @@ int main(int argc, char* argv[]) {
     platform::QtFileDialogs fileDialogs;
     platform::QtSettingsStore settings;
     platform::os::HiddenCommandRunner commands;
+    platform::QtPrinting printing;
     platform::App().messageBox = &messageBox;
     platform::App().fileDialogs = &fileDialogs;
     platform::App().settings = &settings;
     platform::App().commands = &commands;
+    platform::App().printDialogs = &printing;
 
     modMain::Main();
     return QApplication::exec();

@@ -159,6 +159,7 @@ void frmMantenimiento::BuildMenus() {
     mnufileClose = AddMenuItem(mnufile, QStringLiteral("&Close"), QStringLiteral("Volver"), QKeySequence(Qt::CTRL | Qt::Key_F4));
     mnufile->addSeparator(); // Separador2
     mnufilePrint = AddMenuItem(mnufile, QStringLiteral("&Print"), QStringLiteral("Imprimir"), {});
+    mnufilePreview = AddMenuItem(mnufile, QStringLiteral("Print Pre&view"), QStringLiteral("VistaPrevia"), {});
     mnufile->addSeparator(); // Separador4
     QAction* recentsTemplate = AddMenuItem(mnufile, QStringLiteral("&Recent Files"), QString(), {});
     connect(recentsTemplate, &QAction::triggered, this, [this] { mnufileRecents_Click(0); });

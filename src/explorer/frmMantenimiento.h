@@ -63,8 +63,9 @@ public:
     void SortRecords();
     // Rereads the file shown as the open flow does, keeping the current record where it still is.
     void RefreshTable();
-    // The print command (frmMantenimientoPrint.cpp).
+    // The print command and its preview (frmMantenimientoPrint.cpp).
     void PrintTable();
+    void PreviewTable();
 
     // The recent-files list (frmMantenimientoRecents.cpp).
     void LoadRecentsMenu();
@@ -98,6 +99,7 @@ public:
     QAction* mnufileOpen;
     QAction* mnufileClose;
     QAction* mnufilePrint;
+    QAction* mnufilePreview;
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
     QMenu* mnuRecord;
     QAction* mnurecNew;

@@ -49,6 +49,8 @@ void frmMantenimiento::tlbOpciones_ButtonClick(const QString& xKey) {
             DeleteCurrent();
         else if (xKey == QLatin1String("Imprimir") && FileStillThere()) // no report of a file that is gone
             PrintTable();
+        else if (xKey == QLatin1String("VistaPrevia")) // File > Print Preview, no toolbar button
+            PreviewTable();
         else if (xKey == QLatin1String("Buscar"))
             SearchRecords();
         else if (xKey == QLatin1String("Ordenar"))

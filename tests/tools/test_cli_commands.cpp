@@ -193,7 +193,7 @@ void TestCliCommands::ControlCharactersShownEscaped_data() {
     QTest::newRow("tab in the file name")
         << QStringLiteral("a\tb.pdb") << QByteArray("x") << info << QStringLiteral("File:                a\\tb.pdb");
     QTest::newRow("newline in the file name") << QStringLiteral("a\nb.pdb") << QByteArray("x") << check
-                                              << QStringLiteral("a\\nb.pdb: valid (0 records, 1 fields)");
+                                              << QStringLiteral("a\\nb.pdb: valid (0 records, 1 field)");
     QTest::newRow("escape in a broken file's name") << QStringLiteral("b\x1b.pdb") << QByteArray(32, 'x') << check
                                                     << QStringLiteral("b\\u001b.pdb: invalid at offset 0: the 32-byte "
                                                                       "database name has no terminating NUL");
