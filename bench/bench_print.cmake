@@ -3,7 +3,7 @@
 # table's CSV export into a PDF, headless (skipped with a message when soffice is absent).
 if(TARGET quillmark-pdb)
   add_executable(bench_print ${CMAKE_CURRENT_SOURCE_DIR}/bench_print.cpp)
-  target_link_libraries(bench_print PRIVATE qm_printing qm_pdb benchmark::benchmark)
+  target_link_libraries(bench_print PRIVATE qm_printing qm_moddb benchmark::benchmark)
   add_dependencies(bench_print quillmark-pdb)
   if(TARGET large_sample)
     add_dependencies(bench_print large_sample)

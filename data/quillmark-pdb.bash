@@ -1,5 +1,5 @@
 # Bash completion for quillmark-pdb (needing nothing from the bash-completion package): commands,
-# options, --delimiter's values, the types of NAME:TYPE, and files of the kind each argument takes.
+# options, the values of --delimiter and --paper, the types of NAME:TYPE, and files of the kind each argument takes.
 
 # A glob that matches the extension $1 in any letter case ("pdb" gives "[pP][dD][bB]").
 _quillmark_pdb_nocase() {
@@ -58,7 +58,7 @@ _quillmark_pdb() {
         word=${words[i]}
         case $word in
             --) ;;
-            --schema | --delimiter) ((i++)) ;;
+            --schema | --delimiter | --paper) ((i++)) ;;
             -*) ;;
             *) if [[ -z $command ]]; then command=$word; else ((position++)); fi ;;
         esac
@@ -69,6 +69,10 @@ _quillmark_pdb() {
             _quillmark_pdb_add -W "tab comma" -- "$cur"
             return
             ;;
+        --paper)
+            _quillmark_pdb_add -W "letter a4" -- "$cur"
+            return
+            ;;
         --schema)
             _quillmark_pdb_types "$cur"
             ;;
@@ -76,6 +80,7 @@ _quillmark_pdb() {
     if [[ $prev != --schema ]]; then
         case $cur in
             --delimiter=*) _quillmark_pdb_add -W "--delimiter=tab --delimiter=comma" -- "$cur" ;;
+            --paper=*) _quillmark_pdb_add -W "--paper=letter --paper=a4" -- "$cur" ;;
             --schema=*)
                 _quillmark_pdb_types "${cur#--schema=}"
                 COMPREPLY=("${COMPREPLY[@]/#/--schema=}")
@@ -89,18 +94,20 @@ _quillmark_pdb() {
                     info) options="--json --help" ;;
                     check) options="--help" ;;
                     export) options="--delimiter --force --help" ;;
+                    print) options="--paper --landscape --force --help" ;;
                 esac
                 _quillmark_pdb_add -W "$options" -- "$cur"
                 ;;
             *)
                 case $command in
                     "" | help) [[ $command == help && $position -gt 0 ]] ||
-                        _quillmark_pdb_add -W "create import info check export help" -- "$cur" ;;
+                        _quillmark_pdb_add -W "create import info check export print help" -- "$cur" ;;
                     create) if ((position == 0)); then _quillmark_pdb_files "$cur" pdb; else _quillmark_pdb_types "$cur"; fi ;;
                     import) if ((position == 0)); then _quillmark_pdb_files "$cur" csv txt tsv tab; elif ((position == 1)); then _quillmark_pdb_files "$cur" pdb; fi ;;
                     info) ((position == 0)) && _quillmark_pdb_files "$cur" pdb ;;
                     check) _quillmark_pdb_files "$cur" pdb ;;
                     export) if ((position == 0)); then _quillmark_pdb_files "$cur" pdb; elif ((position == 1)); then _quillmark_pdb_files "$cur" csv txt; fi ;;
+                    print) if ((position == 0)); then _quillmark_pdb_files "$cur" pdb; elif ((position == 1)); then _quillmark_pdb_files "$cur" pdf; fi ;;
                 esac
                 ;;
         esac

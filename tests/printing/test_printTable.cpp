@@ -148,7 +148,8 @@ private slots:
         QCOMPARE(BodyRows(bench), QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/9")}));
     }
 
-    // After a modify the report shows the text typed, though the grid was not reread.
+    // After a modify the report shows the value as stored (12.6 typed into an Int is 13), though
+    // the grid was not reread.
     void afterModify() {
         QVERIFY(WriteTable(path_, 3));
         PrintBench bench;
@@ -168,10 +169,10 @@ private slots:
                                            QTest::keyClick(update->txtValorNuevo, Qt::Key_Return);
                                        }});
         QCOMPARE(opened, 1);
-        QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("12.6"));
+        QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("13"));
         ClickToolbar(window, QStringLiteral("Imprimir"));
         QCOMPARE(BodyRows(bench),
-                 QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/12.6"), QStringLiteral("r3/8")}));
+                 QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/13"), QStringLiteral("r3/8")}));
     }
 
     // After a find the rows print in the order the find left the grid in.
