@@ -96,9 +96,10 @@ void Exports(const QString& xBase, const QString& xDir) {
         tool.start(QStringLiteral(QM_PDB_TOOL), {QStringLiteral("export"), xBase + QStringLiteral(".pdb"), cli,
                                                   QStringLiteral("--delimiter"), tag, QStringLiteral("--force")});
         tool.waitForFinished(-1);
-        Print(QStringLiteral("cli-export-") + tag,
-              FileBytes(cli) + "|" + tool.readAllStandardOutput().replace(cli.toUtf8(), "T") + "|"
-                  + tool.readAllStandardError() + "|" + QByteArray::number(tool.exitCode()));
+        Print(QStringLiteral("cli-export-") + tag, FileBytes(cli));
+        QByteArray messages = tool.readAllStandardOutput() + "|" + tool.readAllStandardError();
+        Print(QStringLiteral("cli-export-") + tag + QStringLiteral("-messages"),
+              messages.replace(xDir.toUtf8(), "DIR") + "|" + QByteArray::number(tool.exitCode()));
 #endif
     }
 }

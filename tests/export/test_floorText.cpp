@@ -115,7 +115,13 @@ private slots:
             QVERIFY(result.ok);
             QFile written(target);
             QVERIFY(written.open(QIODevice::ReadOnly));
-            QCOMPARE(written.readAll().toStdString(), floor.ExportText(delimiter, forms));
+            // Line by line first, so a difference names its line.
+            const QByteArray ours = written.readAll();
+            const QByteArray expected = QByteArray::fromStdString(floor.ExportText(delimiter, forms));
+            const QList<QByteArray> ourLines = ours.split('\n'), floorLines = expected.split('\n');
+            for (qsizetype i = 0; i < qMin(ourLines.size(), floorLines.size()); ++i)
+                QCOMPARE(ourLines[i], floorLines[i]);
+            QCOMPARE(ours, expected);
         }
         QCOMPARE(box_.shown, QStringList());
     }
