@@ -1,5 +1,6 @@
-// The delimited-text writer: reads a table through the access layer and writes its lines
-// through one buffer into a temporary file that replaces the target when complete.
+// The delimited-text writer: reads a table once through the access layer, which forms each
+// record straight into the output block in UTF-8, and writes the blocks into a temporary file
+// that replaces the target when complete.
 #include "export/TextExport.h"
 
 #include "export/CommaQuoter.h"
@@ -13,12 +14,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QList>
 #include <QStringList>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include <exception>
+#include <string>
 
 namespace TextExport {
 namespace {
@@ -37,33 +37,24 @@ void CloseQuietly() {
     }
 }
 
-// Encodes lines in the system's 8-bit code page, ends each with CR LF, and hands them to
-// the file in large blocks.
-class LineWriter {
+// Hands the file what has been formatted, in large blocks. The system's 8-bit code page is
+// UTF-8 here, so lines are formed straight in it.
+class BlockWriter {
 public:
-    explicit LineWriter(QSaveFile& xFile) : file_(xFile), encoder_(QStringConverter::System) {
-        buffer_.resize(2 * kBlock);
-    }
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
 
-    bool WriteLine(QStringView xLine) {
-        const qsizetype need = encoder_.requiredSpace(xLine.size()) + 2;
-        if (used_ + need > buffer_.size()) {
-            if (!Flush())
-                return false;
-            if (need > buffer_.size())
-                buffer_.resize(need);
-        }
-        char* end = encoder_.appendToBuffer(buffer_.data() + used_, xLine);
-        *end++ = '\r';
-        *end++ = '\n';
-        used_ = end - buffer_.data();
-        return used_ < kBlock || Flush();
+    explicit BlockWriter(QSaveFile& xFile) : file_(xFile) { block_.reserve(kBlock + (std::size_t(1) << 16)); }
+
+    std::string& Block() { return block_; }
+
+    bool EndLine() {
+        block_ += "\r\n";
+        return block_.size() < kBlock || Flush();
     }
 
     bool Flush() {
-        const char* data = buffer_.constData();
-        qsizetype left = used_;
-        used_ = 0;
+        const char* data = block_.data();
+        qint64 left = qint64(block_.size());
         // A short write (a disk that fills up) leaves the file without a reason; writing the
         // rest makes the system tell it ("No space left on device").
         while (left > 0) {
@@ -73,95 +64,74 @@ public:
             data += written;
             left -= written;
         }
+        block_.clear();
         return true;
     }
 
 private:
-    static constexpr qsizetype kBlock = qsizetype(1) << 20;
     QSaveFile& file_;
-    QStringEncoder encoder_;
-    QByteArray buffer_;
-    qsizetype used_ = 0;
+    std::string block_;
 };
 
-enum class Pass { Written, NeedsLengths, Failed };
+// The first line: the field names joined by the delimiter, each quoted where a comma file needs it.
+QString NamesLine(const QString& xDelimiter) {
+    if (xDelimiter != QString(kComma))
+        return modDB::FieldNamesLine(xDelimiter);
+    QStringList names;
+    for (qint32 i = 0, fields = modDB::FieldCount(); i < fields; ++i)
+        names.append(modDB::FieldName(i));
+    return CommaQuoter::NamesLine(names);
+}
+
+// Appends the next record's line to the block; false past the last record.
+bool NextLine(qint16& xFirst, const QString& xDelimiter, std::string& xBlock) {
+    if (xDelimiter.size() == 1 && xDelimiter[0].unicode() < 0x80) {
+        const char delimiter = char(xDelimiter[0].unicode());
+        return modDB::AppendRecordLineUtf8(xFirst, xBlock, delimiter, delimiter == ',') != -1;
+    }
+    QString line;
+    if (modDB::ReadRecordLine(xFirst, line, xDelimiter) == -1)
+        return false;
+    xBlock += line.toStdString();
+    return true;
+}
 
 // One pass over the table into a new temporary file beside xTarget, put in place at the end.
-Pass WriteTarget(const QString& xTarget, const QString& xNames, const QString& xDelimiter,
-                 const CommaQuoter* xQuoter, ExportResult& xResult) {
+void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportHooks& xHooks, ExportResult& xResult) {
+    if (modDB::FieldCount() <= 0) {
+        xResult.failure = ExportFailure::NoFields;
+        xResult.reason = QStringLiteral("The table has no fields.");
+        return;
+    }
     QSaveFile file(xTarget);
     auto fail = [&](const QString& xWhy) {
         file.cancelWriting();
         xResult.failure = ExportFailure::WriteFailed;
         xResult.reason = QStringLiteral("The file %1 could not be written: %2").arg(Native(xTarget), xWhy);
-        return Pass::Failed;
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
 
-    LineWriter writer(file);
-    if (!writer.WriteLine(xNames) || !writer.WriteLine(QStringView()))
+    BlockWriter writer(file);
+    writer.Block() += NamesLine(xDelimiter).toStdString();
+    if (!writer.EndLine() || !writer.EndLine())
         return fail(file.errorString());
 
+    const qint64 total = xHooks.progress ? modDB::RecordCount() : 0;
     qint16 first = modDB::True;
-    QString line;
     qint64 count = 0;
-    while (modDB::ReadRecordLine(first, line, xDelimiter) != -1) {
-        if (xQuoter) {
-            const CommaQuoter::Outcome outcome = xQuoter->Fix(count, line);
-            if (outcome == CommaQuoter::NeedsLengths) {
-                file.cancelWriting();
-                return Pass::NeedsLengths;
-            }
-            if (outcome == CommaQuoter::Mismatch) {
-                file.cancelWriting();
-                xResult.failure = ExportFailure::ReadFailed;
-                xResult.reason = QStringLiteral("Record %1 did not read the same twice.").arg(count + 1);
-                return Pass::Failed;
-            }
-        }
-        if (!writer.WriteLine(line))
+    while (NextLine(first, xDelimiter, writer.Block())) {
+        if (!writer.EndLine())
             return fail(file.errorString());
-        ++count;
+        if (++count % 4096 == 0 && xHooks.progress)
+            xHooks.progress(count, total);
     }
-    if (!writer.Flush())
+    if (!writer.Flush() || !file.commit())
         return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    if (xHooks.progress)
+        xHooks.progress(count, total);
     xResult.records = count;
-    return Pass::Written;
-}
-
-void WriteTable(const QString& xTarget, const QString& xDelimiter, ExportResult& xResult) {
-    const qint32 fields = modDB::FieldCount();
-    if (fields <= 0) {
-        xResult.failure = ExportFailure::NoFields;
-        xResult.reason = QStringLiteral("The table has no fields.");
-        return;
-    }
-    if (xDelimiter != QString(kComma)) {
-        xResult.ok = WriteTarget(xTarget, modDB::FieldNamesLine(xDelimiter), xDelimiter, nullptr, xResult)
-                     == Pass::Written;
-        return;
-    }
-    QList<bool> isString;
-    QStringList names;
-    isString.reserve(fields);
-    for (qint32 i = 0; i < fields; ++i) {
-        isString.append(modDB::FieldTypeName(i) == QStringLiteral("String"));
-        names.append(modDB::FieldName(i));
-    }
-    const QString namesLine = CommaQuoter::NamesLine(names);
-    CommaQuoter quoter(std::move(isString));
-    Pass pass = WriteTarget(xTarget, namesLine, xDelimiter, &quoter, xResult);
-    if (pass == Pass::NeedsLengths) {
-        if (!quoter.CollectLengths(xResult.reason)) {
-            xResult.failure = ExportFailure::ReadFailed;
-            return;
-        }
-        pass = WriteTarget(xTarget, namesLine, xDelimiter, &quoter, xResult);
-    }
-    xResult.ok = pass == Pass::Written;
+    xResult.ok = true;
 }
 
 } // namespace
@@ -179,9 +149,23 @@ QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget) {
 }
 
 ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
-                          const QString& xTitle) {
+                          const QString& xTitle, const ExportHooks& xHooks) {
     ExportResult result;
-    if (!modDB::OpenDatabase(xPDB)) {
+    const bool opened = modDB::OpenDatabase(xPDB) != modDB::False;
+    if (xHooks.checkSource) {
+        bool go = false;
+        try {
+            go = xHooks.checkSource(opened ? modDB::CurrentFileName() : QString(), opened ? modDB::RecordCount() : -1);
+        } catch (const platform::RuntimeError&) {
+        }
+        if (!go) {
+            if (opened)
+                CloseQuietly();
+            result.failure = ExportFailure::Refused;
+            return result;
+        }
+    }
+    if (!opened) {
         result.failure = ExportFailure::NotAPdb;
         result.reason = QStringLiteral("%1 does not open as a PDB file.").arg(Native(xPDB));
         platform::MsgBox(MsgNotAPdb(), xTitle, platform::vbOKOnly, platform::vbExclamation);
@@ -197,7 +181,7 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
         return result;
     }
     try {
-        WriteTable(xTarget, xDelimiter, result);
+        WriteTable(xTarget, xDelimiter, xHooks, result);
     } catch (const platform::RuntimeError& e) {
         result = ExportResult{};
         result.failure = ExportFailure::ReadFailed;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace modDB {
 
 // Boolean results are 16-bit: -1 for true, 0 for false.
@@ -28,6 +30,12 @@ void CloseDatabase();
 // Reads the first record when xFirst is nonzero (and clears it), else the next one.
 // Returns the record's identifier and its line, or -1 and an empty line past the last.
 qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
+// For the export: moves as ReadRecordLine does and appends the record's line in UTF-8 to xOut,
+// formed as ReadRecordLine forms it with xDelimiter, except that with xCommaFile a comma file's
+// quoting applies: each String value between double quotes with every quote inside doubled,
+// and any other value holding a comma, a double quote or a line break quoted the same way.
+// Returns the record's identifier, or -1 (nothing appended) past the last.
+qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, bool xCommaFile);
 // Converts xValue to the field's type and stores it; the record's identifier, or -1.
 qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue);
 QString FieldNamesLine(const QString& xDelimiter);
