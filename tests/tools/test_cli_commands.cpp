@@ -9,6 +9,7 @@
 #include "pdb/modDB.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +61,8 @@ private slots:
     void ControlCharactersShownEscaped_data();
     void ControlCharactersShownEscaped();
     void CreateRefusesToOverwrite();
+    void ForceRefusesAReadOnlyTarget_data();
+    void ForceRefusesAReadOnlyTarget();
     void ImportReadsQuotesAndTypes();
     void ImportKeepsAFeffAfterTheByteOrderMark();
     void ImportInfersTypes_data();
@@ -212,6 +215,35 @@ void TestCliCommands::ControlCharactersShownEscaped() {
     QVERIFY(TempDir::WriteAll(dir.Path(file), bytes));
     const ToolRun run = ToolRun::Start(args << file, dir.Path(QString()));
     QVERIFY2(run.out.split(QLatin1Char('\n')).contains(line), qPrintable(run.out));
+}
+
+// --force replaces a target the user may write, and refuses a read-only one as the engine
+// refuses to change a read-only database.
+void TestCliCommands::ForceRefusesAReadOnlyTarget_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("import") << QStringList{QStringLiteral("import"), QStringLiteral("in.csv"), QStringLiteral("t.pdb"),
+                                           QStringLiteral("--force")};
+    QTest::newRow("create") << QStringList{QStringLiteral("create"), QStringLiteral("t.pdb"), QStringLiteral("A:Long"),
+                                           QStringLiteral("--force")};
+}
+
+void TestCliCommands::ForceRefusesAReadOnlyTarget() {
+    QFETCH(QStringList, args);
+    TempDir dir;
+    const QString path = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("in.csv")), "A\n1\n"));
+    QVERIFY(TempDir::WriteAll(path, "keep me"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const ToolRun refused = ToolRun::Start(args, dir.Path(QString()));
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err, QStringLiteral("quillmark-pdb %1: t.pdb is read-only; it is not replaced\n").arg(args[0]));
+    QCOMPARE(ReadFile(path), QByteArray("keep me"));
+    QCOMPARE(FolderEntries(dir.Path(QString())), (QStringList{QStringLiteral("in.csv"), QStringLiteral("t.pdb")}));
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const ToolRun replaced = ToolRun::Start(args, dir.Path(QString()));
+    QVERIFY2(replaced.status == 0, qPrintable(replaced.err));
+    QCOMPARE(FieldTypes(path), QStringList{QStringLiteral("A:Long")});
 }
 
 void TestCliCommands::CreateRefusesToOverwrite() {

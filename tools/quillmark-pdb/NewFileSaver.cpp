@@ -28,6 +28,16 @@ mode_t NewFileMode(const QString& xPath) {
     return 0666 & ~mask;
 }
 
+// A file without any write permission bit counts as read-only even for a user (such as root)
+// whom the system would let write, as the engine counts it.
+bool IsReadOnly(const QString& xPath) {
+    const QByteArray path = QFile::encodeName(xPath);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0;
+}
+
 void SyncFolder(const QString& xFolder) {
     const int fd = ::open(QFile::encodeName(xFolder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -51,6 +61,10 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
     }
     if (!xReplace && (target.exists() || target.isSymLink())) {
         xError = QStringLiteral("%1 already exists (--force replaces it)").arg(xPath);
+        return false;
+    }
+    if (IsReadOnly(xPath)) {
+        xError = QStringLiteral("%1 is read-only; it is not replaced").arg(xPath);
         return false;
     }
 
