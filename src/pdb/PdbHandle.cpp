@@ -158,6 +158,9 @@ bool PdbHandle::SameFileAsRead() const {
 qint32 PdbHandle::CheckWritable() {
     if (writeChecked)
         return dbOK;
+    // A file that is gone cannot be written either, but read-only is not what happened.
+    if (!os::StampOf(path).exists)
+        return dbErrGone;
     if (!os::IsWritable(path))
         return dbErrReadOnly;
     if (!SameFileAsRead())
@@ -171,7 +174,7 @@ qint32 PdbHandle::Write() {
     if (!lock)
         return dbErrLocked;
     if (!SameFileAsRead())
-        return dbErrChanged;
+        return os::StampOf(path).exists ? dbErrChanged : dbErrGone;
     // Marked read-only since the first change: a rename would still replace it.
     if (!os::IsWritable(path))
         return dbErrReadOnly;

@@ -31,6 +31,8 @@ QString DbStatusText(qint32 xStatus) {
         return QStringLiteral("The database file could not be written.");
     case dbErrLocked:
         return QStringLiteral("Another program is writing the database file.");
+    case dbErrGone:
+        return QStringLiteral("The database file was deleted or moved since it was opened.");
     case dbErrBadArgument:
         return QStringLiteral("An argument has a value the PDB library does not accept.");
     default:

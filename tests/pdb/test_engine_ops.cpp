@@ -679,9 +679,9 @@ void TestEngineOps::sortMovesIdsAndAttributes()
 void TestEngineOps::statusTexts()
 {
     QSet<QString> texts;
-    for (qint32 s = dbOK; s <= dbErrBadArgument; ++s)
+    for (qint32 s = dbOK; s <= dbErrGone; ++s)
         texts.insert(DbStatusText(s));
-    QCOMPARE(texts.size(), int(dbErrBadArgument) + 1);
+    QCOMPARE(texts.size(), int(dbErrGone) + 1);
     QVERIFY(DbStatusText(999).contains(QStringLiteral("999")));
 }
 

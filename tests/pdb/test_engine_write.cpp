@@ -84,6 +84,8 @@ private slots:
     void readOnlyFileRefusesFirstChange();
     void readOnlyFolderRefusesFirstChange_data();
     void readOnlyFolderRefusesFirstChange();
+    void deletedFileRefusesFirstChange_data();
+    void deletedFileRefusesFirstChange();
     void locks();
     void writeThroughSymbolicLink();
     void twoProcessesLoseNothing();
@@ -241,6 +243,31 @@ void TestEngineWrite::readOnlyFolderRefusesFirstChange()
     QVERIFY(h > 0);
     QCOMPARE(change(lib, h), qint32(dbErrReadOnly));
     lib.DbClose(h);
+}
+
+void TestEngineWrite::deletedFileRefusesFirstChange_data() {
+    AddChangeRows();
+}
+
+// A file deleted (or moved away) after the open is told as such, not as read-only: at the
+// first change, and at the close when it goes after the first change. Nothing is written.
+void TestEngineWrite::deletedFileRefusesFirstChange() {
+    QFETCH(Change, change);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QVERIFY(h > 0);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(change(lib, h), qint32(dbErrGone));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QVERIFY(!QFileInfo::exists(path));
+
+    QVERIFY(AllTypes().Save(path));
+    const qint32 late = Open(lib, path);
+    QCOMPARE(change(lib, late), qint32(dbOK));
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+    QCOMPARE(lib.DbClose(late), qint32(dbErrGone));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(FolderEntries(path), QStringList{QFileInfo(path).fileName() + QStringLiteral(".moved")});
 }
 
 // A lock held by a live writer refuses the write and leaves the file; the lock of a
