@@ -84,6 +84,8 @@ private slots:
     void readOnlyFileRefusesFirstChange();
     void readOnlyFolderRefusesFirstChange_data();
     void readOnlyFolderRefusesFirstChange();
+    void longFileNames_data();
+    void longFileNames();
     void deletedFileRefusesFirstChange_data();
     void deletedFileRefusesFirstChange();
     void locks();
@@ -243,6 +245,32 @@ void TestEngineWrite::readOnlyFolderRefusesFirstChange()
     QVERIFY(h > 0);
     QCOMPARE(change(lib, h), qint32(dbErrReadOnly));
     lib.DbClose(h);
+}
+
+void TestEngineWrite::longFileNames_data() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("244 bytes") << 244;
+    QTest::newRow("255 bytes") << 255;
+}
+
+// A database's name may take all 255 bytes a file name has: the new content is written under
+// a short temporary name beside it.
+void TestEngineWrite::longFileNames() {
+    QFETCH(int, length);
+    const QString longPath = tmp->Path(QString(length - 4, QLatin1Char('n')) + QStringLiteral(".pdb"));
+    QVERIFY(QFile::rename(path, longPath));
+    PdbLibrary lib;
+    const qint32 h = Open(lib, longPath);
+    QVERIFY(h > 0);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    const qint32 again = Open(lib, longPath);
+    qint32 count = 0;
+    lib.DbRecordCount(again, count);
+    QCOMPARE(count, 4);
+    lib.DbClose(again);
+    QCOMPARE(FolderEntries(longPath), QStringList{QFileInfo(longPath).fileName()});
+    QVERIFY(QFile::rename(longPath, path));
 }
 
 void TestEngineWrite::deletedFileRefusesFirstChange_data() {

@@ -61,6 +61,8 @@ private slots:
     void ControlCharactersShownEscaped_data();
     void ControlCharactersShownEscaped();
     void CreateRefusesToOverwrite();
+    void LongFileNames_data();
+    void LongFileNames();
     void ForceRefusesAReadOnlyTarget_data();
     void ForceRefusesAReadOnlyTarget();
     void ImportReadsQuotesAndTypes();
@@ -244,6 +246,31 @@ void TestCliCommands::ForceRefusesAReadOnlyTarget() {
     const ToolRun replaced = ToolRun::Start(args, dir.Path(QString()));
     QVERIFY2(replaced.status == 0, qPrintable(replaced.err));
     QCOMPARE(FieldTypes(path), QStringList{QStringLiteral("A:Long")});
+}
+
+// A target's name may take all 255 bytes a file name has: the new file is first written under
+// a short temporary name beside it.
+void TestCliCommands::LongFileNames_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("length");
+    for (const char* command : {"create", "import"}) {
+        for (int length : {244, 250, 255})
+            QTest::addRow("%s, %d bytes", command, length) << QString::fromLatin1(command) << length;
+    }
+}
+
+void TestCliCommands::LongFileNames() {
+    QFETCH(QString, command);
+    QFETCH(int, length);
+    TempDir dir;
+    const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".pdb");
+    QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("in.csv")), "A\n1\n"));
+    const QStringList args = command == QLatin1String("create") ? QStringList{command, name, QStringLiteral("A:Long")}
+                                                                : QStringList{command, QStringLiteral("in.csv"), name};
+    const ToolRun run = ToolRun::Start(args, dir.Path(QString()));
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(FieldTypes(dir.Path(name)), QStringList{QStringLiteral("A:Long")});
+    QCOMPARE(FolderEntries(dir.Path(QString())), (QStringList{QStringLiteral("in.csv"), name}));
 }
 
 void TestCliCommands::CreateRefusesToOverwrite() {

@@ -68,9 +68,10 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
         return false;
     }
 
-    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.tmp"));
+    // A short name of fixed length, so a target name of any allowed length has room beside it.
+    QTemporaryFile temp(folder + QStringLiteral("/.qm-new-XXXXXXXX.tmp"));
     temp.setAutoRemove(true);
-    if (!temp.open()) {
+    if (!temp.open() || temp.fileName().isEmpty()) {
         xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.errorString());
         return false;
     }

@@ -1,6 +1,7 @@
 // POSIX and Windows implementations of the engine's OS layer.
 #include "pdb/os/PdbOs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +32,31 @@ bool Faulted(WriteStep xStep)
     return Hook() && Hook()(xStep);
 }
 
+// The longest file name the file systems we write to take.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// Sixteen hex digits that stand for the database's file name in the names of its helper files,
+// the same in every process.
+QString NameTag(const QString& xPath) {
+    const QByteArray name = QFile::encodeName(QFileInfo(xPath).fileName());
+    return QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// A new file's name beside the database: short and of fixed length, so a database name of any
+// allowed length has room for it.
 QString TempNameBeside(const QString& xPath)
 {
-    return xPath + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1-%2.tmp")
+                                               .arg(NameTag(xPath))
+                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+// "<file>.lock", or where that name would be too long, a short name made from the file's.
+QString LockNameBeside(const QString& xPath) {
+    const QString lock = xPath + QStringLiteral(".lock");
+    if (QFile::encodeName(QFileInfo(lock).fileName()).size() <= kMaxFileNameBytes)
+        return lock;
+    return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1.lock").arg(NameTag(xPath)));
 }
 
 } // namespace
@@ -45,7 +68,7 @@ void SetFaultHook(FaultHook xHook)
 
 std::unique_ptr<QLockFile> LockBeside(const QString& xPath, int xTimeoutMs)
 {
-    auto lock = std::make_unique<QLockFile>(xPath + QStringLiteral(".lock"));
+    auto lock = std::make_unique<QLockFile>(LockNameBeside(xPath));
     // The lock is held for milliseconds; one older than this was left by a hung or dead writer.
     // A lock of a process that no longer runs is taken over at once by QLockFile.
     lock->setStaleLockTime(5000);

@@ -41,13 +41,14 @@ FileStamp StampOf(const QFile& xFile);
 // permission bit counts as read-only even for a user (such as root) whom the system would let write.
 bool IsWritable(const QString& xPath);
 
-// The exclusive lock "<file>.lock" beside the file; null when another writer holds it
-// past the timeout. A lock whose owner process died is taken over.
+// The exclusive lock "<file>.lock" beside the file (for a name too long to take ".lock", a
+// short name made from it); null when another writer holds it past the timeout. A lock whose
+// owner process died is taken over.
 std::unique_ptr<QLockFile> LockBeside(const QString& xPath, int xTimeoutMs);
 
-// Replaces the file with xBytes: writes a new file in the same folder, flushes it to stable
-// storage, renames it over the old one and flushes the folder. On failure the old file is
-// untouched and the new one removed; returns false.
+// Replaces the file with xBytes: writes a new file in the same folder (under a short name of
+// fixed length), flushes it to stable storage, renames it over the old one and flushes the folder. On failure the old
+// file is untouched and the new one removed; returns false.
 bool ReplaceFile(const QString& xPath, const QByteArray& xBytes);
 
 } // namespace pdb::os
