@@ -5,9 +5,13 @@
 #include "fixtures/TempDir.h"
 #include "pdb/os/PdbOs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -89,6 +93,10 @@ private slots:
     void deletedFileRefusesFirstChange_data();
     void deletedFileRefusesFirstChange();
     void locks();
+    void lockThatIsNoFileIsTold_data();
+    void lockThatIsNoFileIsTold();
+    void fullDiskIsTold_data();
+    void fullDiskIsTold();
     void writeThroughSymbolicLink();
     void twoProcessesLoseNothing();
 
@@ -323,6 +331,61 @@ void TestEngineWrite::locks()
     h = Open(lib, path);
     QCOMPARE(ReadAll(lib, h).size(), 4);
     lib.DbClose(h);
+    QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+void TestEngineWrite::lockThatIsNoFileIsTold_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("pipe");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to a named pipe") << QStringLiteral("link to pipe");
+    QTest::newRow("link to a regular file") << QStringLiteral("link to file");
+    QTest::newRow("dangling link") << QStringLiteral("dangling link");
+}
+
+// Whatever stands at the lock's name and is no regular file is told at once, never waited on
+// or taken for another writer; it is left where it is, and so is the database.
+void TestEngineWrite::lockThatIsNoFileIsTold() {
+    QFETCH(QString, kind);
+    const QString lock = path + QStringLiteral(".lock");
+    const QString other = tmp->Path(QStringLiteral("other"));
+    if (kind == QLatin1String("pipe") || kind == QLatin1String("link to pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(kind == QLatin1String("pipe") ? lock : other).constData(), 0600), 0);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(lock));
+    if (kind == QLatin1String("link to file"))
+        QVERIFY(TempDir::WriteAll(other, "1\nquillmark\nhost\n"));
+    if (kind.startsWith(QLatin1String("link")) || kind == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(other, lock));
+    const QByteArray before = TempDir::ReadAll(path);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbErrBadLock));
+    QCOMPARE(TempDir::ReadAll(path), before);
+    QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+    QDir(lock).removeRecursively();
+    QFile::remove(lock);
+}
+
+void TestEngineWrite::fullDiskIsTold_data() {
+    QTest::addColumn<os::WriteStep>("step");
+    QTest::newRow("taking the lock") << os::WriteStep::Lock;
+    QTest::newRow("creating the temporary file") << os::WriteStep::CreateTemp;
+    QTest::newRow("writing") << os::WriteStep::Write;
+    QTest::newRow("flushing") << os::WriteStep::Flush;
+}
+
+// A full disk is told as such at whichever step it stops the write, and leaves nothing.
+void TestEngineWrite::fullDiskIsTold() {
+    QFETCH(os::WriteStep, step);
+    const QByteArray before = TempDir::ReadAll(path);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    os::SetFaultHook([step](os::WriteStep s) { return s == step; }, ENOSPC);
+    QCOMPARE(lib.DbClose(h), qint32(dbErrNoSpace));
+    QCOMPARE(TempDir::ReadAll(path), before);
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
 }
 

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
+
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,15 +21,14 @@ namespace pdb::os {
 
 namespace {
 
-FaultHook& Hook()
-{
-    static FaultHook hook;
-    return hook;
-}
+struct Fault {
+    FaultHook hook;
+    int error = EIO;
+};
 
-bool Faulted(WriteStep xStep)
-{
-    return Hook() && Hook()(xStep);
+Fault& TheFault() {
+    static Fault fault;
+    return fault;
 }
 
 // The longest file name the file systems we write to take.
@@ -44,37 +43,40 @@ QString NameTag(const QString& xPath) {
 
 // A new file's name beside the database: short and of fixed length, so a database name of any
 // allowed length has room for it.
-QString TempNameBeside(const QString& xPath)
-{
+QString TempNameBeside(const QString& xPath) {
     return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1-%2.tmp")
                                                .arg(NameTag(xPath))
                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
-// "<file>.lock", or where that name would be too long, a short name made from the file's.
+} // namespace
+
+void SetFaultHook(FaultHook xHook, int xError) {
+    TheFault().hook = std::move(xHook);
+    TheFault().error = xError;
+}
+
+bool Faulted(WriteStep xStep) {
+    const Fault& fault = TheFault();
+    if (!fault.hook || !fault.hook(xStep))
+        return false;
+    errno = fault.error;
+    return true;
+}
+
+bool IsNoSpace(int xError) {
+#ifdef EDQUOT
+    if (xError == EDQUOT)
+        return true;
+#endif
+    return xError == ENOSPC;
+}
+
 QString LockNameBeside(const QString& xPath) {
     const QString lock = xPath + QStringLiteral(".lock");
     if (QFile::encodeName(QFileInfo(lock).fileName()).size() <= kMaxFileNameBytes)
         return lock;
     return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1.lock").arg(NameTag(xPath)));
-}
-
-} // namespace
-
-void SetFaultHook(FaultHook xHook)
-{
-    Hook() = std::move(xHook);
-}
-
-std::unique_ptr<QLockFile> LockBeside(const QString& xPath, int xTimeoutMs)
-{
-    auto lock = std::make_unique<QLockFile>(LockNameBeside(xPath));
-    // The lock is held for milliseconds; one older than this was left by a hung or dead writer.
-    // A lock of a process that no longer runs is taken over at once by QLockFile.
-    lock->setStaleLockTime(5000);
-    if (!lock->tryLock(xTimeoutMs))
-        return nullptr;
-    return lock;
 }
 
 #ifdef Q_OS_WIN
@@ -104,43 +106,49 @@ bool IsWritable(const QString& xPath)
     return file.isWritable() && folder.isWritable();
 }
 
-bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
-{
+WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     const QString temp = TempNameBeside(xPath);
     const auto wTemp = QDir::toNativeSeparators(temp);
     const auto wPath = QDir::toNativeSeparators(xPath);
+    auto result = [](bool xNoSpace) { return xNoSpace ? WriteResult::NoSpace : WriteResult::Failed; };
+    auto diskFull = [] {
+        const DWORD e = GetLastError();
+        return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL;
+    };
     if (Faulted(WriteStep::CreateTemp))
-        return false;
+        return result(IsNoSpace(errno));
     HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()), GENERIC_WRITE, 0, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return false;
-    auto fail = [&] {
+        return result(diskFull());
+    auto fail = [&](bool xNoSpace) {
         CloseHandle(h);
         DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
-        return false;
+        return result(xNoSpace);
     };
     qsizetype done = 0;
     while (done < xBytes.size()) {
         if (Faulted(WriteStep::Write))
-            return fail();
+            return fail(IsNoSpace(errno));
         DWORD n = 0;
         const DWORD chunk = DWORD(qMin<qsizetype>(xBytes.size() - done, 1 << 24));
         if (!WriteFile(h, xBytes.constData() + done, chunk, &n, nullptr) || n == 0)
-            return fail();
+            return fail(diskFull());
         done += n;
     }
-    if (Faulted(WriteStep::Flush) || !FlushFileBuffers(h))
-        return fail();
+    if (Faulted(WriteStep::Flush))
+        return fail(IsNoSpace(errno));
+    if (!FlushFileBuffers(h))
+        return fail(diskFull());
     CloseHandle(h);
     if (Faulted(WriteStep::Rename)
         || !MoveFileExW(reinterpret_cast<const wchar_t*>(wTemp.utf16()),
                         reinterpret_cast<const wchar_t*>(wPath.utf16()),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
-        return false;
+        return WriteResult::Failed;
     }
-    return true;
+    return WriteResult::Done;
 }
 
 #else
@@ -191,10 +199,8 @@ bool WriteAll(int xFd, const QByteArray& xBytes)
 {
     qsizetype done = 0;
     while (done < xBytes.size()) {
-        if (Faulted(WriteStep::Write)) {
-            errno = EIO;
+        if (Faulted(WriteStep::Write))
             return false;
-        }
         const ssize_t n = ::write(xFd, xBytes.constData() + done, size_t(qMin<qsizetype>(xBytes.size() - done, 1 << 24)));
         if (n < 0 && errno == EINTR)
             continue;
@@ -224,21 +230,27 @@ bool IsWritable(const QString& xPath)
         && PathWritable(QFile::encodeName(QFileInfo(xPath).absolutePath()));
 }
 
-bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
-{
+WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     const QByteArray path = QFile::encodeName(xPath);
     const QByteArray temp = QFile::encodeName(TempNameBeside(xPath));
+    // The result of a failed step, from its errno, once the temporary file is gone.
+    auto failed = [&temp](bool xRemove) {
+        const int error = errno;
+        if (xRemove)
+            ::unlink(temp.constData());
+        return IsNoSpace(error) ? WriteResult::NoSpace : WriteResult::Failed;
+    };
     if (Faulted(WriteStep::CreateTemp))
-        return false;
+        return failed(false);
     struct stat st;
     const mode_t mode = ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return failed(false);
     auto fail = [&] {
+        const WriteResult result = failed(true);
         ::close(fd);
-        ::unlink(temp.constData());
-        return false;
+        return result;
     };
     // The new file keeps the old one's permissions.
     ::fchmod(fd, mode);
@@ -246,16 +258,12 @@ bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
         return fail();
     if (Faulted(WriteStep::Flush) || ::fsync(fd) != 0)
         return fail();
-    if (::close(fd) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    if (Faulted(WriteStep::Rename) || ::rename(temp.constData(), path.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
+    if (::close(fd) != 0)
+        return failed(true);
+    if (Faulted(WriteStep::Rename) || ::rename(temp.constData(), path.constData()) != 0)
+        return failed(true);
     FlushFolder(xPath);
-    return true;
+    return WriteResult::Done;
 }
 
 #endif
