@@ -189,6 +189,9 @@ qint32 PdbHandle::Write() {
     // Marked read-only since the first change: a rename would still replace it.
     if (!os::IsWritable(path))
         return dbErrReadOnly;
+    // With the lock held no other writer of this file is at work: a temporary file of its
+    // is what a killed write left.
+    os::RemoveLeftTemporaryFiles(path);
     PdbHeader written = t->header;
     written.modificationDate = PdbHeader::PalmSeconds(QDateTime::currentDateTimeUtc());
     ++written.modificationNumber;

@@ -97,6 +97,7 @@ private slots:
     void lockThatIsNoFileIsTold();
     void fullDiskIsTold_data();
     void fullDiskIsTold();
+    void leftTemporaryFilesAreRemoved();
     void writeThroughSymbolicLink();
     void twoProcessesLoseNothing();
 
@@ -387,6 +388,35 @@ void TestEngineWrite::fullDiskIsTold() {
     QCOMPARE(lib.DbClose(h), qint32(dbErrNoSpace));
     QCOMPARE(TempDir::ReadAll(path), before);
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+// A write that holds the lock removes the temporary files that killed writes of the same
+// database left, and nothing else: not another database's, not a file of another name.
+void TestEngineWrite::leftTemporaryFilesAreRemoved() {
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash("t.pdb", QCryptographicHash::Sha1).toHex().left(16));
+    const QString otherTag =
+        QString::fromLatin1(QCryptographicHash::hash("u.pdb", QCryptographicHash::Sha1).toHex().left(16));
+    const QStringList left{QStringLiteral(".qm-%1-0123abcd.tmp").arg(tag),
+                           QStringLiteral(".qm-%1-ffffffff.tmp").arg(tag), QStringLiteral("t.pdb.tmp-89abcdef")};
+    const QStringList kept{QStringLiteral(".qm-%1-0123abcd.tmp").arg(otherTag),
+                           QStringLiteral(".qm-%1-0123abcd.tmp.keep").arg(tag),
+                           QStringLiteral(".qm-%1-0123ABCD.tmp").arg(tag),
+                           QStringLiteral("t.pdb.tmp-notes"),
+                           QStringLiteral("u.pdb.tmp-89abcdef"),
+                           QStringLiteral("notes.txt")};
+    for (const QString& name : left + kept)
+        QVERIFY(TempDir::WriteAll(tmp->Path(name), QByteArray(1000, 'x')));
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QStringList expected = kept;
+    expected << QStringLiteral("t.pdb");
+    expected.sort();
+    QStringList entries = FolderEntries(path);
+    entries.sort();
+    QCOMPARE(entries, expected);
 }
 
 void TestEngineWrite::writeThroughSymbolicLink()

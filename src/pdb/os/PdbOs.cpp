@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -49,6 +50,18 @@ QString TempNameBeside(const QString& xPath) {
                                                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
 }
 
+// The names of the temporary files that writes of this file make: today's, and before them
+// "<file>.tmp-" and eight hex digits.
+bool IsTempNameOf(const QString& xName, const QString& xTag, const QString& xFileName) {
+    static const QRegularExpression current(QStringLiteral("^\\.qm-([0-9a-f]{16})-[0-9a-f]{8}\\.tmp$"));
+    static const QRegularExpression earlier(QStringLiteral("^(.+)\\.tmp-[0-9a-f]{8}$"));
+    const QRegularExpressionMatch now = current.match(xName);
+    if (now.hasMatch())
+        return now.captured(1) == xTag;
+    const QRegularExpressionMatch before = earlier.match(xName);
+    return before.hasMatch() && before.captured(1) == xFileName;
+}
+
 } // namespace
 
 void SetFaultHook(FaultHook xHook, int xError) {
@@ -77,6 +90,17 @@ QString LockNameBeside(const QString& xPath) {
     if (QFile::encodeName(QFileInfo(lock).fileName()).size() <= kMaxFileNameBytes)
         return lock;
     return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1.lock").arg(NameTag(xPath)));
+}
+
+void RemoveLeftTemporaryFiles(const QString& xPath) {
+    const QFileInfo file(xPath);
+    const QString tag = NameTag(xPath);
+    QDir folder = file.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (IsTempNameOf(name, tag, file.fileName()))
+            folder.remove(name);
+    }
 }
 
 #ifdef Q_OS_WIN

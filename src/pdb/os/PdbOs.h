@@ -50,6 +50,11 @@ bool IsWritable(const QString& xPath);
 // short name made from the file's.
 QString LockNameBeside(const QString& xPath);
 
+// Removes what a write of this file that was killed midway left: its temporary files beside
+// it (this program's names for this file only, never a link's target). Call only while holding
+// the file's lock, when no live writer of the file has one.
+void RemoveLeftTemporaryFiles(const QString& xPath);
+
 enum class WriteResult { Done, NoSpace, Failed };
 
 // Replaces the file with xBytes: writes a new file in the same folder (under a short name of
