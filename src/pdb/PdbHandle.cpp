@@ -3,10 +3,10 @@
 
 #include "pdb/PdbStatus.h"
 #include "pdb/format/ValueCodec.h"
+#include "pdb/os/FileLock.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QLockFile>
 
 #include <algorithm>
 
@@ -158,6 +158,9 @@ bool PdbHandle::SameFileAsRead() const {
 qint32 PdbHandle::CheckWritable() {
     if (writeChecked)
         return dbOK;
+    // A file that is gone cannot be written either, but read-only is not what happened.
+    if (!os::StampOf(path).exists)
+        return dbErrGone;
     if (!os::IsWritable(path))
         return dbErrReadOnly;
     if (!SameFileAsRead())
@@ -167,18 +170,40 @@ qint32 PdbHandle::CheckWritable() {
 }
 
 qint32 PdbHandle::Write() {
-    const auto lock = os::LockBeside(path, kLockTimeoutMs);
-    if (!lock)
+    os::FileLock::Status taken = os::FileLock::Status::Failed;
+    const auto lock = os::FileLock::Take(path, kLockTimeoutMs, taken);
+    switch (taken) {
+    case os::FileLock::Status::Held:
+        break;
+    case os::FileLock::Status::Busy:
         return dbErrLocked;
+    case os::FileLock::Status::NotAFile:
+        return dbErrBadLock;
+    case os::FileLock::Status::NoSpace:
+        return dbErrNoSpace;
+    case os::FileLock::Status::Failed:
+        return dbErrIO;
+    }
     if (!SameFileAsRead())
-        return dbErrChanged;
+        return os::StampOf(path).exists ? dbErrChanged : dbErrGone;
     // Marked read-only since the first change: a rename would still replace it.
     if (!os::IsWritable(path))
         return dbErrReadOnly;
+    // With the lock held no other writer of this file is at work: a temporary file of its
+    // is what a killed write left.
+    os::RemoveLeftTemporaryFiles(path);
     PdbHeader written = t->header;
     written.modificationDate = PdbHeader::PalmSeconds(QDateTime::currentDateTimeUtc());
     ++written.modificationNumber;
-    return os::ReplaceFile(path, t->Encode(written)) ? dbOK : dbErrIO;
+    switch (os::ReplaceFile(path, t->Encode(written))) {
+    case os::WriteResult::Done:
+        return dbOK;
+    case os::WriteResult::NoSpace:
+        return dbErrNoSpace;
+    case os::WriteResult::Failed:
+        break;
+    }
+    return dbErrIO;
 }
 
 } // namespace pdb

@@ -6,7 +6,7 @@
 #include "pdb/PdbSort.h"
 #include "pdb/VariantCodec.h"
 #include "pdb/format/FieldTypes.h"
-#include "pdb/format/PdbDecoder.h"
+#include "pdb/format/PdbFileLoader.h"
 #include "pdb/format/ValueCodec.h"
 
 #include <QFile>
@@ -73,24 +73,21 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     // The stamp of the open file, not of the name: a replace by another writer while this
     // reads gives a new file under the name, and the first change then notices it.
     const os::FileStamp stamp = os::StampOf(f);
-    // Exactly the file's size, so the table holds no slack beyond the file itself.
-    if (!stamp.exists || stamp.size < qint64(kHeaderSize) || stamp.size > kMaxFileSize)
+    if (!stamp.exists)
         return dbOK;
-    QByteArray bytes(qsizetype(stamp.size), Qt::Uninitialized);
-    const bool whole = f.read(bytes.data(), stamp.size) == stamp.size;
+    // Read in stages: a file broken at its start is refused before the rest is read.
+    PdbFileLoader::Result read = PdbFileLoader::Read(f, stamp.size);
     f.close();
-    if (!whole)
+    if (!read.table)
         return dbOK;
     auto h = std::make_unique<PdbHandle>();
-    h->t = PdbDecoder::Decode(bytes);
-    if (!h->t)
-        return dbOK;
+    h->t = std::move(read.table);
     // Writes go to the file itself: a rename over a symbolic link would replace the link.
     h->path = QFileInfo(xName).canonicalFilePath();
     if (h->path.isEmpty())
         return dbOK;
     h->stamp = stamp;
-    h->header = bytes.left(kHeaderSize);
+    h->header = h->t->file.left(kHeaderSize);
     h->current = h->NextLive(0);
     h->BuildIndex();
     xHandle = d->NewHandleValue();

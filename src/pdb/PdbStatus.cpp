@@ -31,6 +31,13 @@ QString DbStatusText(qint32 xStatus) {
         return QStringLiteral("The database file could not be written.");
     case dbErrLocked:
         return QStringLiteral("Another program is writing the database file.");
+    case dbErrGone:
+        return QStringLiteral("The database file was deleted or moved since it was opened.");
+    case dbErrBadLock:
+        return QStringLiteral("The database file's lock (the name of the file with \".lock\" added) is not a regular "
+                              "file; no write can take it.");
+    case dbErrNoSpace:
+        return QStringLiteral("There is no space left on the disk for the database file.");
     case dbErrBadArgument:
         return QStringLiteral("An argument has a value the PDB library does not accept.");
     default:

@@ -21,6 +21,9 @@ enum DbStatus : qint32 {
     dbErrIO = 11,            // creating, writing, flushing or renaming the new file failed
     dbErrLocked = 12,        // another writer holds the file's lock
     dbErrBadArgument = 13,   // a constant argument has a value this library does not define
+    dbErrGone = 14,          // the file was deleted or moved since this handle read it
+    dbErrBadLock = 15,       // what stands at the lock file's name is not a regular file
+    dbErrNoSpace = 16,       // the disk (or the user's quota) is full
 };
 
 // Text for a status, for error messages.

@@ -3,10 +3,9 @@
 //                               refused close; prints "written <tag>-<i>" or "refused <status>"
 //   hold-lock <file>            takes the file's write lock, prints "locked" and waits to be killed
 #include "pdb/PdbLibrary.h"
-#include "pdb/os/PdbOs.h"
+#include "pdb/os/FileLock.h"
 
 #include <QCoreApplication>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -56,7 +55,8 @@ int main(int argc, char** argv)
     if (args.size() == 5 && args[1] == QLatin1String("write"))
         return Write(args[2], args[3], args[4].toInt());
     if (args.size() == 3 && args[1] == QLatin1String("hold-lock")) {
-        const auto lock = os::LockBeside(args[2], 1000);
+        os::FileLock::Status status = os::FileLock::Status::Failed;
+        const auto lock = os::FileLock::Take(args[2], 1000, status);
         std::printf(lock ? "locked\n" : "busy\n");
         std::fflush(stdout);
         if (!lock)

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include <sys/resource.h>
+
 using namespace pdb;
 using namespace enginetest;
 
@@ -18,6 +20,7 @@ private slots:
     void openRejectsUndefinedConstants_data();
     void openRejectsUndefinedConstants();
     void openGivesNoHandleForNonTables();
+    void openRefusesABrokenStartWithoutReadingTheRest();
     void handlesAreIndependent();
     void movingAndGoingToRecords();
     void fieldSelectors_data();
@@ -94,6 +97,28 @@ void TestEngineOps::openGivesNoHandleForNonTables()
         QCOMPARE(h, 0);
     }
     QCOMPARE(lib.DbClose(0), qint32(dbOK));
+}
+
+// A file of 1.5 GB whose header is broken (all zeros) is refused from its first bytes: the
+// process's peak memory does not grow by the file's size.
+void TestEngineOps::openRefusesABrokenStartWithoutReadingTheRest() {
+    const QString path = tmp.Path(QStringLiteral("sparse.pdb"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(1500000000LL));
+    }
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    PdbLibrary lib;
+    qint32 h = 77;
+    QCOMPARE(lib.DbOpen(1, path, 0, 0, 0, 0, 3, h), qint32(dbOK));
+    QCOMPARE(h, 0);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 100 * 1024,
+             qPrintable(QStringLiteral("peak grew by %1 KB").arg(after.ru_maxrss - before.ru_maxrss)));
+    QFile::remove(path);
 }
 
 void TestEngineOps::handlesAreIndependent()
@@ -679,9 +704,9 @@ void TestEngineOps::sortMovesIdsAndAttributes()
 void TestEngineOps::statusTexts()
 {
     QSet<QString> texts;
-    for (qint32 s = dbOK; s <= dbErrBadArgument; ++s)
+    for (qint32 s = dbOK; s <= dbErrGone; ++s)
         texts.insert(DbStatusText(s));
-    QCOMPARE(texts.size(), int(dbErrBadArgument) + 1);
+    QCOMPARE(texts.size(), int(dbErrGone) + 1);
     QVERIFY(DbStatusText(999).contains(QStringLiteral("999")));
 }
 

@@ -5,9 +5,13 @@
 #include "fixtures/TempDir.h"
 #include "pdb/os/PdbOs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -84,7 +88,16 @@ private slots:
     void readOnlyFileRefusesFirstChange();
     void readOnlyFolderRefusesFirstChange_data();
     void readOnlyFolderRefusesFirstChange();
+    void longFileNames_data();
+    void longFileNames();
+    void deletedFileRefusesFirstChange_data();
+    void deletedFileRefusesFirstChange();
     void locks();
+    void lockThatIsNoFileIsTold_data();
+    void lockThatIsNoFileIsTold();
+    void fullDiskIsTold_data();
+    void fullDiskIsTold();
+    void leftTemporaryFilesAreRemoved();
     void writeThroughSymbolicLink();
     void twoProcessesLoseNothing();
 
@@ -243,6 +256,57 @@ void TestEngineWrite::readOnlyFolderRefusesFirstChange()
     lib.DbClose(h);
 }
 
+void TestEngineWrite::longFileNames_data() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("244 bytes") << 244;
+    QTest::newRow("255 bytes") << 255;
+}
+
+// A database's name may take all 255 bytes a file name has: the new content is written under
+// a short temporary name beside it.
+void TestEngineWrite::longFileNames() {
+    QFETCH(int, length);
+    const QString longPath = tmp->Path(QString(length - 4, QLatin1Char('n')) + QStringLiteral(".pdb"));
+    QVERIFY(QFile::rename(path, longPath));
+    PdbLibrary lib;
+    const qint32 h = Open(lib, longPath);
+    QVERIFY(h > 0);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    const qint32 again = Open(lib, longPath);
+    qint32 count = 0;
+    lib.DbRecordCount(again, count);
+    QCOMPARE(count, 4);
+    lib.DbClose(again);
+    QCOMPARE(FolderEntries(longPath), QStringList{QFileInfo(longPath).fileName()});
+    QVERIFY(QFile::rename(longPath, path));
+}
+
+void TestEngineWrite::deletedFileRefusesFirstChange_data() {
+    AddChangeRows();
+}
+
+// A file deleted (or moved away) after the open is told as such, not as read-only: at the
+// first change, and at the close when it goes after the first change. Nothing is written.
+void TestEngineWrite::deletedFileRefusesFirstChange() {
+    QFETCH(Change, change);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QVERIFY(h > 0);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(change(lib, h), qint32(dbErrGone));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QVERIFY(!QFileInfo::exists(path));
+
+    QVERIFY(AllTypes().Save(path));
+    const qint32 late = Open(lib, path);
+    QCOMPARE(change(lib, late), qint32(dbOK));
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".moved")));
+    QCOMPARE(lib.DbClose(late), qint32(dbErrGone));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(FolderEntries(path), QStringList{QFileInfo(path).fileName() + QStringLiteral(".moved")});
+}
+
 // A lock held by a live writer refuses the write and leaves the file; the lock of a
 // writer that died does not block.
 void TestEngineWrite::locks()
@@ -269,6 +333,90 @@ void TestEngineWrite::locks()
     QCOMPARE(ReadAll(lib, h).size(), 4);
     lib.DbClose(h);
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+void TestEngineWrite::lockThatIsNoFileIsTold_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << QStringLiteral("pipe");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to a named pipe") << QStringLiteral("link to pipe");
+    QTest::newRow("link to a regular file") << QStringLiteral("link to file");
+    QTest::newRow("dangling link") << QStringLiteral("dangling link");
+}
+
+// Whatever stands at the lock's name and is no regular file is told at once, never waited on
+// or taken for another writer; it is left where it is, and so is the database.
+void TestEngineWrite::lockThatIsNoFileIsTold() {
+    QFETCH(QString, kind);
+    const QString lock = path + QStringLiteral(".lock");
+    const QString other = tmp->Path(QStringLiteral("other"));
+    if (kind == QLatin1String("pipe") || kind == QLatin1String("link to pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(kind == QLatin1String("pipe") ? lock : other).constData(), 0600), 0);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(lock));
+    if (kind == QLatin1String("link to file"))
+        QVERIFY(TempDir::WriteAll(other, "1\nquillmark\nhost\n"));
+    if (kind.startsWith(QLatin1String("link")) || kind == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(other, lock));
+    const QByteArray before = TempDir::ReadAll(path);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbErrBadLock));
+    QCOMPARE(TempDir::ReadAll(path), before);
+    QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+    QDir(lock).removeRecursively();
+    QFile::remove(lock);
+}
+
+void TestEngineWrite::fullDiskIsTold_data() {
+    QTest::addColumn<os::WriteStep>("step");
+    QTest::newRow("taking the lock") << os::WriteStep::Lock;
+    QTest::newRow("creating the temporary file") << os::WriteStep::CreateTemp;
+    QTest::newRow("writing") << os::WriteStep::Write;
+    QTest::newRow("flushing") << os::WriteStep::Flush;
+}
+
+// A full disk is told as such at whichever step it stops the write, and leaves nothing.
+void TestEngineWrite::fullDiskIsTold() {
+    QFETCH(os::WriteStep, step);
+    const QByteArray before = TempDir::ReadAll(path);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    os::SetFaultHook([step](os::WriteStep s) { return s == step; }, ENOSPC);
+    QCOMPARE(lib.DbClose(h), qint32(dbErrNoSpace));
+    QCOMPARE(TempDir::ReadAll(path), before);
+    QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
+}
+
+// A write that holds the lock removes the temporary files that killed writes of the same
+// database left, and nothing else: not another database's, not a file of another name.
+void TestEngineWrite::leftTemporaryFilesAreRemoved() {
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash("t.pdb", QCryptographicHash::Sha1).toHex().left(16));
+    const QString otherTag =
+        QString::fromLatin1(QCryptographicHash::hash("u.pdb", QCryptographicHash::Sha1).toHex().left(16));
+    const QStringList left{QStringLiteral(".qm-%1-0123abcd.tmp").arg(tag),
+                           QStringLiteral(".qm-%1-ffffffff.tmp").arg(tag), QStringLiteral("t.pdb.tmp-89abcdef")};
+    const QStringList kept{QStringLiteral(".qm-%1-0123abcd.tmp").arg(otherTag),
+                           QStringLiteral(".qm-%1-0123abcd.tmp.keep").arg(tag),
+                           QStringLiteral(".qm-%1-0123ABCD.tmp").arg(tag),
+                           QStringLiteral("t.pdb.tmp-notes"),
+                           QStringLiteral("u.pdb.tmp-89abcdef"),
+                           QStringLiteral("notes.txt")};
+    for (const QString& name : left + kept)
+        QVERIFY(TempDir::WriteAll(tmp->Path(name), QByteArray(1000, 'x')));
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    QStringList expected = kept;
+    expected << QStringLiteral("t.pdb");
+    expected.sort();
+    QStringList entries = FolderEntries(path);
+    entries.sort();
+    QCOMPARE(entries, expected);
 }
 
 void TestEngineWrite::writeThroughSymbolicLink()

@@ -4,15 +4,20 @@
 #include "ToolRun.h"
 
 #include "export/TextExport.h"
+#include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/modDB.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +65,12 @@ private slots:
     void ControlCharactersShownEscaped_data();
     void ControlCharactersShownEscaped();
     void CreateRefusesToOverwrite();
+    void OnlyRegularFilesAreRead_data();
+    void OnlyRegularFilesAreRead();
+    void LongFileNames_data();
+    void LongFileNames();
+    void ForceRefusesAReadOnlyTarget_data();
+    void ForceRefusesAReadOnlyTarget();
     void ImportReadsQuotesAndTypes();
     void ImportKeepsAFeffAfterTheByteOrderMark();
     void ImportInfersTypes_data();
@@ -213,6 +224,127 @@ void TestCliCommands::ControlCharactersShownEscaped() {
     QVERIFY(TempDir::WriteAll(dir.Path(file), bytes));
     const ToolRun run = ToolRun::Start(args << file, dir.Path(QString()));
     QVERIFY2(run.out.split(QLatin1Char('\n')).contains(line), qPrintable(run.out));
+}
+
+// --force replaces a target the user may write, and refuses a read-only one as the engine
+// refuses to change a read-only database.
+void TestCliCommands::ForceRefusesAReadOnlyTarget_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("import") << QStringList{QStringLiteral("import"), QStringLiteral("in.csv"), QStringLiteral("t.pdb"),
+                                           QStringLiteral("--force")};
+    QTest::newRow("create") << QStringList{QStringLiteral("create"), QStringLiteral("t.pdb"), QStringLiteral("A:Long"),
+                                           QStringLiteral("--force")};
+}
+
+void TestCliCommands::ForceRefusesAReadOnlyTarget() {
+    QFETCH(QStringList, args);
+    TempDir dir;
+    const QString path = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("in.csv")), "A\n1\n"));
+    QVERIFY(TempDir::WriteAll(path, "keep me"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const ToolRun refused = ToolRun::Start(args, dir.Path(QString()));
+    QCOMPARE(refused.status, 1);
+    QCOMPARE(refused.err, QStringLiteral("quillmark-pdb %1: t.pdb is read-only; it is not replaced\n").arg(args[0]));
+    QCOMPARE(ReadFile(path), QByteArray("keep me"));
+    QCOMPARE(FolderEntries(dir.Path(QString())), (QStringList{QStringLiteral("in.csv"), QStringLiteral("t.pdb")}));
+
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const ToolRun replaced = ToolRun::Start(args, dir.Path(QString()));
+    QVERIFY2(replaced.status == 0, qPrintable(replaced.err));
+    QCOMPARE(FieldTypes(path), QStringList{QStringLiteral("A:Long")});
+}
+
+// check and info read regular files only, opened without waiting, and a file broken at its
+// start is refused without reading the rest: a named pipe, a device or a large sparse file
+// gets its answer at once and in little memory.
+void TestCliCommands::OnlyRegularFilesAreRead_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    for (const char* command : {"check", "info"}) {
+        const QString c = QString::fromLatin1(command);
+        const QString prefix = c == QLatin1String("check")
+                                   ? QStringLiteral("x.pdb: invalid at offset 52: ")
+                                   : QStringLiteral("x.pdb is not a valid database: offset 52: ");
+        QTest::addRow("%s, named pipe", command)
+            << c << QStringLiteral("pipe")
+            << QStringLiteral("cannot read x.pdb: it is a named pipe, not a regular file");
+        QTest::addRow("%s, link to /dev/zero", command)
+            << c << QStringLiteral("zero") << QStringLiteral("cannot read x.pdb: it is a device, not a regular file");
+        QTest::addRow("%s, 3 GB sparse file", command)
+            << c << QStringLiteral("sparse") << prefix + QStringLiteral("appInfoID is 0: the file has no schema block");
+        QTest::addRow("%s, 3 GB file with a valid start", command)
+            << c << QStringLiteral("long")
+            << prefix.left(prefix.indexOf(QLatin1String("52"))) +
+                   QStringLiteral("2147483647: the file has 3000000000 bytes, "
+                                  "more than the 2147483647 this program reads");
+        QTest::addRow("%s, 1 GB file past its last record", command)
+            << c << QStringLiteral("tail")
+            << prefix.left(prefix.indexOf(QLatin1String("52"))) +
+                   QStringLiteral("%1: record 1's data is %2 bytes long, more than 65535");
+    }
+}
+
+void TestCliCommands::OnlyRegularFilesAreRead() {
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    TempDir dir;
+    const QString path = dir.Path(QStringLiteral("x.pdb"));
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qint64 size = 3000000000LL;
+        if (kind != QLatin1String("sparse")) {
+            // One record of one Byte field: valid up to its data, then a long run of zeros.
+            PdbFixture f;
+            f.AddField(QStringLiteral("B"), PdbFixture::Byte);
+            f.AddRecord({1});
+            QVERIFY(file.write(f.Build()) > 0);
+            if (kind == QLatin1String("tail")) {
+                size = 1000000000LL;
+                const quint32 offset = PdbFixture::RecordOffset(f.Build(), 0);
+                message = message.arg(offset).arg(size - offset);
+            }
+        }
+        QVERIFY(file.resize(size));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const ToolRun run = ToolRun::Limited({command, QStringLiteral("x.pdb")}, dir.Path(QString()), 20000, 400 << 20);
+    QVERIFY2(timer.elapsed() < 15000, "the command did not end at once");
+    QCOMPARE(run.status, 1);
+    QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+}
+
+// A target's name may take all 255 bytes a file name has: the new file is first written under
+// a short temporary name beside it.
+void TestCliCommands::LongFileNames_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("length");
+    for (const char* command : {"create", "import"}) {
+        for (int length : {244, 250, 255})
+            QTest::addRow("%s, %d bytes", command, length) << QString::fromLatin1(command) << length;
+    }
+}
+
+void TestCliCommands::LongFileNames() {
+    QFETCH(QString, command);
+    QFETCH(int, length);
+    TempDir dir;
+    const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".pdb");
+    QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("in.csv")), "A\n1\n"));
+    const QStringList args = command == QLatin1String("create") ? QStringList{command, name, QStringLiteral("A:Long")}
+                                                                : QStringList{command, QStringLiteral("in.csv"), name};
+    const ToolRun run = ToolRun::Start(args, dir.Path(QString()));
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(FieldTypes(dir.Path(name)), QStringList{QStringLiteral("A:Long")});
+    QCOMPARE(FolderEntries(dir.Path(QString())), (QStringList{QStringLiteral("in.csv"), name}));
 }
 
 void TestCliCommands::CreateRefusesToOverwrite() {

@@ -3,9 +3,7 @@
 #include "Commands.h"
 #include "Console.h"
 
-#include "pdb/format/PdbDecoder.h"
-
-#include <QFile>
+#include "pdb/format/PdbFileLoader.h"
 
 namespace pdbtool {
 
@@ -19,16 +17,16 @@ int RunCheck(const CommandLine& xArgs) {
         return UsageError(kName, QStringLiteral("missing the database FILE"));
     int status = kExitOk;
     for (const QString& path : args) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(path), file.errorString()));
+        const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Load(path);
+        if (!read.error.isEmpty()) {
+            status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(path), read.error));
             continue;
         }
-        pdb::PdbProblem problem;
-        if (const auto table = pdb::PdbDecoder::Decode(file.readAll(), &problem)) {
+        const pdb::PdbProblem& problem = read.problem;
+        if (const auto& table = read.table) {
             PrintOut(QStringLiteral("%1: valid (%2, %3)")
-                         .arg(ShownEscaped(path), Counted(table->records.size(), QStringLiteral("record")),
-                              Counted(table->fields.size(), QStringLiteral("field"))));
+                         .arg(ShownEscaped(path), Counted(qint64(table->records.size()), QStringLiteral("record")),
+                              Counted(qint64(table->fields.size()), QStringLiteral("field"))));
         } else {
             PrintOut(QStringLiteral("%1: invalid at offset %2: %3")
                          .arg(ShownEscaped(path))

@@ -3,9 +3,8 @@
 #include "Console.h"
 
 #include "pdb/format/FieldTypes.h"
-#include "pdb/format/PdbDecoder.h"
+#include "pdb/format/PdbFileLoader.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,19 +68,18 @@ int RunInfo(const CommandLine& xArgs) {
     if (args.size() != 1)
         return UsageError(kName, args.isEmpty() ? QStringLiteral("missing the database FILE")
                                                 : QStringLiteral("give one database FILE"));
-    QFile file(args[0]);
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(args[0]), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    pdb::PdbProblem problem;
-    const auto table = pdb::PdbDecoder::Decode(bytes, &problem);
+    const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Load(args[0]);
+    if (!read.error.isEmpty())
+        return Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(args[0]), read.error));
+    const pdb::PdbProblem& problem = read.problem;
+    const auto& table = read.table;
     if (!table)
         return Fail(kName, QStringLiteral("%1 is not a valid database: offset %2: %3")
                                .arg(ShownEscaped(args[0]))
                                .arg(problem.offset)
                                .arg(ShownEscaped(problem.rule)));
-    PrintOut(xArgs.Has(QStringLiteral("json")) ? AsJson(args[0], bytes.size(), *table)
-                                               : AsText(args[0], bytes.size(), *table));
+    PrintOut(xArgs.Has(QStringLiteral("json")) ? AsJson(args[0], read.size, *table)
+                                               : AsText(args[0], read.size, *table));
     return kExitOk;
 }
 

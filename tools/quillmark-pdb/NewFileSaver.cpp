@@ -47,6 +47,16 @@ bool WriteAll(int xFd, const QByteArray& xBytes) {
     return true;
 }
 
+// A file without any write permission bit counts as read-only even for a user (such as root)
+// whom the system would let write, as the engine counts it.
+bool IsReadOnly(const QString& xPath) {
+    const QByteArray path = QFile::encodeName(xPath);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0;
+}
+
 void SyncFolder(const QString& xFolder) {
     const int fd = ::open(QFile::encodeName(xFolder).constData(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
@@ -72,10 +82,15 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
         xError = QStringLiteral("%1 already exists (--force replaces it)").arg(xPath);
         return false;
     }
+    if (IsReadOnly(xPath)) {
+        xError = QStringLiteral("%1 is read-only; it is not replaced").arg(xPath);
+        return false;
+    }
 
-    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.tmp"));
+    // A short name of fixed length, so a target name of any allowed length has room beside it.
+    QTemporaryFile temp(folder + QStringLiteral("/.qm-new-XXXXXXXX.tmp"));
     temp.setAutoRemove(true);
-    if (!temp.open()) {
+    if (!temp.open() || temp.fileName().isEmpty()) {
         xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.errorString());
         return false;
     }

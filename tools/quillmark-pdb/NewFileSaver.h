@@ -9,8 +9,9 @@ namespace pdbtool {
 
 class NewFileSaver {
 public:
-    // Refuses an existing target unless xReplace. On failure xError says why and nothing
-    // is left behind: no temporary file, the old target (if any) untouched.
+    // Refuses an existing target unless xReplace, and a read-only one in any case. On failure
+    // xError says why and nothing is left behind: no temporary file, the old target (if any)
+    // untouched.
     static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError);
 };
 

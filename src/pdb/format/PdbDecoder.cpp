@@ -25,16 +25,44 @@ QString Quoted(const QString& xName) {
 
 } // namespace
 
-PdbDecoder::PdbDecoder(const QByteArray& xBytes, PdbProblem* xProblem)
-    : bytes_(xBytes), p_(xBytes.constData()), size_(xBytes.size()), problem_(xProblem),
-      t_(std::make_unique<PdbTable>()) {}
+namespace {
+
+// The largest schema block: its head and 255 descriptors with names of 255 bytes.
+constexpr qint64 kMaxSchemaSize = kSchemaHeadSize + kMaxFields * (2 + kMaxNameBytes);
+
+} // namespace
+
+PdbDecoder::PdbDecoder(const QByteArray& xBytes, qint64 xFileSize, PdbProblem* xProblem)
+    : bytes_(xBytes), p_(xBytes.constData()), size_(xFileSize), problem_(xProblem), t_(std::make_unique<PdbTable>()) {}
 
 std::unique_ptr<PdbTable> PdbDecoder::Decode(const QByteArray& xBytes, PdbProblem* xProblem) {
-    PdbDecoder d(xBytes, xProblem);
-    if (!d.ReadHeader() || !d.ReadRecordList() || !d.ReadRecords())
+    return Decode(xBytes, xBytes.size(), xProblem);
+}
+
+std::unique_ptr<PdbTable> PdbDecoder::Decode(const QByteArray& xStart, qint64 xFileSize, PdbProblem* xProblem) {
+    PdbDecoder d(xStart, xFileSize, xProblem);
+    if (!d.ReadHeader() || !d.CheckRecordList() || !d.ReadRecordList() || !d.ReadRecords())
         return nullptr;
-    d.t_->file = xBytes;
+    // Only a file whose bytes were all read decodes: anything longer breaks a rule.
+    Q_ASSERT(xStart.size() == xFileSize);
+    d.t_->file = xStart;
     return std::move(d.t_);
+}
+
+bool PdbDecoder::CheckStart(const QByteArray& xStart, qint64 xFileSize, PdbProblem* xProblem) {
+    PdbDecoder d(xStart, xFileSize, xProblem);
+    return d.ReadHeader() && d.CheckRecordList();
+}
+
+qint64 PdbDecoder::NeededBytes(const QByteArray& xStart, qint64 xFileSize) {
+    const char* p = xStart.constData();
+    const quint32 count = ReadU16(p + 76);
+    if (count == 0)
+        return qMin(xFileSize, qint64(ReadU32(p + 52)) + kMaxSchemaSize);
+    const char* last = p + kHeaderSize + kEntrySize * (count - 1);
+    if (quint8(last[4]) & kAttrDelete)
+        return xFileSize;
+    return qMin(xFileSize, qint64(ReadU32(last)) + qint64(kMaxRecordSize));
 }
 
 bool PdbDecoder::Fail(qint64 xOffset, const QString& xRule) {
@@ -75,9 +103,9 @@ bool PdbDecoder::ReadHeader() {
         return Fail(52,
                     QStringLiteral("appInfoID %1 points past the end of the file (%2 bytes)").arg(appInfo_).arg(size));
     if (size > kMaxFileSize)
-        return Fail(size, QStringLiteral("the file has %1 bytes, more than the %2 a database file is read with")
-                              .arg(size)
-                              .arg(kMaxFileSize));
+        return Fail(
+            kMaxFileSize,
+            QStringLiteral("the file has %1 bytes, more than the %2 this program reads").arg(size).arg(kMaxFileSize));
     h.name = bytes_.left(kNameSize);
     h.version = ReadU16(p_ + 34);
     h.creationDate = ReadU32(p_ + 36);
@@ -90,7 +118,7 @@ bool PdbDecoder::ReadHeader() {
     return true;
 }
 
-bool PdbDecoder::ReadRecordList() {
+bool PdbDecoder::CheckRecordList() {
     // Offsets: the first at or after the schema block, none decreasing, none past the end;
     // unique IDs nonzero and distinct.
     quint32 bad = count_;
@@ -106,9 +134,10 @@ bool PdbDecoder::ReadRecordList() {
     }
     if (DuplicateIdFault(bad))
         return false;
-    if (bad < count_)
-        return EntryFault(bad, previous);
+    return bad == count_ || EntryFault(bad, previous);
+}
 
+bool PdbDecoder::ReadRecordList() {
     auto& records = t_->records;
     records.reserve(count_);
     for (quint32 i = 0; i < count_; ++i) {

@@ -23,12 +23,23 @@ public:
     // The decoded table, or null with xProblem (when given) filled. Every size and offset is
     // checked against the file before use; nothing is formatted unless a rule is broken.
     static std::unique_ptr<PdbTable> Decode(const QByteArray& xBytes, PdbProblem* xProblem = nullptr);
+    // The same for the first bytes of a file of xFileSize bytes, at least as many as
+    // NeededBytes() asks for: a file longer than that breaks a rule, which the first bytes tell.
+    static std::unique_ptr<PdbTable> Decode(const QByteArray& xStart, qint64 xFileSize, PdbProblem* xProblem);
+
+    // Checks the header and the record list (xStart holds at least the header and, when the
+    // header is whole, the record list) against the file's size; false with xProblem filled.
+    static bool CheckStart(const QByteArray& xStart, qint64 xFileSize, PdbProblem* xProblem);
+    // After CheckStart: how many of the file's first bytes a decode reads. The largest valid
+    // file is no longer unless its last record is marked deleted (whose data is not checked).
+    static qint64 NeededBytes(const QByteArray& xStart, qint64 xFileSize);
 
 private:
-    PdbDecoder(const QByteArray& xBytes, PdbProblem* xProblem);
+    PdbDecoder(const QByteArray& xBytes, qint64 xFileSize, PdbProblem* xProblem);
 
     bool Fail(qint64 xOffset, const QString& xRule);
     bool ReadHeader();
+    bool CheckRecordList();
     bool ReadRecordList();
     bool EntryFault(quint32 xIndex, quint32 xPrevious);
     bool DuplicateIdFault(quint32 xBefore);

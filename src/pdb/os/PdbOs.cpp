@@ -1,16 +1,18 @@
 // POSIX and Windows implementations of the engine's OS layer.
 #include "pdb/os/PdbOs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,38 +22,85 @@ namespace pdb::os {
 
 namespace {
 
-FaultHook& Hook()
-{
-    static FaultHook hook;
-    return hook;
+struct Fault {
+    FaultHook hook;
+    int error = EIO;
+};
+
+Fault& TheFault() {
+    static Fault fault;
+    return fault;
 }
 
-bool Faulted(WriteStep xStep)
-{
-    return Hook() && Hook()(xStep);
+// The longest file name the file systems we write to take.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// Sixteen hex digits that stand for the database's file name in the names of its helper files,
+// the same in every process.
+QString NameTag(const QString& xPath) {
+    const QByteArray name = QFile::encodeName(QFileInfo(xPath).fileName());
+    return QString::fromLatin1(QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-QString TempNameBeside(const QString& xPath)
-{
-    return xPath + QStringLiteral(".tmp-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+// A new file's name beside the database: short and of fixed length, so a database name of any
+// allowed length has room for it.
+QString TempNameBeside(const QString& xPath) {
+    return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1-%2.tmp")
+                                               .arg(NameTag(xPath))
+                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+// The names of the temporary files that writes of this file make: today's, and before them
+// "<file>.tmp-" and eight hex digits.
+bool IsTempNameOf(const QString& xName, const QString& xTag, const QString& xFileName) {
+    static const QRegularExpression current(QStringLiteral("^\\.qm-([0-9a-f]{16})-[0-9a-f]{8}\\.tmp$"));
+    static const QRegularExpression earlier(QStringLiteral("^(.+)\\.tmp-[0-9a-f]{8}$"));
+    const QRegularExpressionMatch now = current.match(xName);
+    if (now.hasMatch())
+        return now.captured(1) == xTag;
+    const QRegularExpressionMatch before = earlier.match(xName);
+    return before.hasMatch() && before.captured(1) == xFileName;
 }
 
 } // namespace
 
-void SetFaultHook(FaultHook xHook)
-{
-    Hook() = std::move(xHook);
+void SetFaultHook(FaultHook xHook, int xError) {
+    TheFault().hook = std::move(xHook);
+    TheFault().error = xError;
 }
 
-std::unique_ptr<QLockFile> LockBeside(const QString& xPath, int xTimeoutMs)
-{
-    auto lock = std::make_unique<QLockFile>(xPath + QStringLiteral(".lock"));
-    // The lock is held for milliseconds; one older than this was left by a hung or dead writer.
-    // A lock of a process that no longer runs is taken over at once by QLockFile.
-    lock->setStaleLockTime(5000);
-    if (!lock->tryLock(xTimeoutMs))
-        return nullptr;
-    return lock;
+bool Faulted(WriteStep xStep) {
+    const Fault& fault = TheFault();
+    if (!fault.hook || !fault.hook(xStep))
+        return false;
+    errno = fault.error;
+    return true;
+}
+
+bool IsNoSpace(int xError) {
+#ifdef EDQUOT
+    if (xError == EDQUOT)
+        return true;
+#endif
+    return xError == ENOSPC;
+}
+
+QString LockNameBeside(const QString& xPath) {
+    const QString lock = xPath + QStringLiteral(".lock");
+    if (QFile::encodeName(QFileInfo(lock).fileName()).size() <= kMaxFileNameBytes)
+        return lock;
+    return QFileInfo(xPath).dir().filePath(QStringLiteral(".qm-%1.lock").arg(NameTag(xPath)));
+}
+
+void RemoveLeftTemporaryFiles(const QString& xPath) {
+    const QFileInfo file(xPath);
+    const QString tag = NameTag(xPath);
+    QDir folder = file.dir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (IsTempNameOf(name, tag, file.fileName()))
+            folder.remove(name);
+    }
 }
 
 #ifdef Q_OS_WIN
@@ -81,43 +130,49 @@ bool IsWritable(const QString& xPath)
     return file.isWritable() && folder.isWritable();
 }
 
-bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
-{
+WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     const QString temp = TempNameBeside(xPath);
     const auto wTemp = QDir::toNativeSeparators(temp);
     const auto wPath = QDir::toNativeSeparators(xPath);
+    auto result = [](bool xNoSpace) { return xNoSpace ? WriteResult::NoSpace : WriteResult::Failed; };
+    auto diskFull = [] {
+        const DWORD e = GetLastError();
+        return e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL;
+    };
     if (Faulted(WriteStep::CreateTemp))
-        return false;
+        return result(IsNoSpace(errno));
     HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()), GENERIC_WRITE, 0, nullptr,
                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return false;
-    auto fail = [&] {
+        return result(diskFull());
+    auto fail = [&](bool xNoSpace) {
         CloseHandle(h);
         DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
-        return false;
+        return result(xNoSpace);
     };
     qsizetype done = 0;
     while (done < xBytes.size()) {
         if (Faulted(WriteStep::Write))
-            return fail();
+            return fail(IsNoSpace(errno));
         DWORD n = 0;
         const DWORD chunk = DWORD(qMin<qsizetype>(xBytes.size() - done, 1 << 24));
         if (!WriteFile(h, xBytes.constData() + done, chunk, &n, nullptr) || n == 0)
-            return fail();
+            return fail(diskFull());
         done += n;
     }
-    if (Faulted(WriteStep::Flush) || !FlushFileBuffers(h))
-        return fail();
+    if (Faulted(WriteStep::Flush))
+        return fail(IsNoSpace(errno));
+    if (!FlushFileBuffers(h))
+        return fail(diskFull());
     CloseHandle(h);
     if (Faulted(WriteStep::Rename)
         || !MoveFileExW(reinterpret_cast<const wchar_t*>(wTemp.utf16()),
                         reinterpret_cast<const wchar_t*>(wPath.utf16()),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
-        return false;
+        return WriteResult::Failed;
     }
-    return true;
+    return WriteResult::Done;
 }
 
 #else
@@ -168,10 +223,8 @@ bool WriteAll(int xFd, const QByteArray& xBytes)
 {
     qsizetype done = 0;
     while (done < xBytes.size()) {
-        if (Faulted(WriteStep::Write)) {
-            errno = EIO;
+        if (Faulted(WriteStep::Write))
             return false;
-        }
         const ssize_t n = ::write(xFd, xBytes.constData() + done, size_t(qMin<qsizetype>(xBytes.size() - done, 1 << 24)));
         if (n < 0 && errno == EINTR)
             continue;
@@ -201,21 +254,27 @@ bool IsWritable(const QString& xPath)
         && PathWritable(QFile::encodeName(QFileInfo(xPath).absolutePath()));
 }
 
-bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
-{
+WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     const QByteArray path = QFile::encodeName(xPath);
     const QByteArray temp = QFile::encodeName(TempNameBeside(xPath));
+    // The result of a failed step, from its errno, once the temporary file is gone.
+    auto failed = [&temp](bool xRemove) {
+        const int error = errno;
+        if (xRemove)
+            ::unlink(temp.constData());
+        return IsNoSpace(error) ? WriteResult::NoSpace : WriteResult::Failed;
+    };
     if (Faulted(WriteStep::CreateTemp))
-        return false;
+        return failed(false);
     struct stat st;
     const mode_t mode = ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return failed(false);
     auto fail = [&] {
+        const WriteResult result = failed(true);
         ::close(fd);
-        ::unlink(temp.constData());
-        return false;
+        return result;
     };
     // The new file keeps the old one's permissions.
     ::fchmod(fd, mode);
@@ -223,16 +282,12 @@ bool ReplaceFile(const QString& xPath, const QByteArray& xBytes)
         return fail();
     if (Faulted(WriteStep::Flush) || ::fsync(fd) != 0)
         return fail();
-    if (::close(fd) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    if (Faulted(WriteStep::Rename) || ::rename(temp.constData(), path.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
+    if (::close(fd) != 0)
+        return failed(true);
+    if (Faulted(WriteStep::Rename) || ::rename(temp.constData(), path.constData()) != 0)
+        return failed(true);
     FlushFolder(xPath);
-    return true;
+    return WriteResult::Done;
 }
 
 #endif

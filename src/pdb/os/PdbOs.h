@@ -6,22 +6,27 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 class QFile;
-class QLockFile;
 
 namespace pdb::os {
 
-// The steps of ReplaceFile, in order; the fault hook can fail any of them.
-enum class WriteStep { CreateTemp, Write, Flush, Rename };
+// The steps of a write, in order; the fault hook can fail any of them.
+enum class WriteStep { Lock, CreateTemp, Write, Flush, Rename };
 
-// Test seam: called before each step of ReplaceFile; returning true makes that step fail
-// as the platform call would. An empty hook (the default) fails nothing. Not thread-safe:
-// tests set it while no write runs.
+// Test seam: called before each step of a write; returning true makes that step fail as the
+// platform call would, with the error xError (EIO by default, ENOSPC for a full disk). An
+// empty hook (the default) fails nothing. Not thread-safe: tests set it while no write runs.
 using FaultHook = std::function<bool(WriteStep)>;
-void SetFaultHook(FaultHook xHook);
+void SetFaultHook(FaultHook xHook, int xError = EIO);
+// For the layer's own steps: true (with errno set) when the hook fails this step.
+bool Faulted(WriteStep xStep);
+
+// True for the errors of a full disk or an exhausted quota.
+bool IsNoSpace(int xError);
 
 // What tells one version of a file from another without reading it: a rename-replace
 // gives a new inode, any write a new size or modification time.
@@ -41,13 +46,20 @@ FileStamp StampOf(const QFile& xFile);
 // permission bit counts as read-only even for a user (such as root) whom the system would let write.
 bool IsWritable(const QString& xPath);
 
-// The exclusive lock "<file>.lock" beside the file; null when another writer holds it
-// past the timeout. A lock whose owner process died is taken over.
-std::unique_ptr<QLockFile> LockBeside(const QString& xPath, int xTimeoutMs);
+// The lock file beside the file: "<file>.lock", or for a name too long to take ".lock", a
+// short name made from the file's.
+QString LockNameBeside(const QString& xPath);
 
-// Replaces the file with xBytes: writes a new file in the same folder, flushes it to stable
-// storage, renames it over the old one and flushes the folder. On failure the old file is
-// untouched and the new one removed; returns false.
-bool ReplaceFile(const QString& xPath, const QByteArray& xBytes);
+// Removes what a write of this file that was killed midway left: its temporary files beside
+// it (this program's names for this file only, never a link's target). Call only while holding
+// the file's lock, when no live writer of the file has one.
+void RemoveLeftTemporaryFiles(const QString& xPath);
+
+enum class WriteResult { Done, NoSpace, Failed };
+
+// Replaces the file with xBytes: writes a new file in the same folder (under a short name of
+// fixed length), flushes it to stable storage, renames it over the old one and flushes the
+// folder. On failure the old file is untouched and the new one removed.
+WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes);
 
 } // namespace pdb::os

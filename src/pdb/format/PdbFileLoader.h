@@ -1,0 +1,32 @@
+// Reads a database file from disk for decoding: regular files only, opened without blocking
+// (a named pipe or a device is refused, not waited on), and in stages, the header and record
+// list first, so a file broken at its start is refused at once and no more is read than a
+// valid file of that record list can hold.
+#pragma once
+
+#include "pdb/format/PdbDecoder.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QFile;
+
+namespace pdb {
+
+class PdbFileLoader {
+public:
+    struct Result {
+        std::unique_ptr<PdbTable> table; // the decoded table, or null
+        PdbProblem problem;              // the first rule broken, when the file was read
+        QString error;                   // why the file could not be read, when it was not
+        qint64 size = 0;                 // the file's size
+    };
+
+    static Result Load(const QString& xPath);
+    // The staged read and decode of a regular file open for reading, of xSize bytes.
+    static Result Read(QFile& xFile, qint64 xSize);
+};
+
+} // namespace pdb
