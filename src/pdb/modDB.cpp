@@ -561,9 +561,10 @@ Boolean RecordExists(qint32 xRecordID) {
 QString FieldText(qint32 xRecordID, qint32 xNroCampo) {
     if (xNroCampo < 0 || xNroCampo >= FieldCount() || RecordExists(xRecordID) == False)
         return QString();
-    std::u16string text;
-    AppendFieldText(text, xNroCampo, KindOf(TypeNameOf(xNroCampo)), false);
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+    LineBuffer<char16_t> text;
+    AppendFieldText(text, xNroCampo, KindOf(TypeNameOf(xNroCampo)), false, LineStyle::Record,
+                    textforms::CurrentForms());
+    return QString(reinterpret_cast<const QChar*>(text.Begin()), qsizetype(text.Size()));
 }
 
 QString WriteFailure() {
