@@ -332,6 +332,58 @@ void Find(benchmark::State& state, int xCol, bool xNumeric) {
 void BM_FindText(benchmark::State& state) { Find(state, 0, false); }    // Name
 void BM_FindNumber(benchmark::State& state) { Find(state, 6, true); }   // Points
 
+// The peak memory of the process from a freshly opened sample through one of every command
+// (add, delete, change a value, sort, find twice, delete all), with no floor running beside.
+void BM_PeakMemoryOfEveryCommand(benchmark::State& state) {
+    for (auto _ : state) {
+        gExplorer.reset();
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) { // resets the peak (VmHWM)
+            state.SkipWithError("the peak memory cannot be reset here");
+            return;
+        }
+        clear.close();
+        const double start = benchfloor::Now(benchfloor::Clock::Wall);
+        Explorer& e = Shared();
+        e.window->grdPDB->SetRow(e.Records());
+        RunCommand(QStringLiteral("Eliminar"));
+        RunCommand(QStringLiteral("Agregar"));
+        e.window->grdPDB->SetRow(3);
+        e.window->grdPDB->SetCol(5);
+        RunCommand(QStringLiteral("Modificar"), [](QWidget* xDialog) {
+            auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+            d->txtValorNuevo->setText(QStringLiteral("7"));
+            d->ButtonClick(QStringLiteral("Aceptar"));
+        });
+        RunCommand(QStringLiteral("Ordenar"), [](QWidget* xDialog) {
+            auto* d = qobject_cast<frmOrdenar*>(xDialog);
+            for (const char* name : {"City", "Name"}) {
+                d->lstDisponibles->setCurrentItem(d->lstDisponibles->findItems(QLatin1String(name), Qt::MatchExactly).first());
+                d->cmdAgregar->click();
+            }
+            d->ButtonClick(QStringLiteral("Ordenar"));
+        });
+        for (int col : {0, 6}) {
+            const QString wanted = e.window->grdPDB->TextMatrix(100, col);
+            RunCommand(QStringLiteral("Buscar"), [col, wanted](QWidget* xDialog) {
+                auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
+                d->Cmb_Columnas->setCurrentIndex(col);
+                d->Txt_Valor->setText(wanted);
+                d->ButtonClick(QStringLiteral("Buscar"));
+                if (d->isVisible())
+                    d->reject();
+            });
+        }
+        e.window->grdPDB->SetRow(1);
+        RunCommand(QStringLiteral("EliminarTodos"));
+        state.SetIterationTime(benchfloor::Now(benchfloor::Clock::Wall) - start);
+        Report(state);
+        if (e.Records() != 0)
+            state.SkipWithError("the commands did not all run");
+    }
+    Shared().Reset();
+}
+
 void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBench); }
 
 BENCHMARK(BM_AddRecord)->Apply(Options);
@@ -341,6 +393,7 @@ BENCHMARK(BM_ChangeOneValue)->Apply(Options);
 BENCHMARK(BM_FindText)->Apply(Options);
 BENCHMARK(BM_FindNumber)->Apply(Options);
 BENCHMARK(BM_DeleteAll)->Apply(Options);
+BENCHMARK(BM_PeakMemoryOfEveryCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
