@@ -22,9 +22,12 @@ inline FloorRows GridRows(const FloorText& xFloor, const FloorText::Forms& xForm
     rows.lines.resize(n);
     rows.ends.reserve(n * cols);
     rows.ids.reserve(n);
+    std::string scratch;
     for (std::size_t r = 0; r < n; ++r) {
+        scratch.clear();
+        xFloor.AppendLine(scratch, r, '\t', xForms);
         std::string& line = rows.lines[r];
-        xFloor.AppendLine(line, r, '\t', xForms);
+        line = scratch; // sized to the line, as a grid would keep it
         for (std::size_t i = 0; i < line.size(); ++i)
             if (line[i] == '\t')
                 rows.ends.push_back(std::uint32_t(i));

@@ -1,6 +1,7 @@
 // The access layer on the 65,535-record sample: open and read every record line, as the
 // explorer (tab) and the comma-delimited export do, beside the floor reading the same file and
-// forming the same lines (checked byte for byte before timing). Process CPU time.
+// forming the same lines (checked byte for byte before timing), process CPU time; and a
+// one-value change with its close, beside the floor's read, patch and atomic rewrite.
 #include "FloorRatio.h"
 
 #include "fixtures/FloorText.h"
@@ -8,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -80,6 +83,42 @@ void BM_OpenReadAllLinesTab(benchmark::State& state) { ReadAllLines(state, "en_U
 void BM_OpenReadAllLinesComma(benchmark::State& state) { ReadAllLines(state, "en_US", ','); }
 void BM_OpenReadAllLinesTabGerman(benchmark::State& state) { ReadAllLines(state, "de_DE", '\t'); }
 
+// One value changed and the file closed, which rewrites it (a new file, flushed, renamed over
+// the old), beside the floor reading and checking the file, patching the value and writing it
+// the same way. Wall time: the flush is most of it.
+void BM_ChangeOneValueClose(benchmark::State& state) {
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours.pdb"));
+    const std::string floorPath = dir.filePath(QStringLiteral("floor.pdb")).toStdString();
+    FloorText sample;
+    if (!QFile::copy(kSample, ours) || !QFile::setPermissions(ours, QFile::ReadOwner | QFile::WriteOwner)
+        || !QFile::copy(kSample, QString::fromStdString(floorPath)) || !sample.ReadFile(kSample.toStdString())) {
+        state.SkipWithError("cannot copy the sample");
+        return;
+    }
+    const qint32 id = qint32(sample.Id(2));
+    benchfloor::RatioTimer timer(state, benchfloor::Clock::Wall);
+    int value = 0;
+    for (auto _ : state) {
+        const QString text = QString::number(++value % 2);
+        timer.Ours([&] {
+            if (!modDB::OpenDatabase(ours.chopped(4)) || modDB::WriteFieldValue(id, 5, text) != id)
+                state.SkipWithError("the value was not written");
+            modDB::CloseDatabase();
+        });
+        timer.Floor([&] {
+            FloorText f;
+            f.ReadFile(floorPath);
+            std::string bytes = f.Bytes();
+            const std::size_t at = f.DataOffset(2) + f.FieldOffset(2, 5);
+            bytes[at] = 0;
+            bytes[at + 1] = char(value % 2);
+            FloorText::ReplaceFile(floorPath, bytes);
+        });
+    }
+}
+
 void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBench, 3, 9); }
 
 } // namespace
@@ -87,4 +126,5 @@ void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBen
 BENCHMARK(BM_OpenReadAllLinesTab)->Apply(Options);
 BENCHMARK(BM_OpenReadAllLinesComma)->Apply(Options);
 BENCHMARK(BM_OpenReadAllLinesTabGerman)->Apply(Options);
+BENCHMARK(BM_ChangeOneValueClose)->Apply(Options);
 BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <array>
+#include <memory>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -131,6 +132,48 @@ struct FormText {
     }
 };
 
+// Recent texts of date or time parts, for tables whose days and times repeat: a slot per key
+// (a day number, or seconds into the day) modulo its size.
+template <class Ch> class TextCache {
+public:
+    // Puts the kept text of xKey at xOut and moves xOut past it; false when it is not kept.
+    bool Put(qint64 xKey, Ch*& xOut) const {
+        const Slot& slot = slots_[Index(xKey)];
+        if (slot.length < 0 || slot.key != xKey)
+            return false;
+        xOut = std::copy_n(slot.text, slot.length, xOut);
+        return true;
+    }
+    void Keep(qint64 xKey, const Ch* xText, qsizetype xLength) {
+        if (xLength > kMaxText)
+            return;
+        Slot& slot = slots_[Index(xKey)];
+        slot.key = xKey;
+        slot.length = int(xLength);
+        std::copy_n(xText, xLength, slot.text);
+    }
+
+private:
+    static constexpr int kSlots = 4096;
+    static constexpr int kMaxText = 30;
+    struct Slot {
+        qint64 key = 0;
+        int length = -1;
+        Ch text[kMaxText];
+    };
+    static int Index(qint64 xKey) { return int(quint64(xKey) % kSlots); }
+    std::array<Slot, kSlots> slots_;
+};
+
+struct TextCaches {
+    TextCache<char16_t> days16, times16;
+    TextCache<char> days8, times8;
+    TextCache<char16_t>& Days(char16_t) { return days16; }
+    TextCache<char16_t>& Times(char16_t) { return times16; }
+    TextCache<char>& Days(char) { return days8; }
+    TextCache<char>& Times(char) { return times8; }
+};
+
 struct LocaleForms {
     QLocale locale;
     QString dateFormat;  // short date, four-digit year
@@ -141,6 +184,9 @@ struct LocaleForms {
     std::array<FormText, 8> dayShort, dayLong;
     FormText am, pm, amLower, pmLower, point;
     QString decimalPoint;
+    bool dateUsesTime = false; // the date pattern shows a part of the time of day
+    bool timeUsesDate = false; // the time pattern shows a part of the date
+    std::unique_ptr<TextCaches> caches = std::make_unique<TextCaches>(); // made anew with the forms
 };
 
 const LocaleForms& CurrentForms() {
@@ -172,6 +218,10 @@ const LocaleForms& CurrentForms() {
     forms.pmLower = current.pmText().toLower();
     forms.decimalPoint = current.decimalPoint();
     forms.point = forms.decimalPoint;
+    for (const Token& t : forms.date)
+        forms.dateUsesTime |= t.kind >= Token::Hour24;
+    for (const Token& t : forms.time)
+        forms.timeUsesDate |= t.kind != Token::Literal && t.kind < Token::Hour24;
     ready = true;
     return forms;
 }
@@ -284,6 +334,22 @@ void Split(double xDate, qint64& xDays, qint64& xSeconds) {
 template <class Ch> Ch* PutDateIn(Ch* xOut, double xDate, const LocaleForms& xForms) {
     qint64 days = 0, seconds = 0;
     Split(xDate, days, seconds);
+    const bool hasDay = days != 0, hasTime = seconds != 0;
+    TextCache<Ch>& dayTexts = xForms.caches->Days(Ch());
+    TextCache<Ch>& timeTexts = xForms.caches->Times(Ch());
+    // Each part's text depends on its own numbers only, unless its pattern shows the other's.
+    const bool partsApart = !xForms.dateUsesTime && !xForms.timeUsesDate;
+    const Ch* const start = xOut;
+    if (hasDay && partsApart && dayTexts.Put(days, xOut)) {
+        if (!hasTime)
+            return xOut;
+        *xOut++ = Ch(' ');
+        if (timeTexts.Put(seconds, xOut))
+            return xOut;
+    } else if (!hasDay && partsApart && timeTexts.Put(seconds, xOut)) {
+        return xOut;
+    }
+    xOut = const_cast<Ch*>(start);
     DateParts p{};
     const qint64 unixDay = days + kOleEpochUnixDay;
     CivilFromDays(unixDay, p.y, p.mo, p.d);
@@ -291,14 +357,20 @@ template <class Ch> Ch* PutDateIn(Ch* xOut, double xDate, const LocaleForms& xFo
     p.h = int(seconds / 3600);
     p.mi = int(seconds / 60 % 60);
     p.s = int(seconds % 60);
-    const bool hasDay = days != 0, hasTime = seconds != 0;
     Ch* const limit = xOut + kMaxDateChars;
-    if (hasDay)
+    if (hasDay) {
+        Ch* const dayStart = xOut;
         xOut = Render(xOut, limit, xForms.date, xForms, p);
+        if (partsApart)
+            dayTexts.Keep(days, dayStart, xOut - dayStart);
+    }
     if (hasTime || !hasDay) {
         if (hasDay)
             *xOut++ = Ch(' ');
+        Ch* const timeStart = xOut;
         xOut = Render(xOut, limit, xForms.time, xForms, p);
+        if (partsApart)
+            timeTexts.Keep(seconds, timeStart, xOut - timeStart);
     }
     return xOut;
 }

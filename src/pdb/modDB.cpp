@@ -82,23 +82,26 @@ FieldKind KindOf(const QString& xType) {
     }
 }
 
-// The field kinds of the current handle, asked of the library once for the handle's life: no
-// one can change a field's type behind an open handle.
+// What forming the current handle's lines needs, asked for once for the handle's life: the
+// fields' kinds (no one can change a field's type behind an open handle) and the locale's forms
+// (a table is read in one locale).
 struct HandleFields {
     qint32 handle = 0;
     std::vector<FieldKind> kinds;
+    const textforms::LocaleForms* forms = nullptr;
 };
 HandleFields gFields;
 
-const std::vector<FieldKind>& KindsOfCurrent() {
+const HandleFields& FieldsOfCurrent() {
     if (gFields.handle != gCurrentHandle || gCurrentHandle == 0) {
         gFields.kinds.clear();
         const qint32 count = FieldCount();
         for (qint32 i = 0; i < count; ++i)
             gFields.kinds.push_back(KindOf(TypeNameOf(i)));
+        gFields.forms = &textforms::CurrentForms();
         gFields.handle = gCurrentHandle;
     }
-    return gFields.kinds;
+    return gFields;
 }
 
 // A growing buffer of UTF-16 units or UTF-8 bytes, kept between lines: it is sized once for
@@ -268,8 +271,9 @@ bool NextRecord(qint16& xFirst) {
 // The current record's fields joined by xDelimiter, after what xOut holds.
 template <class Ch>
 void AppendLine(LineBuffer<Ch>& xOut, std::basic_string_view<Ch> xDelimiter, bool xQuote, LineStyle xStyle) {
-    const std::vector<FieldKind>& kinds = KindsOfCurrent();
-    const textforms::LocaleForms& forms = textforms::CurrentForms();
+    const HandleFields& fields = FieldsOfCurrent();
+    const std::vector<FieldKind>& kinds = fields.kinds;
+    const textforms::LocaleForms& forms = *fields.forms;
     const std::size_t lineStart = xOut.Size();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         AppendFieldText(xOut, qint32(i), kinds[i], xQuote, xStyle, forms);
@@ -404,7 +408,7 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
     const bool quote = xDelimiter == QLatin1StringView(",");
     const std::u16string_view delimiter(reinterpret_cast<const char16_t*>(xDelimiter.constData()),
                                         std::size_t(xDelimiter.size()));
-    thread_local LineBuffer<char16_t> line;
+    static LineBuffer<char16_t> line; // the access layer runs on one thread
     line.Clear();
     AppendLine(line, delimiter, quote, LineStyle::Record);
     xLine = QString(reinterpret_cast<const QChar*>(line.Begin()), qsizetype(line.Size()));
@@ -418,7 +422,7 @@ qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, 
     }
     if (!NextRecord(xFirst))
         return -1;
-    thread_local LineBuffer<char> line;
+    static LineBuffer<char> line;
     line.Clear();
     AppendLine(line, std::string_view(&xDelimiter, 1), xDelimiter == ',',
                xCommaFile ? LineStyle::CommaFile : LineStyle::Record);

@@ -202,6 +202,47 @@ private slots:
         QCOMPARE(back, value);
     }
 
+    // The texts of days and times are kept for reuse: the same value gives the same text the
+    // second time, in UTF-16 and UTF-8, after a change of locale too, and two days that share
+    // a place among the kept texts do not mix.
+    void keptDateTextsFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("before"); // formatted first, so its texts are kept
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const double march5 = MakeDate(2024, 3, 5, 7, 8, 9);
+        QTest::newRow("same value again") << "de_DE" << march5 << march5 << "05.03.2024 07:08:09";
+        QTest::newRow("same value, other locale") << "en_US" << march5 << march5 << "3/5/2024 7:08:09 AM";
+        QTest::newRow("same day, other time") << "de_DE" << march5 << MakeDate(2024, 3, 5, 19, 0, 1)
+                                              << "05.03.2024 19:00:01";
+        QTest::newRow("4096 days later, same time")
+            << "de_DE" << march5 << march5 + 4096 << "23.05.2035 07:08:09";
+        QTest::newRow("same time, another day at midnight")
+            << "de_DE" << march5 << MakeDate(2024, 3, 6, 0, 0, 0) << "06.03.2024";
+        QTest::newRow("time alone after a date") << "en_US" << march5 << MakeDate(1899, 12, 30, 7, 8, 9) << "7:08:09 AM";
+        QTest::newRow("C month names") << "C" << march5 << MakeDate(2024, 3, 5, 0, 0, 0) << "5 Mar 2024";
+    }
+
+    void keptDateTextsFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(double, before);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        // The texts kept in another locale are not taken for this one's.
+        QLocale::setDefault(QLocale(locale == QLatin1String("de_DE") ? QStringLiteral("en_US") : QStringLiteral("de_DE")));
+        FormatDate(value);
+        QLocale::setDefault(QLocale(locale));
+        FormatDate(before);
+        for (int time = 0; time < 2; ++time) {
+            QString shown = FormatDate(value);
+            shown.replace(QChar(0x202F), QLatin1Char(' '));
+            QCOMPARE(shown, text);
+            char utf8[kMaxDateChars * 3];
+            const char* end = PutDate(utf8, value, CurrentForms());
+            QCOMPARE(QByteArray(utf8, end - utf8), FormatDate(value).toUtf8());
+        }
+    }
+
     // Dates before 30 Dec 1899: the whole part is the day and the fraction's absolute value the
     // time of day, rounded to the second; a time that rounds to 24:00 is the next day's
     // midnight. The text reads back to that same second.

@@ -85,6 +85,7 @@ private slots:
     void ExportWritesTheExportModulesBytes_data();
     void ExportWritesTheExportModulesBytes();
     void ExportErrors();
+    void ExportShowsNoProgressOffATerminal();
 };
 
 void TestCliCommands::VersionAndHelp_data() {
@@ -644,11 +645,38 @@ void TestCliCommands::ExportErrors() {
     QCOMPARE(notDb.status, 1);
     QVERIFY2(notDb.err.contains(QStringLiteral(u"The file selected isn\u00B4t a PDB")), qPrintable(notDb.err));
 
+    // An existing target is named before the source is found not to be a database.
+    const ToolRun notDbExists = ToolRun::Start({QStringLiteral("export"), notPdb, target});
+    QCOMPARE(notDbExists.status, 1);
+    QVERIFY2(notDbExists.err.contains(QStringLiteral("already exists")), qPrintable(notDbExists.err));
+    QVERIFY2(!notDbExists.err.contains(QStringLiteral("PDB")), qPrintable(notDbExists.err));
+
     const ToolRun forced = ToolRun::Start({QStringLiteral("export"), pdb, target, QStringLiteral("--force")});
     QCOMPARE(forced.status, 0);
     QCOMPARE(ReadFile(target), QByteArray("A\r\n\r\n"));
     QCOMPARE(FolderEntries(dir.Path(QString())),
              (QStringList{QStringLiteral("t.csv"), QStringLiteral("t.pdb"), QStringLiteral("text.pdb")}));
+}
+
+// A long export tells its progress only to a terminal: with standard error a pipe it says
+// nothing there, and its output is the export window's.
+void TestCliCommands::ExportShowsNoProgressOffATerminal() {
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("t.pdb"));
+    QByteArray rows = "Name,N\r\n\r\n";
+    for (int i = 0; i < 6000; ++i)
+        rows += "\"row " + QByteArray::number(i) + "\"," + QByteArray::number(i) + "\r\n";
+    QVERIFY(TempDir::WriteAll(csv, rows));
+    QCOMPARE(ToolRun::Start({QStringLiteral("import"), csv, pdb}).status, 0);
+
+    const ToolRun run = ToolRun::Start({QStringLiteral("export"), pdb, dir.Path(QStringLiteral("out.txt"))});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.contains(QStringLiteral("Exported 6000 records")), qPrintable(run.out));
+    const QString direct = dir.Path(QStringLiteral("direct.txt"));
+    QVERIFY(TextExport::ExportToText(pdb, direct, QStringLiteral("\t"), QStringLiteral("test")).ok);
+    QCOMPARE(ReadFile(dir.Path(QStringLiteral("out.txt"))), ReadFile(direct));
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)
