@@ -31,6 +31,8 @@ public:
 
     // The export window and the About window (frmInicioActions.cpp).
     void AbrirConvertir();
+    // The import window, new for each use.
+    void AbrirImportar();
     void AbrirAcercaDe();
 
     // Cascade (0), tile horizontal (1) or vertical (2) the child windows.
@@ -40,6 +42,7 @@ public:
     platform::ToolbarControl* tlbOpciones;
     QMenu* mnufile;
     QAction* mnufileConvertir;
+    QAction* mnufileImportar;
     QAction* mnufileExplorar;
     QAction* mnufileSalir;
     QMenu* mnuhelp;
