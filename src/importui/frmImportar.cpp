@@ -54,18 +54,18 @@ frmImportar::~frmImportar() = default;
 
 void frmImportar::BuildControls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(ToPixels(8340, 5820));
+    client->setFixedSize(ToPixels(6780, 4260));
 
     tlbOpciones = new platform::ToolbarControl(client);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
-    tlbOpciones->setGeometry(ToPixels(0, 0, 8340, 420));
+    tlbOpciones->setGeometry(ToPixels(0, 0, 6780, 420));
     tlbOpciones->AddButton(kAceptar, QStringLiteral("Sort"), kAceptar);
     tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmImportar::tlbOpciones_ButtonClick);
 
     fraImportar = new QGroupBox(QStringLiteral("File"), client);
     fraImportar->setObjectName(QStringLiteral("fraImportar"));
-    fraImportar->setGeometry(ToPixels(60, 420, 8220, 1080));
+    fraImportar->setGeometry(ToPixels(60, 420, 6660, 1080));
 
     auto makeRow = [this](int xTop, const QString& xCaption, const QString& xName, const QString& xButtonName,
                           QLineEdit*& xText, QPushButton*& xButton) {
@@ -73,10 +73,10 @@ void frmImportar::BuildControls() {
         label->setGeometry(ToPixels(120, xTop, 780, 315));
         xText = new QLineEdit(fraImportar);
         xText->setObjectName(xName);
-        xText->setGeometry(ToPixels(930, xTop, 6780, 315));
+        xText->setGeometry(ToPixels(930, xTop, 5220, 315));
         xButton = new QPushButton(QStringLiteral("..."), fraImportar);
         xButton->setObjectName(xButtonName);
-        xButton->setGeometry(ToPixels(7770, xTop, 345, 315));
+        xButton->setGeometry(ToPixels(6210, xTop, 345, 315));
         connect(xText, &QLineEdit::textChanged, this, &frmImportar::UpdateAcceptButton);
     };
     makeRow(315, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
@@ -93,15 +93,15 @@ void frmImportar::BuildControls() {
 
     grdVista = new QTableWidget(client);
     grdVista->setObjectName(QStringLiteral("grdVista"));
-    grdVista->setGeometry(ToPixels(60, 1560, 8220, 3720));
+    grdVista->setGeometry(ToPixels(60, 1560, 6660, 2160));
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     prgImportar = new QProgressBar(client);
     prgImportar->setObjectName(QStringLiteral("prgImportar"));
-    prgImportar->setGeometry(ToPixels(60, 5370, 6900, 345));
+    prgImportar->setGeometry(ToPixels(60, 3810, 5340, 345));
     cmdCancelar = new QPushButton(QStringLiteral("Cancel"), client);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdCancelar->setGeometry(ToPixels(7080, 5370, 1200, 345));
+    cmdCancelar->setGeometry(ToPixels(5460, 3810, 1260, 345));
     cmdCancelar->setEnabled(false);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { cancelRequested = true; });
 
