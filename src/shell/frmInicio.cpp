@@ -78,6 +78,7 @@ QAction* frmInicio::AddMenuItem(QMenu* xMenu, const QString& xCaption, const QSt
 void frmInicio::BuildMenus() {
     mnufile = new QMenu(QStringLiteral("&File"), this);
     mnufileConvertir = AddMenuItem(mnufile, QStringLiteral("&Convert"), QStringLiteral("Convertir"));
+    mnufileNueva = AddMenuItem(mnufile, QStringLiteral("&New Database..."), QStringLiteral("Nueva"));
     mnufileImportar = AddMenuItem(mnufile, QStringLiteral("&Import Text..."), QStringLiteral("Importar"));
     mnufileExplorar = AddMenuItem(mnufile, QStringLiteral("&Explore PDB"), QStringLiteral("Mantenimiento"));
     mnufile->addSeparator(); // Separador
@@ -121,6 +122,8 @@ void frmInicio::MantenimientoPDB(const QString& xPDB) {
 void frmInicio::tlbOpciones_ButtonClick(const QString& xKey) {
     if (xKey == QLatin1String("Convertir"))
         AbrirConvertir();
+    else if (xKey == QLatin1String("Nueva"))
+        AbrirNuevaBase();
     else if (xKey == QLatin1String("Importar"))
         AbrirImportar();
     else if (xKey == QLatin1String("Mantenimiento"))

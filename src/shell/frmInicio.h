@@ -33,6 +33,8 @@ public:
     void AbrirConvertir();
     // The import window, new for each use.
     void AbrirImportar();
+    // The new-database window, new for each use.
+    void AbrirNuevaBase();
     void AbrirAcercaDe();
 
     // Cascade (0), tile horizontal (1) or vertical (2) the child windows.
@@ -42,6 +44,7 @@ public:
     platform::ToolbarControl* tlbOpciones;
     QMenu* mnufile;
     QAction* mnufileConvertir;
+    QAction* mnufileNueva;
     QAction* mnufileImportar;
     QAction* mnufileExplorar;
     QAction* mnufileSalir;

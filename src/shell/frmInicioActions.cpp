@@ -3,6 +3,7 @@
 
 #include "export/frmConvertir.h"
 #include "importui/frmImportar.h"
+#include "importui/frmNuevaBase.h"
 #include "shell/frmSplash.h"
 
 #include <QMdiArea>
@@ -17,6 +18,12 @@ void frmInicio::AbrirConvertir() {
 
 void frmInicio::AbrirImportar() {
     auto* window = new frmImportar([this](const QString& xPDB) { MantenimientoPDB(xPDB); });
+    mdiArea->addSubWindow(window);
+    window->showNormal();
+}
+
+void frmInicio::AbrirNuevaBase() {
+    auto* window = new frmNuevaBase([this](const QString& xPDB) { MantenimientoPDB(xPDB); });
     mdiArea->addSubWindow(window);
     window->showNormal();
 }
