@@ -2,8 +2,8 @@
 #include "Commands.h"
 #include "Console.h"
 #include "FieldSpec.h"
-#include "NewDatabase.h"
 
+#include "import/NewDatabase.h"
 #include "pdb/format/FieldTypes.h"
 
 namespace pdbtool {
@@ -32,7 +32,7 @@ int RunCreate(const CommandLine& xArgs) {
 
     const pdb::PdbTable table = pdb::PdbTable::New(fields);
     QString error;
-    if (!NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
+    if (!textimport::NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
         return Fail(kName, error);
     PrintOut(QStringLiteral("Created %1 with %2 field%3 and no records.")
                  .arg(args[0]).arg(fields.size()).arg(fields.size() == 1 ? QString() : QStringLiteral("s")));

@@ -3,9 +3,9 @@
 // one row per record), the same report code, on a PDF writer instead of a printer.
 #include "Commands.h"
 #include "Console.h"
-#include "NewFileSaver.h"
 #include "ProgressReporter.h"
 
+#include "import/NewFileSaver.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/PrintDialogs.h"
@@ -172,7 +172,7 @@ int RunPrint(const CommandLine& xArgs) {
         return Fail(kName, e.description);
     }
     // The file is written beside the target and takes its name once it is whole.
-    if (!NewFileSaver::Save(target, pdf.data(), xArgs.Has(QStringLiteral("force")), error))
+    if (!textimport::NewFileSaver::Save(target, pdf.data(), xArgs.Has(QStringLiteral("force")), error))
         return Fail(kName, error);
     const int records = grid.Rows() - 1;
     PrintOut(QStringLiteral("Printed %1 record%2 from %3 to %4: %5 page%6, %7 %8.")

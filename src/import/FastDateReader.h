@@ -11,7 +11,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
-namespace pdbtool {
+namespace textimport {
 
 class FastDateReader {
 public:
@@ -44,4 +44,4 @@ private:
     QString am_, pm_;
 };
 
-} // namespace pdbtool
+} // namespace textimport

@@ -1,5 +1,5 @@
 // Conversions from text to typed values for the import, built on the shared text forms.
-#include "ValueConverter.h"
+#include "import/ValueConverter.h"
 
 #include "pdb/TextForms.h"
 #include "pdb/format/TextRules.h"
@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace pdbtool {
+namespace textimport {
 
 namespace {
 
@@ -226,4 +226,4 @@ bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText
     }
 }
 
-} // namespace pdbtool
+} // namespace textimport

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace pdbtool {
+namespace textimport {
 
 class NewFileSaver {
 public:
@@ -15,4 +15,4 @@ public:
     static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError);
 };
 
-} // namespace pdbtool
+} // namespace textimport

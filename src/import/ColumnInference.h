@@ -3,13 +3,13 @@
 // kept, so a Date column need not be read twice.
 #pragma once
 
-#include "ValueConverter.h"
+#include "import/ValueConverter.h"
 #include "pdb/format/PdbFormat.h"
 
 #include <QList>
 #include <QStringView>
 
-namespace pdbtool {
+namespace textimport {
 
 class ColumnInference {
 public:
@@ -29,4 +29,4 @@ private:
     QList<double> dates_;
 };
 
-} // namespace pdbtool
+} // namespace textimport

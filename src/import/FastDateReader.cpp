@@ -1,11 +1,11 @@
 // The fast path for date texts, checked against FormatDate.
-#include "FastDateReader.h"
+#include "import/FastDateReader.h"
 
 #include "pdb/TextForms.h"
 
 #include <QDate>
 
-namespace pdbtool {
+namespace textimport {
 
 namespace {
 
@@ -147,4 +147,4 @@ bool FastDateReader::Read(QStringView xText, double& xValue) const {
     return textforms::ParseDate(xText.toString(), xValue);
 }
 
-} // namespace pdbtool
+} // namespace textimport

@@ -1,7 +1,7 @@
 // Row splitting for comma- and tab-delimited text.
-#include "DelimitedReader.h"
+#include "import/DelimitedReader.h"
 
-namespace pdbtool {
+namespace textimport {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool DelimitedReader::ReadQuoted(QStringView& xValue) {
     return false;
 }
 
-} // namespace pdbtool
+} // namespace textimport

@@ -1,6 +1,6 @@
 // Writes through a temporary file in the target's folder, then renames it (or links it,
 // when an existing target must not be replaced, so the refusal holds even against a race).
-#include "NewFileSaver.h"
+#include "import/NewFileSaver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace pdbtool {
+namespace textimport {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
     return true;
 }
 
-} // namespace pdbtool
+} // namespace textimport

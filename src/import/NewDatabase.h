@@ -1,11 +1,11 @@
-// Puts the file of a new table in place; used by create and import.
+// Puts the file of a new table in place; used by the tool's create and import and by the window's new-database and import windows.
 #pragma once
 
 #include "pdb/format/PdbTable.h"
 
 #include <QString>
 
-namespace pdbtool {
+namespace textimport {
 
 class NewDatabase {
 public:
@@ -14,4 +14,4 @@ public:
     static bool Write(const pdb::PdbTable& xTable, const QString& xPath, bool xReplace, QString& xError);
 };
 
-} // namespace pdbtool
+} // namespace textimport

@@ -3,13 +3,13 @@
 // and the export's date texts take fast paths that give the same values.
 #pragma once
 
-#include "FastDateReader.h"
+#include "import/FastDateReader.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
-namespace pdbtool {
+namespace textimport {
 
 class ValueConverter {
 public:
@@ -36,4 +36,4 @@ private:
     FastDateReader dates_;
 };
 
-} // namespace pdbtool
+} // namespace textimport

@@ -1,11 +1,11 @@
 // Writing the file of a new table.
-#include "NewDatabase.h"
+#include "import/NewDatabase.h"
 
-#include "NewFileSaver.h"
+#include "import/NewFileSaver.h"
 
 #include <QDateTime>
 
-namespace pdbtool {
+namespace textimport {
 
 bool NewDatabase::Write(const pdb::PdbTable& xTable, const QString& xPath, bool xReplace, QString& xError) {
     pdb::PdbHeader header = xTable.header;
@@ -13,4 +13,4 @@ bool NewDatabase::Write(const pdb::PdbTable& xTable, const QString& xPath, bool 
     return NewFileSaver::Save(xPath, xTable.Encode(header), xReplace, xError);
 }
 
-} // namespace pdbtool
+} // namespace textimport

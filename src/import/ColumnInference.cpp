@@ -1,7 +1,7 @@
 // Narrowing a column's possible types value by value.
-#include "ColumnInference.h"
+#include "import/ColumnInference.h"
 
-namespace pdbtool {
+namespace textimport {
 
 void ColumnInference::Observe(QStringView xText) {
     seen_ = true;
@@ -48,4 +48,4 @@ quint8 ColumnInference::InferredType() const {
     return pdb::ftString;
 }
 
-} // namespace pdbtool
+} // namespace textimport
