@@ -317,7 +317,14 @@ void TestCliCommands::OnlyRegularFilesAreRead() {
     }
     QElapsedTimer timer;
     timer.start();
-    const ToolRun run = ToolRun::Limited({command, QStringLiteral("x.pdb")}, dir.Path(QString()), 20000, 400 << 20);
+    // A sanitizer build reserves terabytes of address space for its shadow memory, so the
+    // memory limit holds only for a plain build; the time limit holds for both.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 memoryLimit = 0;
+#else
+    const qint64 memoryLimit = qint64(400) << 20;
+#endif
+    const ToolRun run = ToolRun::Limited({command, QStringLiteral("x.pdb")}, dir.Path(QString()), 20000, memoryLimit);
     QVERIFY2(timer.elapsed() < 15000, "the command did not end at once");
     QCOMPARE(run.status, 1);
     QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
