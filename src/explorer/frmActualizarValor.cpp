@@ -105,7 +105,7 @@ void frmActualizarValor::ShowFieldInfo() {
         lblTipo->adjustSize();
         fraValores->setTitle(modDB::FieldName(nroCampo_));
     } catch (const platform::RuntimeError&) {
-        // A field index the table does not have: the placeholders stay.
+        // A field index the table does not have: the labels keep their first texts.
     }
     try {
         modDB::CloseDatabase();

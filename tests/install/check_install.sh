@@ -159,8 +159,8 @@ manual_pages() {
 complete_line() {
     (cd "$work/files" && bash -c '
         source "$1"
-        spec=$(complete -p quillmark-pdb) || exit 1
-        function=${spec#*-F }
+        registered=$(complete -p quillmark-pdb) || exit 1
+        function=${registered#*-F }
         function=${function%% *}
         COMP_LINE=$2
         COMP_POINT=${#COMP_LINE}
