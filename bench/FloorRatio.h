@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 namespace benchfloor {
 
@@ -67,7 +67,10 @@ public:
         floor_ += Now(clock_) - start;
     }
     // For work done in a child process, measured by the caller.
-    void AddOurs(double xSeconds) { ours_ += xSeconds; state_.SetIterationTime(xSeconds); }
+    void AddOurs(double xSeconds) {
+        ours_ += xSeconds;
+        state_.SetIterationTime(xSeconds);
+    }
     void AddFloor(double xSeconds) { floor_ += xSeconds; }
 
 private:
@@ -80,7 +83,8 @@ private:
 // Repetitions with their median (and min) reported; manual time.
 inline void Repeated(benchmark::internal::Benchmark* xBench, int xIterations = 1, int xRepetitions = 9) {
     xBench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(xIterations)->Repetitions(xRepetitions);
-    xBench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    xBench->ComputeStatistics("min",
+                              [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     xBench->ReportAggregatesOnly(true);
 }
 

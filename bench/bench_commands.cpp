@@ -19,11 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,7 +151,9 @@ std::vector<std::size_t> AllRecords(const FloorText& xFloor) {
     return order;
 }
 
-void Report(benchmark::State& state) { state.counters["peak_MB"] = benchfloor::PeakMegabytes(); }
+void Report(benchmark::State& state) {
+    state.counters["peak_MB"] = benchfloor::PeakMegabytes();
+}
 
 // Keeps the table below its 65,535-record limit so that an add can succeed.
 void EnsureRoomForOne() {
@@ -172,11 +174,13 @@ void BM_AddRecord(benchmark::State& state) {
             state.SkipWithError("the record was not added");
         Floor().Reset();
         timer.Floor([] {
-            Floor().Change([](FloorText& f) {
-                std::vector<std::size_t> order = AllRecords(f);
-                order.pop_back(); // room for one, as the program's table had
-                return f.Rewrite(order, f.DefaultRecord());
-            }, true);
+            Floor().Change(
+                [](FloorText& f) {
+                    std::vector<std::size_t> order = AllRecords(f);
+                    order.pop_back(); // room for one, as the program's table had
+                    return f.Rewrite(order, f.DefaultRecord());
+                },
+                true);
         });
     }
     Report(state);
@@ -192,11 +196,13 @@ void BM_DeleteRecord(benchmark::State& state) {
         if (e.Records() != before - 1)
             state.SkipWithError("the record was not deleted");
         timer.Floor([] {
-            Floor().Change([](FloorText& f) {
-                std::vector<std::size_t> order = AllRecords(f);
-                order.erase(order.begin() + std::ptrdiff_t(order.size() / 2));
-                return f.Rewrite(order);
-            }, true);
+            Floor().Change(
+                [](FloorText& f) {
+                    std::vector<std::size_t> order = AllRecords(f);
+                    order.erase(order.begin() + std::ptrdiff_t(order.size() / 2));
+                    return f.Rewrite(order);
+                },
+                true);
         });
     }
     Floor().Reset();
@@ -244,14 +250,16 @@ void BM_SortTwoFields(benchmark::State& state) {
             state.SkipWithError("the file was not sorted");
         const std::size_t first = cityFirst ? 1 : 0, second = cityFirst ? 0 : 1;
         timer.Floor([first, second] {
-            Floor().Change([first, second](FloorText& f) {
-                std::vector<std::size_t> order = AllRecords(f);
-                std::stable_sort(order.begin(), order.end(), [&f, first, second](std::size_t a, std::size_t b) {
-                    const int c = f.StringValue(a, first).compare(f.StringValue(b, first));
-                    return c != 0 ? c < 0 : f.StringValue(a, second) < f.StringValue(b, second);
-                });
-                return f.Rewrite(order);
-            }, true);
+            Floor().Change(
+                [first, second](FloorText& f) {
+                    std::vector<std::size_t> order = AllRecords(f);
+                    std::stable_sort(order.begin(), order.end(), [&f, first, second](std::size_t a, std::size_t b) {
+                        const int c = f.StringValue(a, first).compare(f.StringValue(b, first));
+                        return c != 0 ? c < 0 : f.StringValue(a, second) < f.StringValue(b, second);
+                    });
+                    return f.Rewrite(order);
+                },
+                true);
         });
         cityFirst = !cityFirst;
     }
@@ -278,13 +286,15 @@ void BM_ChangeOneValue(benchmark::State& state) {
         if (e.window->grdPDB->TextMatrix(3, 5) != text)
             state.SkipWithError("the value was not changed");
         timer.Floor([value] {
-            Floor().Change([value](FloorText& f) {
-                std::string bytes = f.Bytes();
-                const std::size_t at = f.DataOffset(2) + f.FieldOffset(2, 5);
-                bytes[at] = 0;
-                bytes[at + 1] = char(value % 2);
-                return bytes;
-            }, false);
+            Floor().Change(
+                [value](FloorText& f) {
+                    std::string bytes = f.Bytes();
+                    const std::size_t at = f.DataOffset(2) + f.FieldOffset(2, 5);
+                    bytes[at] = 0;
+                    bytes[at + 1] = char(value % 2);
+                    return bytes;
+                },
+                false);
         });
     }
     Report(state);
@@ -333,17 +343,17 @@ void Find(benchmark::State& state, int xCol, bool xNumeric) {
         qint32 found = 0;
         timer.Ours([&] {
             RunCommand(QStringLiteral("Buscar"), [&](QWidget* xDialog) {
-                   auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
-                   d->Cmb_Columnas->setCurrentIndex(xCol);
-                   d->Txt_Valor->setText(wanted);
-                   // Text: exact and case-sensitive; number: equal by value.
-                   d->Chk_Completa->setChecked(!xNumeric);
-                   d->Chk_MayMin->setChecked(true);
-                   d->ButtonClick(QStringLiteral("Buscar"));
-                   found = d->Indice();
-                   if (d->isVisible())
-                       d->reject();
-               });
+                auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
+                d->Cmb_Columnas->setCurrentIndex(xCol);
+                d->Txt_Valor->setText(wanted);
+                // Text: exact and case-sensitive; number: equal by value.
+                d->Chk_Completa->setChecked(!xNumeric);
+                d->Chk_MayMin->setChecked(true);
+                d->ButtonClick(QStringLiteral("Buscar"));
+                found = d->Indice();
+                if (d->isVisible())
+                    d->reject();
+            });
         });
         const platform::GridControl* grid = Shared().window->grdPDB;
         if (found == 0 || grid->TextMatrix(found, xCol) != wanted)
@@ -353,8 +363,12 @@ void Find(benchmark::State& state, int xCol, bool xNumeric) {
     Report(state);
 }
 
-void BM_FindText(benchmark::State& state) { Find(state, 0, false); }    // Name
-void BM_FindNumber(benchmark::State& state) { Find(state, 6, true); }   // Points
+void BM_FindText(benchmark::State& state) {
+    Find(state, 0, false);
+} // Name
+void BM_FindNumber(benchmark::State& state) {
+    Find(state, 6, true);
+} // Points
 
 // The peak memory of the process from a freshly opened sample through one of every command
 // (add, delete, change a value, sort, find twice, delete all), with no floor running beside.
@@ -382,7 +396,8 @@ void BM_PeakMemoryOfEveryCommand(benchmark::State& state) {
         RunCommand(QStringLiteral("Ordenar"), [](QWidget* xDialog) {
             auto* d = qobject_cast<frmOrdenar*>(xDialog);
             for (const char* name : {"City", "Name"}) {
-                d->lstDisponibles->setCurrentItem(d->lstDisponibles->findItems(QLatin1String(name), Qt::MatchExactly).first());
+                d->lstDisponibles->setCurrentItem(
+                    d->lstDisponibles->findItems(QLatin1String(name), Qt::MatchExactly).first());
                 d->cmdAgregar->click();
             }
             d->ButtonClick(QStringLiteral("Ordenar"));
@@ -408,7 +423,9 @@ void BM_PeakMemoryOfEveryCommand(benchmark::State& state) {
     Shared().Reset();
 }
 
-void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBench); }
+void Options(benchmark::internal::Benchmark* xBench) {
+    benchfloor::Repeated(xBench);
+}
 
 BENCHMARK(BM_AddRecord)->Apply(Options);
 BENCHMARK(BM_DeleteRecord)->Apply(Options);

@@ -132,7 +132,9 @@ void BM_ReopenInSameWindow(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBench); }
+void Options(benchmark::internal::Benchmark* xBench) {
+    benchfloor::Repeated(xBench);
+}
 
 BENCHMARK(BM_OpenInNewWindow)->Apply(Options);
 BENCHMARK(BM_OpenAndPaint)->Apply(Options);

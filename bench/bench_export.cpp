@@ -87,11 +87,11 @@ void Export(benchmark::State& state, char xDelimiter, const QString& xName) {
     const QString delimiter(QLatin1Char{xDelimiter});
     auto floorExport = [&] {
         FloorText floor;
-        return floor.ReadFile(kSample.toStdString())
-               && FloorText::ReplaceFile(floorTarget.toStdString(), floor.ExportText(xDelimiter, forms));
+        return floor.ReadFile(kSample.toStdString()) &&
+               FloorText::ReplaceFile(floorTarget.toStdString(), floor.ExportText(xDelimiter, forms));
     };
-    if (!TextExport::ExportToText(setup.base, target, delimiter, QString()).ok || !floorExport()
-        || ReadAll(target) != ReadAll(floorTarget)) {
+    if (!TextExport::ExportToText(setup.base, target, delimiter, QString()).ok || !floorExport() ||
+        ReadAll(target) != ReadAll(floorTarget)) {
         state.SkipWithError("the floor's export differs from the program's");
         return;
     }
@@ -107,8 +107,12 @@ void Export(benchmark::State& state, char xDelimiter, const QString& xName) {
     state.counters["bytes"] = double(QFileInfo(target).size());
 }
 
-void BM_ExportTab(benchmark::State& state) { Export(state, '\t', QStringLiteral("out.txt")); }
-void BM_ExportComma(benchmark::State& state) { Export(state, ',', QStringLiteral("out.csv")); }
+void BM_ExportTab(benchmark::State& state) {
+    Export(state, '\t', QStringLiteral("out.txt"));
+}
+void BM_ExportComma(benchmark::State& state) {
+    Export(state, ',', QStringLiteral("out.csv"));
+}
 
 // Child CPU seconds of one run of xProgram; negative when it fails.
 double RunChild(const QString& xProgram, const QStringList& xArguments) {
@@ -149,7 +153,9 @@ void BM_CliExportVsSqlite3(benchmark::State& state) {
     state.counters["sqlite3_bytes"] = double(QFileInfo(sqliteTarget).size());
 }
 
-void Configure(benchmark::internal::Benchmark* b) { benchfloor::Repeated(b, 3, 9); }
+void Configure(benchmark::internal::Benchmark* b) {
+    benchfloor::Repeated(b, 3, 9);
+}
 
 BENCHMARK(BM_ExportTab)->Apply(Configure);
 BENCHMARK(BM_ExportComma)->Apply(Configure);

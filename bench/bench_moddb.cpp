@@ -79,9 +79,15 @@ void ReadAllLines(benchmark::State& state, const char* xLocale, char xDelimiter)
     state.counters["records"] = double(records);
 }
 
-void BM_OpenReadAllLinesTab(benchmark::State& state) { ReadAllLines(state, "en_US", '\t'); }
-void BM_OpenReadAllLinesComma(benchmark::State& state) { ReadAllLines(state, "en_US", ','); }
-void BM_OpenReadAllLinesTabGerman(benchmark::State& state) { ReadAllLines(state, "de_DE", '\t'); }
+void BM_OpenReadAllLinesTab(benchmark::State& state) {
+    ReadAllLines(state, "en_US", '\t');
+}
+void BM_OpenReadAllLinesComma(benchmark::State& state) {
+    ReadAllLines(state, "en_US", ',');
+}
+void BM_OpenReadAllLinesTabGerman(benchmark::State& state) {
+    ReadAllLines(state, "de_DE", '\t');
+}
 
 // One value changed and the file closed, which rewrites it (a new file, flushed, renamed over
 // the old), beside the floor reading and checking the file, patching the value and writing it
@@ -92,8 +98,8 @@ void BM_ChangeOneValueClose(benchmark::State& state) {
     const QString ours = dir.filePath(QStringLiteral("ours.pdb"));
     const std::string floorPath = dir.filePath(QStringLiteral("floor.pdb")).toStdString();
     FloorText sample;
-    if (!QFile::copy(kSample, ours) || !QFile::setPermissions(ours, QFile::ReadOwner | QFile::WriteOwner)
-        || !QFile::copy(kSample, QString::fromStdString(floorPath)) || !sample.ReadFile(kSample.toStdString())) {
+    if (!QFile::copy(kSample, ours) || !QFile::setPermissions(ours, QFile::ReadOwner | QFile::WriteOwner) ||
+        !QFile::copy(kSample, QString::fromStdString(floorPath)) || !sample.ReadFile(kSample.toStdString())) {
         state.SkipWithError("cannot copy the sample");
         return;
     }
@@ -119,7 +125,9 @@ void BM_ChangeOneValueClose(benchmark::State& state) {
     }
 }
 
-void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBench, 3, 9); }
+void Options(benchmark::internal::Benchmark* xBench) {
+    benchfloor::Repeated(xBench, 3, 9);
+}
 
 } // namespace
 

@@ -67,8 +67,8 @@ void RecordLines(const QString& xBase) {
         }
         QByteArray all = modDB::FieldNamesLine(delimiter).toUtf8() + '\n';
         for (int i = 0; i < modDB::FieldCount(); ++i)
-            all += modDB::FieldTypeName(i).toUtf8() + '|' + modDB::FieldName(i).toUtf8() + '|'
-                   + QByteArray::number(modDB::FieldAlignment(i)) + '\n';
+            all += modDB::FieldTypeName(i).toUtf8() + '|' + modDB::FieldName(i).toUtf8() + '|' +
+                   QByteArray::number(modDB::FieldAlignment(i)) + '\n';
         all += QByteArray::number(modDB::RecordCount()) + '\n';
         qint16 first = -1;
         QString line;
@@ -94,7 +94,7 @@ void Exports(const QString& xBase, const QString& xDir) {
         env.insert(QStringLiteral("LC_ALL"), gLocale + QStringLiteral(".UTF-8"));
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral(QM_PDB_TOOL), {QStringLiteral("export"), xBase + QStringLiteral(".pdb"), cli,
-                                                  QStringLiteral("--delimiter"), tag, QStringLiteral("--force")});
+                                                 QStringLiteral("--delimiter"), tag, QStringLiteral("--force")});
         tool.waitForFinished(-1);
         Print(QStringLiteral("cli-export-") + tag, FileBytes(cli));
         QByteArray messages = tool.readAllStandardOutput() + "|" + tool.readAllStandardError();
@@ -108,10 +108,10 @@ void Exports(const QString& xBase, const QString& xDir) {
 QByteArray GridState(const frmMantenimiento& xWindow) {
     const platform::GridControl* g = xWindow.grdPDB;
     QByteArray all;
-    all += QByteArray::number(g->Rows()) + ' ' + QByteArray::number(g->Cols()) + ' '
-           + QByteArray::number(g->FixedRows()) + ' ' + QByteArray::number(g->Row()) + ' '
-           + QByteArray::number(g->Col()) + ' ' + QByteArray::number(g->RowSel()) + ' '
-           + QByteArray::number(g->ColSel()) + ' ' + QByteArray::number(g->LeftCol()) + '\n';
+    all += QByteArray::number(g->Rows()) + ' ' + QByteArray::number(g->Cols()) + ' ' +
+           QByteArray::number(g->FixedRows()) + ' ' + QByteArray::number(g->Row()) + ' ' +
+           QByteArray::number(g->Col()) + ' ' + QByteArray::number(g->RowSel()) + ' ' +
+           QByteArray::number(g->ColSel()) + ' ' + QByteArray::number(g->LeftCol()) + '\n';
     for (int c = 0; c < g->Cols(); ++c)
         all += QByteArray::number(g->ColWidth(c)) + ',' + QByteArray::number(g->ColAlignment(c)) + ' ';
     all += '\n';
@@ -124,9 +124,9 @@ QByteArray GridState(const frmMantenimiento& xWindow) {
     const platform::GridControl* s = xWindow.grdCampos;
     for (int r = 0; r < s->Rows(); ++r)
         all += s->TextMatrix(r, 0).toUtf8() + '|' + s->TextMatrix(r, 1).toUtf8() + '\n';
-    all += xWindow.sbarEstado->PanelText(QStringLiteral("Registro")).toUtf8() + '|'
-           + xWindow.sbarEstado->PanelText(QStringLiteral("Total")).toUtf8() + '|' + xWindow.windowTitle().toUtf8()
-           + '\n' + gBox.shown.toUtf8();
+    all += xWindow.sbarEstado->PanelText(QStringLiteral("Registro")).toUtf8() + '|' +
+           xWindow.sbarEstado->PanelText(QStringLiteral("Total")).toUtf8() + '|' + xWindow.windowTitle().toUtf8() +
+           '\n' + gBox.shown.toUtf8();
     gBox.shown.clear();
     return all;
 }

@@ -15,30 +15,31 @@
 namespace {
 
 const QStringList kFirst = {
-    QStringLiteral("Ana"), QStringLiteral("Bruno"), QStringLiteral("Chloé"), QStringLiteral("Daniel"),
-    QStringLiteral("Émilie"), QStringLiteral("Farid"), QStringLiteral("Grace"), QStringLiteral("Hiroshi"),
-    QStringLiteral("Inês"), QStringLiteral("Jonas"), QStringLiteral("Katarzyna"), QStringLiteral("Liam"),
-    QStringLiteral("María"), QStringLiteral("Noah"), QStringLiteral("Olga"), QStringLiteral("Pedro"),
-    QStringLiteral("Quentin"), QStringLiteral("Rosa"), QStringLiteral("Søren"), QStringLiteral("Tomás"),
-    QStringLiteral("Uma"), QStringLiteral("Viktor"), QStringLiteral("Wen"), QStringLiteral("Yara"), QStringLiteral("Zoë")};
+    QStringLiteral("Ana"),     QStringLiteral("Bruno"),  QStringLiteral("Chloé"),     QStringLiteral("Daniel"),
+    QStringLiteral("Émilie"),  QStringLiteral("Farid"),  QStringLiteral("Grace"),     QStringLiteral("Hiroshi"),
+    QStringLiteral("Inês"),    QStringLiteral("Jonas"),  QStringLiteral("Katarzyna"), QStringLiteral("Liam"),
+    QStringLiteral("María"),   QStringLiteral("Noah"),   QStringLiteral("Olga"),      QStringLiteral("Pedro"),
+    QStringLiteral("Quentin"), QStringLiteral("Rosa"),   QStringLiteral("Søren"),     QStringLiteral("Tomás"),
+    QStringLiteral("Uma"),     QStringLiteral("Viktor"), QStringLiteral("Wen"),       QStringLiteral("Yara"),
+    QStringLiteral("Zoë")};
 const QStringList kLast = {
-    QStringLiteral("Almeida"), QStringLiteral("Becker"), QStringLiteral("Castro"), QStringLiteral("Dubois"),
-    QStringLiteral("Eriksson"), QStringLiteral("Fernández"), QStringLiteral("García"), QStringLiteral("Hansen"),
-    QStringLiteral("Ivanova"), QStringLiteral("Jensen"), QStringLiteral("Kowalski"), QStringLiteral("López"),
-    QStringLiteral("Müller"), QStringLiteral("Nakamura"), QStringLiteral("O'Brien"), QStringLiteral("Petrov"),
-    QStringLiteral("Rossi"), QStringLiteral("Silva"), QStringLiteral("Tanaka"), QStringLiteral("Weber")};
+    QStringLiteral("Almeida"),  QStringLiteral("Becker"),    QStringLiteral("Castro"),   QStringLiteral("Dubois"),
+    QStringLiteral("Eriksson"), QStringLiteral("Fernández"), QStringLiteral("García"),   QStringLiteral("Hansen"),
+    QStringLiteral("Ivanova"),  QStringLiteral("Jensen"),    QStringLiteral("Kowalski"), QStringLiteral("López"),
+    QStringLiteral("Müller"),   QStringLiteral("Nakamura"),  QStringLiteral("O'Brien"),  QStringLiteral("Petrov"),
+    QStringLiteral("Rossi"),    QStringLiteral("Silva"),     QStringLiteral("Tanaka"),   QStringLiteral("Weber")};
 const QStringList kCities = {
-    QStringLiteral("Lisboa"), QStringLiteral("Porto"), QStringLiteral("Madrid"), QStringLiteral("São Paulo"),
-    QStringLiteral("Köln"), QStringLiteral("Paris"), QStringLiteral("Montréal"), QStringLiteral("Osaka"),
-    QStringLiteral("Kraków"), QStringLiteral("Dublin"), QStringLiteral("Buenos Aires"), QStringLiteral("Oslo"),
-    QStringLiteral("Toronto"), QStringLiteral("Zürich"), QStringLiteral("Sevilla"), QStringLiteral("Göteborg")};
+    QStringLiteral("Lisboa"),  QStringLiteral("Porto"),  QStringLiteral("Madrid"),       QStringLiteral("São Paulo"),
+    QStringLiteral("Köln"),    QStringLiteral("Paris"),  QStringLiteral("Montréal"),     QStringLiteral("Osaka"),
+    QStringLiteral("Kraków"),  QStringLiteral("Dublin"), QStringLiteral("Buenos Aires"), QStringLiteral("Oslo"),
+    QStringLiteral("Toronto"), QStringLiteral("Zürich"), QStringLiteral("Sevilla"),      QStringLiteral("Göteborg")};
 const QStringList kItems = {
-    QStringLiteral("Hex bolt M6"), QStringLiteral("Wood screw 4x40"), QStringLiteral("Hinge, brass"),
-    QStringLiteral("Cable tie 200 mm"), QStringLiteral("LED bulb E27"), QStringLiteral("Extension cord 5 m"),
-    QStringLiteral("Paint roller"), QStringLiteral("Masking tape"), QStringLiteral("Drill bit 8 mm"),
-    QStringLiteral("Sandpaper P120"), QStringLiteral("Wall plug 6 mm"), QStringLiteral("Spirit level 60 cm"),
-    QStringLiteral("Work gloves"), QStringLiteral("Safety glasses"), QStringLiteral("Tape measure 5 m"),
-    QStringLiteral("Silicone sealant"), QStringLiteral("Door handle"), QStringLiteral("Padlock 40 mm")};
+    QStringLiteral("Hex bolt M6"),      QStringLiteral("Wood screw 4x40"), QStringLiteral("Hinge, brass"),
+    QStringLiteral("Cable tie 200 mm"), QStringLiteral("LED bulb E27"),    QStringLiteral("Extension cord 5 m"),
+    QStringLiteral("Paint roller"),     QStringLiteral("Masking tape"),    QStringLiteral("Drill bit 8 mm"),
+    QStringLiteral("Sandpaper P120"),   QStringLiteral("Wall plug 6 mm"),  QStringLiteral("Spirit level 60 cm"),
+    QStringLiteral("Work gloves"),      QStringLiteral("Safety glasses"),  QStringLiteral("Tape measure 5 m"),
+    QStringLiteral("Silicone sealant"), QStringLiteral("Door handle"),     QStringLiteral("Padlock 40 mm")};
 
 // Raw 32-bit draws are the same everywhere; the ranges are cut from them by hand.
 class Dice {
@@ -53,8 +54,7 @@ private:
 };
 
 // OLE Automation dates: 1950-01-01 is 18264, 2024-12-31 is 45657.
-double DateBetween(Dice& d, int xFrom, int xTo)
-{
+double DateBetween(Dice& d, int xFrom, int xTo) {
     return double(xFrom + int(d.Below(quint32(xTo - xFrom)))) + d.Below(96) / 96.0;
 }
 
@@ -135,9 +135,9 @@ Sample Large() {
     Dice d(20240601);
     for (int i = 0; i < 65535; ++i) {
         const QString name = d.Pick(kFirst) + QLatin1Char(' ') + d.Pick(kLast);
-        f.AddRecord({name, d.Pick(kCities), double(18264 + int(d.Below(20000))), int(d.Below(10)),
-                     d.Below(4) != 0, int(d.Below(400)), int(d.Below(2000000)) - 50000,
-                     float(d.Below(41)) / 2.0f, float(d.Cents(2000000) - 5000.0), DateBetween(d, 43831, 45657)});
+        f.AddRecord({name, d.Pick(kCities), double(18264 + int(d.Below(20000))), int(d.Below(10)), d.Below(4) != 0,
+                     int(d.Below(400)), int(d.Below(2000000)) - 50000, float(d.Below(41)) / 2.0f,
+                     float(d.Cents(2000000) - 5000.0), DateBetween(d, 43831, 45657)});
     }
     return f;
 }
@@ -173,19 +173,20 @@ Sample Inventory() {
         .AddField(QStringLiteral("Weight kg"), pdb::ftSingle);
     Dice d(11);
     for (qsizetype i = 0; i < kItems.size() * 2; ++i) {
-        const QString bin = QStringLiteral("%1-%2").arg(QChar(u'A' + char16_t(d.Below(6)))).arg(d.Below(40) + 1, 2, 10, QLatin1Char('0'));
+        const QString bin = QStringLiteral("%1-%2")
+                                .arg(QChar(u'A' + char16_t(d.Below(6))))
+                                .arg(d.Below(40) + 1, 2, 10, QLatin1Char('0'));
         const int onHand = int(d.Below(500)) - 5;
         f.AddRecord({kItems[i % kItems.size()] + (i >= kItems.size() ? QStringLiteral(" (bulk)") : QString()), bin,
-                     DateBetween(d, 45200, 45650), int(d.Below(12)), onHand < 20, onHand,
-                     int(100000 + d.Below(900000)), float(d.Below(20000)) / 100.0f, float(d.Below(50000) / 1000.0)});
+                     DateBetween(d, 45200, 45650), int(d.Below(12)), onHand < 20, onHand, int(100000 + d.Below(900000)),
+                     float(d.Below(20000)) / 100.0f, float(d.Below(50000) / 1000.0)});
     }
     return f;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3 && QLatin1String(argv[1]) == QLatin1String("--small")) {
         const QDir dir(QString::fromLocal8Bit(argv[2]));
         return Customers().Save(dir.filePath(QStringLiteral("customers.pdb"))) &&

@@ -38,8 +38,8 @@ QString TrimSpaces(const QString& xText) {
 frmActualizarValor::frmActualizarValor(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmActualizarValor"));
     setWindowTitle(QStringLiteral("Update value"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
     setFixedSize(ToPixels(4290, 2070));
     BuildControls();
 }
@@ -78,14 +78,12 @@ void frmActualizarValor::BuildControls() {
     Label2->setBuddy(txtValorNuevo);
 
     // The window sees Enter and Escape before its controls do.
-    auto* keys = new platform::DialogKeys(this, [this](bool xEnter) {
-        ButtonClick(xEnter ? QStringLiteral("Aceptar") : QStringLiteral("Cancelar"));
-    });
+    auto* keys = new platform::DialogKeys(
+        this, [this](bool xEnter) { ButtonClick(xEnter ? QStringLiteral("Aceptar") : QStringLiteral("Cancelar")); });
     keys->Install();
 }
 
-void frmActualizarValor::Parametros(const QString& xPDB, qint32 xRecordID, qint32 xNroCampo,
-                                    const QString& xValor) {
+void frmActualizarValor::Parametros(const QString& xPDB, qint32 xRecordID, qint32 xNroCampo, const QString& xValor) {
     pdb_ = xPDB;
     nroCampo_ = xNroCampo;
     ShowFieldInfo();
