@@ -1,7 +1,12 @@
 // Opening the 65,535-record sample in a shown explorer window, headless: the open flow from its
 // start to the filled schema grid, records grid and status bar, then the first paint of the
-// window. Wall time per open (medians of the repetitions) and the process's peak memory.
+// window. Process CPU time per open beside the floor's (read, check, and one UTF-8 line per row
+// with the end offsets of its cells), medians of the repetitions, and the process's peak memory.
+#include "FloorGrid.h"
+#include "FloorRatio.h"
+
 #include "explorer/frmMantenimiento.h"
+#include "fixtures/FloorText.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/widgets/GridControl.h"
@@ -10,9 +15,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <memory>
@@ -31,15 +36,38 @@ public:
     }
 };
 
-// The process's peak resident memory so far, in MB (VmHWM).
-double PeakMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+using benchfloor::PeakMegabytes;
+
+using benchfloor::FloorRows;
+
+FloorRows FloorOpen(const FloorText::Forms& xForms) {
+    FloorText floor;
+    if (!floor.ReadFile(kSample.toStdString()))
+        qFatal("the floor does not read the sample");
+    return benchfloor::GridRows(floor, xForms);
+}
+
+// The floor's rows are the program's cells, byte for byte.
+bool SameAsFloor(const frmMantenimiento& xWindow, const FloorRows& xRows) {
+    const platform::GridControl* grid = xWindow.grdPDB;
+    if (std::size_t(grid->Rows() - 1) != xRows.lines.size())
+        return false;
+    for (std::size_t r = 0; r < xRows.lines.size(); ++r) {
+        QString line;
+        for (int c = 0; c < grid->Cols(); ++c)
+            line += (c > 0 ? QStringLiteral("\t") : QString()) + grid->TextMatrix(int(r) + 1, c);
+        if (line.toStdString() != xRows.lines[r] || grid->RowData(int(r) + 1) != qint32(xRows.ids[r]))
+            return false;
+    }
+    return true;
+}
+
+const FloorText::Forms& Forms() {
+    static const FloorText::Forms forms = [] {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        return FloorText::FormsOf(QLocale());
+    }();
+    return forms;
 }
 
 std::unique_ptr<frmMantenimiento> ShownWindow() {
@@ -58,27 +86,35 @@ void CheckFilled(const frmMantenimiento& xWindow) {
 
 // Each open in a new window, as the main window's "Mantenimiento" followed by a chosen file.
 void BM_OpenInNewWindow(benchmark::State& state) {
+    {
+        std::unique_ptr<frmMantenimiento> window = ShownWindow();
+        window->OpenPDB(kSample);
+        if (!SameAsFloor(*window, FloorOpen(Forms()))) {
+            state.SkipWithError("the floor's rows differ from the grid's");
+            return;
+        }
+    }
+    benchfloor::RatioTimer timer(state);
     for (auto _ : state) {
         std::unique_ptr<frmMantenimiento> window = ShownWindow();
-        QElapsedTimer timer;
-        timer.start();
-        window->OpenPDB(kSample);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        timer.Ours([&] { window->OpenPDB(kSample); });
         CheckFilled(*window);
+        timer.Floor([] { benchmark::DoNotOptimize(FloorOpen(Forms())); });
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
 // The open flow and the window's first paint with the new rows.
 void BM_OpenAndPaint(benchmark::State& state) {
+    benchfloor::RatioTimer timer(state);
     for (auto _ : state) {
         std::unique_ptr<frmMantenimiento> window = ShownWindow();
-        QElapsedTimer timer;
-        timer.start();
-        window->OpenPDB(kSample);
-        window->repaint();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        timer.Ours([&] {
+            window->OpenPDB(kSample);
+            window->repaint();
+        });
         CheckFilled(*window);
+        timer.Floor([] { benchmark::DoNotOptimize(FloorOpen(Forms())); });
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
@@ -87,21 +123,16 @@ void BM_OpenAndPaint(benchmark::State& state) {
 void BM_ReopenInSameWindow(benchmark::State& state) {
     std::unique_ptr<frmMantenimiento> window = ShownWindow();
     window->OpenPDB(kSample);
+    benchfloor::RatioTimer timer(state);
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        window->OpenPDB(kSample);
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        timer.Ours([&] { window->OpenPDB(kSample); });
         CheckFilled(*window);
+        timer.Floor([] { benchmark::DoNotOptimize(FloorOpen(Forms())); });
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void Options(benchmark::internal::Benchmark* xBench) {
-    xBench->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
-    xBench->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    xBench->ReportAggregatesOnly(true);
-}
+void Options(benchmark::internal::Benchmark* xBench) { benchfloor::Repeated(xBench); }
 
 BENCHMARK(BM_OpenInNewWindow)->Apply(Options);
 BENCHMARK(BM_OpenAndPaint)->Apply(Options);
@@ -117,6 +148,7 @@ int main(int argc, char** argv) {
         qFatal("missing %s: build the large_sample target", qPrintable(kSample));
     FailingBox box;
     platform::App().messageBox = &box;
+    Forms(); // sets the locale the program formats in
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,10 @@
-# bench_export: exporting the 65,535-record sample to both formats, beside sqlite3 exporting
-# the same table (loaded from our tab-delimited export) with .mode csv.
+# bench_export: exporting the 65,535-record sample to both formats beside the floor, and
+# quillmark-pdb export beside sqlite3 exporting the same table with .mode csv.
 add_executable(bench_export ${CMAKE_CURRENT_SOURCE_DIR}/bench_export.cpp)
-target_link_libraries(bench_export PRIVATE qm_export benchmark::benchmark)
+target_link_libraries(bench_export PRIVATE qm_textexport qm_fixtures benchmark::benchmark)
 if(TARGET large_sample)
   add_dependencies(bench_export large_sample)
 endif()
-target_compile_definitions(bench_export PRIVATE QM_LARGE_SAMPLE="${CMAKE_BINARY_DIR}/samples/large.pdb")
+add_dependencies(bench_export quillmark-pdb)
+target_compile_definitions(bench_export PRIVATE QM_LARGE_SAMPLE="${CMAKE_BINARY_DIR}/samples/large.pdb"
+  QM_PDB_TOOL="$<TARGET_FILE:quillmark-pdb>")

@@ -1,34 +1,28 @@
-// Export benchmarks on the 65,535-record sample: our tab- and comma-delimited exports, and
-// sqlite3 writing the same table with ".mode csv" from a database loaded from our tab export.
-// Wall time for all three (sqlite3 runs as a child process); medians of the repetitions.
+// Export benchmarks on the 65,535-record sample: our tab- and comma-delimited exports beside
+// their floor, and quillmark-pdb export beside sqlite3 writing the same table with ".mode csv"
+// from a database loaded from our tab export. Medians of the repetitions.
+#include "FloorRatio.h"
+
 #include "export/TextExport.h"
+#include "fixtures/FloorText.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 namespace {
 
 const QString kSample = QStringLiteral(QM_LARGE_SAMPLE);
 
-// CPU seconds (user + system) of this process or of its waited-for children.
-double CpuSeconds(int xWho) {
-    rusage usage{};
-    getrusage(xWho, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The machine is shared, so the CPU time spent is reported beside the wall time.
-void ReportCpu(benchmark::State& state, double xSeconds) {
-    state.counters["cpu_ms"] = benchmark::Counter(xSeconds * 1000.0 / double(state.iterations()));
+QByteArray ReadAll(const QString& xPath) {
+    QFile f(xPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct Setup {
@@ -82,53 +76,84 @@ Setup& Prepared() {
     return setup;
 }
 
-void Export(benchmark::State& state, const QString& xDelimiter, const QString& xName) {
+// The program's export beside the floor's (read, check, format, write a new file, flush it,
+// rename it), whose bytes are checked to be the same first. Process CPU time.
+void Export(benchmark::State& state, char xDelimiter, const QString& xName) {
     Setup& setup = Prepared();
     const QString target = setup.dir.filePath(xName);
-    const double cpu = CpuSeconds(RUSAGE_SELF);
-    for (auto _ : state) {
-        const TextExport::ExportResult result = TextExport::ExportToText(setup.base, target, xDelimiter, QString());
-        if (!result.ok || result.records != 65535) {
-            state.SkipWithError("export failed");
-            return;
-        }
+    const QString floorTarget = setup.dir.filePath(QStringLiteral("floor-") + xName);
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const FloorText::Forms forms = FloorText::FormsOf(QLocale());
+    const QString delimiter(QLatin1Char{xDelimiter});
+    auto floorExport = [&] {
+        FloorText floor;
+        return floor.ReadFile(kSample.toStdString())
+               && FloorText::ReplaceFile(floorTarget.toStdString(), floor.ExportText(xDelimiter, forms));
+    };
+    if (!TextExport::ExportToText(setup.base, target, delimiter, QString()).ok || !floorExport()
+        || ReadAll(target) != ReadAll(floorTarget)) {
+        state.SkipWithError("the floor's export differs from the program's");
+        return;
     }
-    ReportCpu(state, CpuSeconds(RUSAGE_SELF) - cpu);
+    benchfloor::RatioTimer timer(state);
+    for (auto _ : state) {
+        timer.Ours([&] {
+            const TextExport::ExportResult result = TextExport::ExportToText(setup.base, target, delimiter, QString());
+            if (!result.ok || result.records != 65535)
+                state.SkipWithError("export failed");
+        });
+        timer.Floor(floorExport);
+    }
     state.counters["bytes"] = double(QFileInfo(target).size());
 }
 
-void BM_ExportTab(benchmark::State& state) { Export(state, QStringLiteral("\t"), QStringLiteral("out.txt")); }
-void BM_ExportComma(benchmark::State& state) { Export(state, QStringLiteral(","), QStringLiteral("out.csv")); }
+void BM_ExportTab(benchmark::State& state) { Export(state, '\t', QStringLiteral("out.txt")); }
+void BM_ExportComma(benchmark::State& state) { Export(state, ',', QStringLiteral("out.csv")); }
 
-void BM_Sqlite3Csv(benchmark::State& state) {
+// Child CPU seconds of one run of xProgram; negative when it fails.
+double RunChild(const QString& xProgram, const QStringList& xArguments) {
+    const double before = benchfloor::ChildCpuSeconds();
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(xProgram, xArguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return benchfloor::ChildCpuSeconds() - before;
+}
+
+// quillmark-pdb export as a whole process, beside sqlite3 writing the same table with
+// ".mode csv" in the same iteration; "ratio" is ours over sqlite3's (child CPU time).
+void BM_CliExportVsSqlite3(benchmark::State& state) {
     Setup& setup = Prepared();
     if (!setup.databaseReady) {
         state.SkipWithError("sqlite3 is not available (apt-get install -y sqlite3)");
         return;
     }
-    const QString target = setup.dir.filePath(QStringLiteral("sqlite.csv"));
-    const QStringList arguments = {setup.database, QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
-                                   QStringLiteral(".once '%1'").arg(target), QStringLiteral("SELECT * FROM t;")};
-    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
+    const QString target = setup.dir.filePath(QStringLiteral("cli.csv"));
+    const QString sqliteTarget = setup.dir.filePath(QStringLiteral("sqlite.csv"));
+    const QStringList ours = {QStringLiteral("export"), kSample, target, QStringLiteral("--force")};
+    const QStringList sqlite = {setup.database, QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
+                                QStringLiteral(".once '%1'").arg(sqliteTarget), QStringLiteral("SELECT * FROM t;")};
+    benchfloor::RatioTimer timer(state);
     for (auto _ : state) {
-        QProcess process;
-        process.start(setup.sqlite3, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("sqlite3 failed");
+        const double cli = RunChild(QStringLiteral(QM_PDB_TOOL), ours);
+        const double peer = RunChild(setup.sqlite3, sqlite);
+        if (cli < 0 || peer < 0) {
+            state.SkipWithError("a child process failed");
             return;
         }
+        timer.AddOurs(cli);
+        timer.AddFloor(peer);
     }
-    ReportCpu(state, CpuSeconds(RUSAGE_CHILDREN) - cpu);
     state.counters["bytes"] = double(QFileInfo(target).size());
+    state.counters["sqlite3_bytes"] = double(QFileInfo(sqliteTarget).size());
 }
 
-void Configure(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(9)->ReportAggregatesOnly(true);
-}
+void Configure(benchmark::internal::Benchmark* b) { benchfloor::Repeated(b, 3, 9); }
 
 BENCHMARK(BM_ExportTab)->Apply(Configure);
 BENCHMARK(BM_ExportComma)->Apply(Configure);
-BENCHMARK(BM_Sqlite3Csv)->Apply(Configure);
+BENCHMARK(BM_CliExportVsSqlite3)->Apply(Configure);
 
 } // namespace
 

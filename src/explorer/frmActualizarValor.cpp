@@ -2,6 +2,7 @@
 // of the new value through the access layer.
 #include "explorer/frmActualizarValor.h"
 
+#include "explorer/ExplorerMessages.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,7 @@
 #include "platform/widgets/Twips.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,6 +72,8 @@ void frmActualizarValor::BuildControls() {
 
     txtValorNuevo = new QLineEdit(fraValores);
     txtValorNuevo->setObjectName(QStringLiteral("txtValorNuevo"));
+    // Room for the longest text a String field holds; the record's size limit is the engine's to tell.
+    txtValorNuevo->setMaxLength(65535);
     txtValorNuevo->setGeometry(ToPixels(840, 1110, 3180, 315));
     Label2->setBuddy(txtValorNuevo);
 
@@ -121,34 +125,60 @@ void frmActualizarValor::ButtonClick(const QString& xKey) {
 
 void frmActualizarValor::ApplyNewValue() {
     if (!modDB::OpenDatabase(pdb_)) {
-        platform::MsgBox(QStringLiteral("The file selected isn\u00B4t a PDB"), windowTitle(), platform::vbOKOnly,
-                         platform::vbExclamation);
+        // A file that is gone is told apart from one that is not a database.
+        const bool exists = QFileInfo(pdb_).isFile() || QFileInfo(pdb_ + QStringLiteral(".pdb")).isFile();
+        platform::MsgBox(exists ? QStringLiteral("The file selected isn\u00B4t a PDB") : explorer::kFileDoesNotExist,
+                         windowTitle(), platform::vbOKOnly, platform::vbExclamation);
         return;
     }
-    const QString value = txtValorNuevo->text();
+    QString stored;
+    QString failure;
+    const qint32 written = WriteValue(stored, failure);
+    if (recordGone_) {
+        platform::MsgBox(explorer::kRecordNotInFile, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+        return;
+    }
+    if (written == -1) {
+        ShowUpdateFailure(failure);
+        return;
+    }
+    newRecordID_ = written;
+    newValue_ = stored;
+}
+
+// Writes the typed text into the open database and closes it. Returns the record's identifier,
+// with the value as stored in xStored, or -1 with what happened to the file in xFailure (empty
+// when the value was at fault).
+qint32 frmActualizarValor::WriteValue(QString& xStored, QString& xFailure) {
     qint32 written = -1;
     try {
-        written = modDB::WriteFieldValue(recordID_, nroCampo_, value);
-    } catch (const platform::RuntimeError&) {
+        recordGone_ = modDB::RecordExists(recordID_) == modDB::False;
+        if (!recordGone_) {
+            written = modDB::WriteFieldValue(recordID_, nroCampo_, txtValorNuevo->text());
+            if (written == -1)
+                xFailure = modDB::WriteFailure();
+            else
+                xStored = modDB::FieldText(written, nroCampo_);
+        }
+    } catch (const platform::RuntimeError& error) {
         written = -1;
+        xFailure = error.description;
     }
     // The value reaches the file only when the database is closed: a failure there is a failed
     // update too, and the caller must not show a value the file does not hold.
     try {
         modDB::CloseDatabase();
-    } catch (const platform::RuntimeError&) {
+    } catch (const platform::RuntimeError& error) {
         written = -1;
+        xFailure = error.description;
     }
-    if (written == -1) {
-        ShowUpdateFailure();
-        return;
-    }
-    newRecordID_ = written;
-    newValue_ = value;
+    return written;
 }
 
-void frmActualizarValor::ShowUpdateFailure() {
-    platform::MsgBox(QStringLiteral("The record can\u00B4t be updated.") + QStringLiteral("\r\n") +
-                         QStringLiteral("Please, check the value assigned."),
-                     windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+void frmActualizarValor::ShowUpdateFailure(const QString& xFailure) {
+    const QString text = !xFailure.isEmpty()
+                             ? xFailure
+                             : QStringLiteral("The record can\u00B4t be updated.") + QStringLiteral("\r\n") +
+                                   QStringLiteral("Please, check the value assigned.");
+    platform::MsgBox(text, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
 }

@@ -25,6 +25,8 @@ public:
     // The results, readable after the dialog has closed: -1 and empty unless a write succeeded.
     qint32 NewRecordID() const { return newRecordID_; }
     QString NewValue() const { return newValue_; }
+    // True when "Aceptar" found the record gone from the file (another program deleted it).
+    bool RecordGone() const { return recordGone_; }
 
     // Toolbar dispatch on the button's key: "Aceptar" or "Cancelar".
     void ButtonClick(const QString& xKey);
@@ -42,11 +44,13 @@ private:
     void BuildControls();
     void ShowFieldInfo();
     void ApplyNewValue();
-    void ShowUpdateFailure();
+    qint32 WriteValue(QString& xStored, QString& xFailure);
+    void ShowUpdateFailure(const QString& xFailure);
 
     QString pdb_;
     qint32 recordID_ = -1;
     qint32 nroCampo_ = 0;
     qint32 newRecordID_ = -1;
     QString newValue_;
+    bool recordGone_ = false;
 };

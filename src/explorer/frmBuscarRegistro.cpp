@@ -6,6 +6,8 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/os/DataFolders.h"
+#include "platform/os/ProcessInfo.h"
 #include "platform/widgets/AviClip.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/GridSort.h"
@@ -15,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
@@ -152,7 +153,7 @@ frmBuscarRegistro::frmBuscarRegistro(QWidget* xParent) : QDialog(xParent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(ToPixels(5055, 2250));
-    clipFolder_ = QCoreApplication::applicationDirPath();
+    clipFolder_ = platform::os::FolderHolding(QStringLiteral("Search.avi"), platform::os::ProgramFolder());
     BuildControls();
 }
 

@@ -35,7 +35,8 @@ public:
     // Toolbar dispatch on the button's key: "Buscar" or "Volver".
     void ButtonClick(const QString& xKey);
 
-    // The folder that holds "Search.avi": the program's own folder unless set otherwise.
+    // The folder that holds "Search.avi": the program's own folder, else the installed data
+    // folder, unless set otherwise.
     void SetClipFolder(const QString& xFolder) { clipFolder_ = xFolder; }
 
     platform::ToolbarControl* tlbOpciones;

@@ -2,6 +2,7 @@
 // layout that follows the window's size.
 #include "explorer/frmMantenimiento.h"
 
+#include "explorer/FileChangeBar.h"
 #include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/Pictures.h"
@@ -38,6 +39,7 @@ constexpr double kFileFrameWidth = 5055;
 constexpr double kPictureWidth = 360;
 constexpr double kSchemaFrameWidth = 3390;
 constexpr double kRecordsGridTop = 2895;
+constexpr double kChangeBarHeight = 450;
 
 void Place(QWidget* xWidget, double xLeft, double xTop, double xWidth, double xHeight) {
     xWidget->setGeometry(ToPixels(xLeft, xTop, xWidth, xHeight));
@@ -129,6 +131,10 @@ void frmMantenimiento::BuildControls() {
     sbarEstado->AddPanel(QStringLiteral("Registro"), QStringLiteral("Num:"), 1500, true);
     sbarEstado->AddPanel(QStringLiteral("Total"), QStringLiteral("Records: "), 2000, false);
 
+    fraArchivoCambiado = new FileChangeBar(this);
+    connect(fraArchivoCambiado, &FileChangeBar::ReloadClicked, this, &frmMantenimiento::mnutabRefresh_Click);
+    connect(fraArchivoCambiado, &FileChangeBar::Toggled, this, &frmMantenimiento::LayoutControls);
+
     dlgArchivo = new platform::CommonDialog;
 }
 
@@ -153,6 +159,7 @@ void frmMantenimiento::BuildMenus() {
     mnufileClose = AddMenuItem(mnufile, QStringLiteral("&Close"), QStringLiteral("Volver"), QKeySequence(Qt::CTRL | Qt::Key_F4));
     mnufile->addSeparator(); // Separador2
     mnufilePrint = AddMenuItem(mnufile, QStringLiteral("&Print"), QStringLiteral("Imprimir"), {});
+    mnufilePreview = AddMenuItem(mnufile, QStringLiteral("Print Pre&view"), QStringLiteral("VistaPrevia"), {});
     mnufile->addSeparator(); // Separador4
     QAction* recentsTemplate = AddMenuItem(mnufile, QStringLiteral("&Recent Files"), QString(), {});
     connect(recentsTemplate, &QAction::triggered, this, [this] { mnufileRecents_Click(0); });
@@ -168,6 +175,9 @@ void frmMantenimiento::BuildMenus() {
     mnutable = new QMenu(QStringLiteral("&Table"), this);
     mnutabSort = AddMenuItem(mnutable, QStringLiteral("&Sort"), QStringLiteral("Ordenar"), {});
     mnutabDeleteAll = AddMenuItem(mnutable, QStringLiteral("&Delete All"), QStringLiteral("EliminarTodos"), {});
+    mnutable->addSeparator();
+    mnutabRefresh = AddMenuItem(mnutable, QStringLiteral("&Refresh"), QString(), QKeySequence(Qt::Key_F5));
+    connect(mnutabRefresh, &QAction::triggered, this, &frmMantenimiento::mnutabRefresh_Click);
 
     mnuWindow = new QMenu(QStringLiteral("&Window"), this);
     mnuWindowCascade = AddMenuItem(mnuWindow, QStringLiteral("&Cascade"), QString(), {});
@@ -182,10 +192,12 @@ void frmMantenimiento::BuildMenus() {
 QList<QMenu*> frmMantenimiento::Menus() const { return {mnufile, mnuRecord, mnutable, mnuWindow}; }
 
 void frmMantenimiento::InstallKeyPreview() {
-    // The window sees every key before its controls do.
+    // The window sees every key before its controls do; its menus are windows of their own,
+    // whose keys are theirs.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+        if (!child->isWindow())
+            child->installEventFilter(this);
 }
 
 void frmMantenimiento::resizeEvent(QResizeEvent* xEvent) {
@@ -200,8 +212,12 @@ void frmMantenimiento::LayoutControls() {
     const int statusHeight = ToPixelsY(kStatusBarHeight);
     sbarEstado->setGeometry(0, this->height() - statusHeight, this->width(), statusHeight);
 
+    // The file-change bar, while shown, sits on the status bar and takes its height from the grid.
+    const double barHeight = fraArchivoCambiado->isHidden() ? 0 : kChangeBarHeight;
+    fraArchivoCambiado->setGeometry(0, sbarEstado->y() - ToPixelsY(barHeight), this->width(), ToPixelsY(barHeight));
+
     // No control's top changes; the grid keeps its size when there is no height left for it.
-    const double h = height - kStatusBarHeight - kRecordsGridTop - 370;
+    const double h = height - kStatusBarHeight - kRecordsGridTop - 370 - barHeight;
     if (h > 0)
         grdPDB->setGeometry(grdPDB->x(), grdPDB->y(), ToPixelsX(width - 100), ToPixelsY(h));
     const double fileLeft = (width - kFileFrameWidth - (kPictureWidth + 100)) / 2;

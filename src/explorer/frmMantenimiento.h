@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class FileChangeBar;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -51,6 +52,7 @@ public:
     void grdPDB_SelChange();        // the status bar follows the current row
     void grdPDB_DblClick();         // the modify command, without the toolbar's guard
     void mnufileRecents_Click(int xIndex);
+    void mnutabRefresh_Click(); // rereads the file shown
 
     // The record commands (frmMantenimientoCommands.cpp).
     void AddRecord();
@@ -59,8 +61,11 @@ public:
     void DeleteAll();
     void SearchRecords();
     void SortRecords();
-    // The print command (frmMantenimientoPrint.cpp).
+    // Rereads the file shown as the open flow does, keeping the current record where it still is.
+    void RefreshTable();
+    // The print command and its preview (frmMantenimientoPrint.cpp).
     void PrintTable();
+    void PreviewTable();
 
     // The recent-files list (frmMantenimientoRecents.cpp).
     void LoadRecentsMenu();
@@ -86,6 +91,7 @@ public:
     QLabel* Label3;
     platform::GridControl* grdPDB;
     platform::StatusBarControl* sbarEstado;
+    FileChangeBar* fraArchivoCambiado; // tells that the file changed on disk, offers to reread it
     platform::CommonDialog* dlgArchivo;
 
     // Menus and their items.
@@ -93,6 +99,7 @@ public:
     QAction* mnufileOpen;
     QAction* mnufileClose;
     QAction* mnufilePrint;
+    QAction* mnufilePreview;
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
     QMenu* mnuRecord;
     QAction* mnurecNew;
@@ -102,6 +109,7 @@ public:
     QMenu* mnutable;
     QAction* mnutabSort;
     QAction* mnutabDeleteAll;
+    QAction* mnutabRefresh;
     QMenu* mnuWindow;
     QAction* mnuWindowCascade;
     QAction* mnuWindowTileHorizontal;
@@ -121,13 +129,23 @@ private:
 
     // The open flow and the grids (frmMantenimientoOpen.cpp).
     void OpenFlow();
-    void ShowOpenedFile(const QString& xName);
+    bool ReadFile(const QString& xName, bool xRefresh);
+    void ShowOpenedFile(const QString& xName, bool xRefresh);
+    void RestorePlace(qint32 xRecordID, int xCol, int xTopRow);
     void PrepareSchemaGrid();
     void LoadSchema();
     void PrepareRecordsGrid();
     void ChooseFile();
 
+    // The file shown, as the commands find it (frmMantenimientoCommands.cpp): each says what
+    // happened to it and returns false when it is gone, is no database or lost the record.
+    bool FileStillThere();
+    bool OpenShownFile();
+    bool RecordStillThere(qint32 xRecordID);
+    void ReloadRecords();
+
     // Dispatch helpers (frmMantenimientoDispatch.cpp).
+    bool IsOwnKey(QObject* xWatched) const;
     bool KeyDown(QObject* xWatched, int xKey);
     void Volver();
     void ArrangeChildren(int xCode);
@@ -136,4 +154,6 @@ private:
     // Runs one command; a runtime error ends it with a warning box titled with the caption.
     void RunCommand(const std::function<void()>& xCommand);
     void ShowWarning(const QString& xText);
+
+    QString fileShown_; // the file on disk that CurrentPDB opened
 };

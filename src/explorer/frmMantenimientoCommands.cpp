@@ -1,8 +1,10 @@
 // The explorer's record commands: add, modify, delete, delete all, find and sort. Each command
 // that changes the file opens it, changes it, rereads the record rows and closes it; the
-// change reaches the file at that close.
+// change reaches the file at that close. A command first finds the file as it is now: gone,
+// no longer a database, or without the record the grid shows, it says so and writes nothing.
 #include "explorer/frmMantenimiento.h"
 
+#include "explorer/ExplorerMessages.h"
 #include "explorer/frmActualizarValor.h"
 #include "explorer/frmBuscarRegistro.h"
 #include "explorer/frmOrdenar.h"
@@ -11,6 +13,8 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/GridControl.h"
+
+#include <QFileInfo>
 
 #include <functional>
 
@@ -46,13 +50,64 @@ void CommitOrReload(frmMantenimiento& xWindow, const std::function<void()>& xWor
     platform::MsgBox(failure, xWindow.windowTitle(), platform::vbOKOnly, platform::vbExclamation);
 }
 
+// Runs work that changes nothing on the open database, then closes it (on an error too).
+void ReadAndClose(const std::function<void()>& xWork) {
+    try {
+        xWork();
+    } catch (const platform::RuntimeError&) {
+        try {
+            modDB::CloseDatabase();
+        } catch (const platform::RuntimeError&) {
+        }
+        throw;
+    }
+    modDB::CloseDatabase();
+}
+
 } // namespace
 
+bool frmMantenimiento::FileStillThere() {
+    if (QFileInfo(fileShown_).isFile())
+        return true;
+    ShowWarning(explorer::kFileDoesNotExist);
+    return false;
+}
+
+bool frmMantenimiento::OpenShownFile() {
+    if (!FileStillThere())
+        return false;
+    if (modDB::OpenDatabase(CurrentPDB) != modDB::False)
+        return true;
+    ShowWarning(explorer::kFileIsNotPdb);
+    return false;
+}
+
+bool frmMantenimiento::RecordStillThere(qint32 xRecordID) {
+    if (!OpenShownFile())
+        return false;
+    bool there = false;
+    ReadAndClose([this, xRecordID, &there] {
+        there = modDB::RecordExists(xRecordID) != modDB::False;
+        if (!there)
+            LoadRecords();
+    });
+    if (!there)
+        ShowWarning(explorer::kRecordNotInFile);
+    return there;
+}
+
+void frmMantenimiento::ReloadRecords() {
+    if (modDB::OpenDatabase(CurrentPDB) != modDB::False)
+        ReadAndClose([this] { LoadRecords(); });
+}
+
 void frmMantenimiento::AddRecord() {
+    if (!FileStillThere())
+        return;
     if (!Confirmed(QStringLiteral("Do you want to create a new record using Default Values?"),
                    QStringLiteral("frmMantenimiento")))
         return;
-    if (!modDB::OpenDatabase(CurrentPDB))
+    if (!OpenShownFile())
         return;
     CommitOrReload(*this, [this] {
         modDB::AddDefaultRecord();
@@ -65,9 +120,13 @@ void frmMantenimiento::ModifyRecord() {
     if (row <= 0)
         return;
     const int col = grdPDB->Col();
+    if (!RecordStillThere(grdPDB->RowData(row)))
+        return;
     frmActualizarValor dialog(this);
     dialog.Parametros(CurrentPDB, grdPDB->RowData(row), col, grdPDB->TextMatrix(row, col));
     dialog.exec();
+    if (dialog.RecordGone())
+        ReloadRecords(); // the dialog has said why
     if (dialog.NewRecordID() == -1)
         return;
     grdPDB->SetTextMatrix(row, col, dialog.NewValue());
@@ -76,25 +135,29 @@ void frmMantenimiento::ModifyRecord() {
 }
 
 void frmMantenimiento::DeleteCurrent() {
-    if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1)
+    if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1 || !FileStillThere())
         return;
     if (!Confirmed(QStringLiteral("Do you want to delete the current record?"), kAppTitle))
         return;
-    if (!modDB::OpenDatabase(CurrentPDB))
+    if (!OpenShownFile())
         return;
     const qint32 recordID = grdPDB->RowData(grdPDB->Row());
-    CommitOrReload(*this, [this, recordID] {
-        if (modDB::DeleteRecord(recordID) != modDB::False)
-            LoadRecords();
+    bool gone = false;
+    // A record another program deleted is gone already: the grid is reread to show so.
+    CommitOrReload(*this, [this, recordID, &gone] {
+        gone = modDB::DeleteRecord(recordID) == modDB::False;
+        LoadRecords();
     });
+    if (gone)
+        ShowWarning(explorer::kRecordNotInFile);
 }
 
 void frmMantenimiento::DeleteAll() {
-    if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1)
+    if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1 || !FileStillThere())
         return;
     if (!Confirmed(QStringLiteral("Are you sure you want to delete all  Records in this table?"), kAppTitle))
         return;
-    if (!modDB::OpenDatabase(CurrentPDB))
+    if (!OpenShownFile())
         return;
     CommitOrReload(*this, [this] {
         modDB::DeleteAllRecords();
@@ -103,6 +166,8 @@ void frmMantenimiento::DeleteAll() {
 }
 
 void frmMantenimiento::SearchRecords() {
+    if (!FileStillThere())
+        return;
     // An error in the search ends only the step it happened in.
     frmBuscarRegistro dialog(this);
     try {
@@ -122,10 +187,12 @@ void frmMantenimiento::SearchRecords() {
 }
 
 void frmMantenimiento::SortRecords() {
+    if (!FileStillThere())
+        return;
     frmOrdenar dialog(this);
     dialog.Parametros(CurrentPDB);
     dialog.exec();
-    if (!dialog.IsSorted() || !modDB::OpenDatabase(CurrentPDB))
+    if (!dialog.IsSorted() || !OpenShownFile())
         return;
     CommitOrReload(*this, [this] { LoadRecords(); });
 }

@@ -2,6 +2,7 @@
 // Window menu, closing, and the handler that turns a runtime error into a warning.
 #include "explorer/frmMantenimiento.h"
 
+#include "explorer/FileChangeBar.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
@@ -9,6 +10,7 @@
 #include "platform/widgets/MdiWindows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -19,6 +21,8 @@
 #include <exception>
 
 void frmMantenimiento::RunCommand(const std::function<void()>& xCommand) {
+    // What the command writes is the window's own change, not news for the file-change bar.
+    fraArchivoCambiado->BeginOwnWork();
     try {
         xCommand();
     } catch (const platform::RuntimeError& error) {
@@ -26,6 +30,7 @@ void frmMantenimiento::RunCommand(const std::function<void()>& xCommand) {
     } catch (const std::exception& error) {
         ShowWarning(QString::fromLocal8Bit(error.what()));
     }
+    fraArchivoCambiado->EndOwnWork();
 }
 
 void frmMantenimiento::ShowWarning(const QString& xText) {
@@ -42,8 +47,10 @@ void frmMantenimiento::tlbOpciones_ButtonClick(const QString& xKey) {
             ModifyRecord();
         else if (xKey == QLatin1String("Eliminar"))
             DeleteCurrent();
-        else if (xKey == QLatin1String("Imprimir"))
+        else if (xKey == QLatin1String("Imprimir") && FileStillThere()) // no report of a file that is gone
             PrintTable();
+        else if (xKey == QLatin1String("VistaPrevia")) // File > Print Preview, no toolbar button
+            PreviewTable();
         else if (xKey == QLatin1String("Buscar"))
             SearchRecords();
         else if (xKey == QLatin1String("Ordenar"))
@@ -57,6 +64,10 @@ void frmMantenimiento::tlbOpciones_ButtonClick(const QString& xKey) {
 
 void frmMantenimiento::grdPDB_DblClick() {
     RunCommand([this] { ModifyRecord(); });
+}
+
+void frmMantenimiento::mnutabRefresh_Click() {
+    RunCommand([this] { RefreshTable(); });
 }
 
 void frmMantenimiento::mnufileRecents_Click(int xIndex) {
@@ -77,9 +88,19 @@ void frmMantenimiento::Volver() {
 }
 
 bool frmMantenimiento::eventFilter(QObject* xWatched, QEvent* xEvent) {
-    if (xEvent->type() == QEvent::KeyPress && KeyDown(xWatched, static_cast<QKeyEvent*>(xEvent)->key()))
+    if (xEvent->type() == QEvent::KeyPress && IsOwnKey(xWatched) &&
+        KeyDown(xWatched, static_cast<QKeyEvent*>(xEvent)->key()))
         return true;
     return QWidget::eventFilter(xWatched, xEvent);
+}
+
+bool frmMantenimiento::IsOwnKey(QObject* xWatched) const {
+    // Keys for an open menu, popup or drop-down list are theirs, and so are those of any other
+    // window (a menu or dialog of this one included).
+    if (QApplication::activePopupWidget())
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(xWatched);
+    return widget && widget->window() == window();
 }
 
 bool frmMantenimiento::KeyDown(QObject* xWatched, int xKey) {

@@ -1,7 +1,10 @@
 // The explorer's open flow: the file chooser, the checks with their three messages, and
-// filling the schema grid, the records grid and the status bar from the database.
+// filling the schema grid, the records grid and the status bar from the database; the
+// refresh that runs the same flow again on the file shown.
 #include "explorer/frmMantenimiento.h"
 
+#include "explorer/ExplorerMessages.h"
+#include "explorer/FileChangeBar.h"
 #include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/RuntimeError.h"
@@ -59,20 +62,44 @@ void frmMantenimiento::OpenFlow() {
     if (name.isEmpty())
         return;
     if (!QFileInfo(name).isFile()) {
-        ShowWarning(QStringLiteral("The selected file does not exist"));
+        ShowWarning(explorer::kFileDoesNotExist);
         return;
     }
     // The extension is taken to be the last four characters, whatever they are. A name of four
     // characters or fewer would leave nothing to open: it is treated as a file that fails to open.
-    const QString shortName = name.left(name.size() - 4);
-    const bool opened = !shortName.isEmpty() && modDB::OpenDatabase(shortName) != modDB::False;
+    ReadFile(name.left(name.size() - 4), false);
+}
+
+void frmMantenimiento::RefreshTable() {
+    if (CurrentPDB.isEmpty())
+        return;
+    if (!QFileInfo(fileShown_).isFile()) {
+        ShowWarning(explorer::kFileDoesNotExist);
+        return;
+    }
+    const int row = grdPDB->Row();
+    const qint32 recordID = row > 0 ? grdPDB->RowData(row) : 0;
+    const int col = grdPDB->Col();
+    const int top = grdPDB->TopRow();
+    // A failed reread leaves everything as it was, the grid's place included.
+    if (ReadFile(CurrentPDB, true) && row > 0)
+        RestorePlace(recordID, col, top);
+}
+
+// Steps of the open flow from the open on: xName is the file's name without its extension.
+// True when the file was read and is shown.
+bool frmMantenimiento::ReadFile(const QString& xName, bool xRefresh) {
+    const bool opened = !xName.isEmpty() && modDB::OpenDatabase(xName) != modDB::False;
+    bool shown = false;
     try {
-        if (!opened)
-            ShowWarning(QStringLiteral("The selected file is not a PDB"));
-        else if (modDB::FieldCount() == 0)
+        if (!opened) {
+            ShowWarning(explorer::kFileIsNotPdb);
+        } else if (modDB::FieldCount() == 0) {
             ShowWarning(QStringLiteral("The selected PDB has not fields."));
-        else
-            ShowOpenedFile(shortName);
+        } else {
+            ShowOpenedFile(xName, xRefresh);
+            shown = true;
+        }
     } catch (const platform::RuntimeError&) {
         try {
             modDB::CloseDatabase(); // the file is closed after every attempt, also a failed one
@@ -81,10 +108,12 @@ void frmMantenimiento::OpenFlow() {
         throw;
     }
     modDB::CloseDatabase();
+    return shown;
 }
 
-void frmMantenimiento::ShowOpenedFile(const QString& xName) {
+void frmMantenimiento::ShowOpenedFile(const QString& xName, bool xRefresh) {
     CurrentPDB = xName;
+    fileShown_ = modDB::CurrentFileName();
     // The caption is the file's base name: what follows the last folder separator.
     const qsizetype cut = qMax(xName.lastIndexOf(QLatin1Char('\\')), xName.lastIndexOf(QLatin1Char('/')));
     setWindowTitle(xName.mid(cut + 1));
@@ -92,8 +121,24 @@ void frmMantenimiento::ShowOpenedFile(const QString& xName) {
     LoadSchema();
     PrepareRecordsGrid();
     LoadRecords();
-    if (!FromRecents)
+    fraArchivoCambiado->Watch(fileShown_);
+    if (!FromRecents && !xRefresh)
         AddToRecents();
+}
+
+// Makes the record with that identifier current again, in the same column, where it still is,
+// with the grid scrolled as it was as far as that keeps the record in sight.
+void frmMantenimiento::RestorePlace(qint32 xRecordID, int xCol, int xTopRow) {
+    for (int r = 1; r < grdPDB->Rows(); ++r) {
+        if (grdPDB->RowData(r) != xRecordID)
+            continue;
+        grdPDB->SetRow(r);
+        grdPDB->SetCol(xCol);
+        grdPDB->SetTopRow(qMin(xTopRow, r));
+        grdPDB->scrollTo(grdPDB->currentIndex());
+        grdPDB_SelChange();
+        return;
+    }
 }
 
 void frmMantenimiento::PrepareSchemaGrid() {

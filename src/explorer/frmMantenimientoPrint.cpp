@@ -1,7 +1,42 @@
-// The explorer's print command.
-//
-// NOT YET BUILT: the print command does nothing until the grid report printer exists; its
-// body is filled in then.
+// The explorer's print command, and its print preview: the records grid as a report titled
+// with the window's caption, with "Data Base Report" under the title and "End of Report" after it.
 #include "explorer/frmMantenimiento.h"
 
-void frmMantenimiento::PrintTable() {} // placeholder: filled in with the print command
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/GridControl.h"
+#include "platform/widgets/PrintPreview.h"
+#include "printing/clsColImpresionGrd.h"
+#include "printing/modImpresionGRD.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Runs one step of the command; an error it raises is dropped and the command goes on.
+template <class Step> void IgnoringErrors(Step&& xStep) {
+    try {
+        xStep();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+void frmMantenimiento::PrintTable() {
+    std::unique_ptr<clsColImpresionGrd> encabezado;
+    std::unique_ptr<clsColImpresionGrd> pie;
+    IgnoringErrors([&] { encabezado = std::make_unique<clsColImpresionGrd>(); });
+    IgnoringErrors([&] { pie = std::make_unique<clsColImpresionGrd>(); });
+    if (encabezado)
+        IgnoringErrors([&] { encabezado->Add(QStringLiteral("Data Base Report"), 2); });
+    if (pie)
+        IgnoringErrors([&] { pie->Add(QStringLiteral("End of Report"), 2); });
+    if (encabezado && pie)
+        IgnoringErrors([&] { modImpresionGRD::OutImpresion(windowTitle(), *grdPDB, *dlgArchivo, *encabezado, *pie); });
+    // The collections are released here, whatever happened above.
+}
+
+void frmMantenimiento::PreviewTable() {
+    platform::ShowPrintPreview(this, [this] { PrintTable(); });
+}

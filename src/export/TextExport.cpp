@@ -1,262 +1,144 @@
-// The delimited-text writer: reads a table through the access layer and writes its lines
-// through one buffer into a temporary file that replaces the target when complete.
+// The delimited-text writer: reads a table once through the access layer, which forms each
+// record straight into the output block in UTF-8, and writes the blocks into a temporary file
+// that replaces the target when complete.
 #include "export/TextExport.h"
+
+#include "export/CommaQuoter.h"
 
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/os/FileIdentity.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QList>
+#include <QStringList>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include <exception>
+#include <string>
 
 namespace TextExport {
 namespace {
 
-const QLatin1Char kQuote('"');
 const QLatin1Char kComma(',');
 
 QString MsgNotAPdb() { return QStringLiteral(u"The file selected isn´t a PDB"); }
 
 QString Native(const QString& xPath) { return QDir::toNativeSeparators(xPath); }
 
-// Encodes lines in the system's 8-bit code page, ends each with CR LF, and hands them to
-// the file in large blocks.
-class LineWriter {
-public:
-    explicit LineWriter(QSaveFile& xFile) : file_(xFile), encoder_(QStringConverter::System) {
-        buffer_.resize(2 * kBlock);
+// Closing a database that nothing has changed writes nothing, so a failure cannot matter.
+void CloseQuietly() {
+    try {
+        modDB::CloseDatabase();
+    } catch (const platform::RuntimeError&) {
     }
+}
 
-    bool WriteLine(QStringView xLine) {
-        const qsizetype need = encoder_.requiredSpace(xLine.size()) + 2;
-        if (used_ + need > buffer_.size()) {
-            if (!Flush())
-                return false;
-            if (need > buffer_.size())
-                buffer_.resize(need);
-        }
-        char* end = encoder_.appendToBuffer(buffer_.data() + used_, xLine);
-        *end++ = '\r';
-        *end++ = '\n';
-        used_ = end - buffer_.data();
-        return used_ < kBlock || Flush();
+// Hands the file what has been formatted, in large blocks. The system's 8-bit code page is
+// UTF-8 here, so lines are formed straight in it.
+class BlockWriter {
+public:
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+    explicit BlockWriter(QSaveFile& xFile) : file_(xFile) { block_.reserve(kBlock + (std::size_t(1) << 16)); }
+
+    std::string& Block() { return block_; }
+
+    bool EndLine() {
+        block_ += "\r\n";
+        return block_.size() < kBlock || Flush();
     }
 
     bool Flush() {
-        const bool written = used_ == 0 || file_.write(buffer_.constData(), used_) == used_;
-        used_ = 0;
-        return written;
-    }
-
-private:
-    static constexpr qsizetype kBlock = qsizetype(1) << 20;
-    QSaveFile& file_;
-    QStringEncoder encoder_;
-    QByteArray buffer_;
-    qsizetype used_ = 0;
-};
-
-// A record line read with "," has each String value between quotes and nothing escaped,
-// so a quote inside a value cannot be told from an enclosing one by looking at the line
-// alone ("a","b" may be one value or two). Lines whose quotes are all enclosing ones go out
-// unchanged; for the others the length of every field's text, read once more with a
-// delimiter that values do not hold, marks where each value ends.
-class CommaQuoter {
-public:
-    enum Outcome { Done, NeedsLengths, Mismatch };
-
-    explicit CommaQuoter(QList<bool> xIsString) : isString_(std::move(xIsString)) {
-        for (bool s : isString_)
-            stringCount_ += s ? 1 : 0;
-    }
-
-    // Reads the table with a separator no value is expected to hold and keeps the length
-    // of each field's text for every record whose values hold a quote.
-    bool CollectLengths(QString& xReason) {
-        const QString separator = QStringLiteral(u"\u001F\uFDD0\u001E");
-        qint16 first = modDB::True;
-        QString line;
-        qint64 index = 0;
-        while (modDB::ReadRecordLine(first, line, separator) != -1) {
-            if (line.contains(kQuote)) {
-                const QList<QStringView> parts = QStringView(line).split(separator);
-                if (parts.size() != isString_.size()) {
-                    xReason = QStringLiteral("Record %1 holds characters that keep its values from being told apart.")
-                                  .arg(index + 1);
-                    return false;
-                }
-                QList<qsizetype> lengths;
-                lengths.reserve(parts.size());
-                for (QStringView part : parts)
-                    lengths.append(part.size());
-                lengths_.insert(index, lengths);
-            }
-            ++index;
+        const char* data = block_.data();
+        qint64 left = qint64(block_.size());
+        // A short write (a disk that fills up) leaves the file without a reason; writing the
+        // rest makes the system tell it ("No space left on device").
+        while (left > 0) {
+            const qint64 written = file_.write(data, left);
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= written;
         }
-        haveLengths_ = true;
+        block_.clear();
         return true;
     }
 
-    // Doubles the quotes inside the String values of record xIndex's line.
-    Outcome Fix(qint64 xIndex, QString& xLine) const {
-        if (xLine.count(kQuote) == 2 * stringCount_)
-            return Done;
-        if (!haveLengths_)
-            return NeedsLengths;
-        const auto found = lengths_.constFind(xIndex);
-        if (found == lengths_.constEnd())
-            return Mismatch;
-        QString fixed;
-        if (!Rebuild(xLine, *found, fixed))
-            return Mismatch;
-        xLine = fixed;
-        return Done;
-    }
-
 private:
-    bool Rebuild(QStringView xLine, const QList<qsizetype>& xLengths, QString& xOut) const {
-        const qsizetype size = xLine.size();
-        xOut.reserve(size + size / 4);
-        qsizetype p = 0;
-        for (qsizetype i = 0; i < isString_.size(); ++i) {
-            if (isString_[i]) {
-                // The text of a String value is its trimmed text with spaces around it.
-                if (p >= size || xLine[p] != kQuote)
-                    return false;
-                qsizetype q = p + 1;
-                while (q < size && xLine[q] == QLatin1Char(' '))
-                    ++q;
-                q += xLengths[i];
-                while (q < size && xLine[q] == QLatin1Char(' '))
-                    ++q;
-                if (q >= size || xLine[q] != kQuote)
-                    return false;
-                xOut += kQuote;
-                for (QChar c : xLine.mid(p + 1, q - p - 1)) {
-                    if (c == kQuote)
-                        xOut += kQuote;
-                    xOut += c;
-                }
-                xOut += kQuote;
-                p = q + 1;
-            } else {
-                if (p + xLengths[i] > size)
-                    return false;
-                xOut += xLine.mid(p, xLengths[i]);
-                p += xLengths[i];
-            }
-            if (i + 1 < isString_.size()) {
-                if (p >= size || xLine[p] != kComma)
-                    return false;
-                xOut += kComma;
-                ++p;
-            }
-        }
-        return p == size;
-    }
-
-    QList<bool> isString_;
-    qsizetype stringCount_ = 0;
-    QHash<qint64, QList<qsizetype>> lengths_;
-    bool haveLengths_ = false;
+    QSaveFile& file_;
+    std::string block_;
 };
 
-enum class Pass { Written, NeedsLengths, Failed };
+// The first line: the field names joined by the delimiter, each quoted where a comma file needs it.
+QString NamesLine(const QString& xDelimiter) {
+    if (xDelimiter != QString(kComma))
+        return modDB::FieldNamesLine(xDelimiter);
+    QStringList names;
+    for (qint32 i = 0, fields = modDB::FieldCount(); i < fields; ++i)
+        names.append(modDB::FieldName(i));
+    return CommaQuoter::NamesLine(names);
+}
+
+// Appends the next record's line to the block; false past the last record.
+bool NextLine(qint16& xFirst, const QString& xDelimiter, std::string& xBlock) {
+    if (xDelimiter.size() == 1 && xDelimiter[0].unicode() < 0x80) {
+        const char delimiter = char(xDelimiter[0].unicode());
+        return modDB::AppendRecordLineUtf8(xFirst, xBlock, delimiter, delimiter == ',') != -1;
+    }
+    QString line;
+    if (modDB::ReadRecordLine(xFirst, line, xDelimiter) == -1)
+        return false;
+    xBlock += line.toStdString();
+    return true;
+}
 
 // One pass over the table into a new temporary file beside xTarget, put in place at the end.
-Pass WriteTarget(const QString& xTarget, const QString& xDelimiter, const CommaQuoter* xQuoter,
-                 ExportResult& xResult) {
+void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportHooks& xHooks, ExportResult& xResult) {
+    if (modDB::FieldCount() <= 0) {
+        xResult.failure = ExportFailure::NoFields;
+        xResult.reason = QStringLiteral("The table has no fields.");
+        return;
+    }
     QSaveFile file(xTarget);
     auto fail = [&](const QString& xWhy) {
         file.cancelWriting();
         xResult.failure = ExportFailure::WriteFailed;
         xResult.reason = QStringLiteral("The file %1 could not be written: %2").arg(Native(xTarget), xWhy);
-        return Pass::Failed;
     };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
 
-    LineWriter writer(file);
-    if (!writer.WriteLine(modDB::FieldNamesLine(xDelimiter)) || !writer.WriteLine(QStringView()))
+    BlockWriter writer(file);
+    writer.Block() += NamesLine(xDelimiter).toStdString();
+    if (!writer.EndLine() || !writer.EndLine())
         return fail(file.errorString());
 
+    const qint64 total = xHooks.progress ? modDB::RecordCount() : 0;
     qint16 first = modDB::True;
-    QString line;
     qint64 count = 0;
-    while (modDB::ReadRecordLine(first, line, xDelimiter) != -1) {
-        if (xQuoter) {
-            const CommaQuoter::Outcome outcome = xQuoter->Fix(count, line);
-            if (outcome == CommaQuoter::NeedsLengths) {
-                file.cancelWriting();
-                return Pass::NeedsLengths;
-            }
-            if (outcome == CommaQuoter::Mismatch) {
-                file.cancelWriting();
-                xResult.failure = ExportFailure::ReadFailed;
-                xResult.reason = QStringLiteral("Record %1 did not read the same twice.").arg(count + 1);
-                return Pass::Failed;
-            }
-        }
-        if (!writer.WriteLine(line))
+    while (NextLine(first, xDelimiter, writer.Block())) {
+        if (!writer.EndLine())
             return fail(file.errorString());
-        ++count;
+        if (++count % 4096 == 0 && xHooks.progress)
+            xHooks.progress(count, total);
     }
-    if (!writer.Flush())
+    if (!writer.Flush() || !file.commit())
         return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
+    if (xHooks.progress)
+        xHooks.progress(count, total);
     xResult.records = count;
-    return Pass::Written;
-}
-
-// True when xTarget is the file that OpenDatabase would open for xPDB.
-bool NamesSource(const QString& xPDB, const QString& xTarget) {
-    const QString target = QFileInfo(xTarget).canonicalFilePath();
-    if (target.isEmpty())
-        return false;
-    for (const QString& name : {xPDB, xPDB + QStringLiteral(".pdb")}) {
-        if (QFileInfo(name).canonicalFilePath() == target)
-            return true;
-    }
-    return false;
-}
-
-void WriteTable(const QString& xTarget, const QString& xDelimiter, ExportResult& xResult) {
-    const qint32 fields = modDB::FieldCount();
-    if (fields <= 0) {
-        xResult.failure = ExportFailure::NoFields;
-        xResult.reason = QStringLiteral("The table has no fields.");
-        return;
-    }
-    if (xDelimiter != QString(kComma)) {
-        xResult.ok = WriteTarget(xTarget, xDelimiter, nullptr, xResult) == Pass::Written;
-        return;
-    }
-    QList<bool> isString;
-    isString.reserve(fields);
-    for (qint32 i = 0; i < fields; ++i)
-        isString.append(modDB::FieldTypeName(i) == QStringLiteral("String"));
-    CommaQuoter quoter(std::move(isString));
-    Pass pass = WriteTarget(xTarget, xDelimiter, &quoter, xResult);
-    if (pass == Pass::NeedsLengths) {
-        if (!quoter.CollectLengths(xResult.reason)) {
-            xResult.failure = ExportFailure::ReadFailed;
-            return;
-        }
-        pass = WriteTarget(xTarget, xDelimiter, &quoter, xResult);
-    }
-    xResult.ok = pass == Pass::Written;
+    xResult.ok = true;
 }
 
 } // namespace
+
+QString SameFileReason(const QString& xTarget) {
+    return QStringLiteral("The target file %1 is the source database itself.").arg(Native(xTarget));
+}
 
 QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget) {
     if (xTargetFormat == 1)
@@ -267,22 +149,39 @@ QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget) {
 }
 
 ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
-                          const QString& xTitle) {
+                          const QString& xTitle, const ExportHooks& xHooks) {
     ExportResult result;
-    if (NamesSource(xPDB, xTarget)) {
-        result.failure = ExportFailure::SameFile;
-        result.reason = QStringLiteral("The target file %1 is the source database itself.").arg(Native(xTarget));
-        platform::MsgBox(result.reason, xTitle, platform::vbOKOnly, platform::vbExclamation);
-        return result;
+    const bool opened = modDB::OpenDatabase(xPDB) != modDB::False;
+    if (xHooks.checkSource) {
+        bool go = false;
+        try {
+            go = xHooks.checkSource(opened ? modDB::CurrentFileName() : QString(), opened ? modDB::RecordCount() : -1);
+        } catch (const platform::RuntimeError&) {
+        }
+        if (!go) {
+            if (opened)
+                CloseQuietly();
+            result.failure = ExportFailure::Refused;
+            return result;
+        }
     }
-    if (!modDB::OpenDatabase(xPDB)) {
+    if (!opened) {
         result.failure = ExportFailure::NotAPdb;
         result.reason = QStringLiteral("%1 does not open as a PDB file.").arg(Native(xPDB));
         platform::MsgBox(MsgNotAPdb(), xTitle, platform::vbOKOnly, platform::vbExclamation);
         return result;
     }
+    // The file the access layer actually opened (it may have tried several names), compared
+    // by identity: another spelling or a link of it would be replaced by the export.
+    if (platform::os::SameFile(modDB::CurrentFileName(), xTarget)) {
+        result.failure = ExportFailure::SameFile;
+        result.reason = SameFileReason(xTarget);
+        platform::MsgBox(result.reason, xTitle, platform::vbOKOnly, platform::vbExclamation);
+        CloseQuietly();
+        return result;
+    }
     try {
-        WriteTable(xTarget, xDelimiter, result);
+        WriteTable(xTarget, xDelimiter, xHooks, result);
     } catch (const platform::RuntimeError& e) {
         result = ExportResult{};
         result.failure = ExportFailure::ReadFailed;

@@ -8,6 +8,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/os/FileIdentity.h"
 
 #include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/Pictures.h"
@@ -180,6 +181,13 @@ bool frmConvertir::ValidateFiles() {
     if (!QFileInfo(source).isFile()) {
         platform::MsgBox(QStringLiteral(u"The source file doesn´t exist"), QStringLiteral("Quillmark"),
                          platform::vbOKOnly, platform::vbNoIcon);
+        return false;
+    }
+    // Refused before the question about replacing it; the export checks again against the file
+    // it actually opens.
+    if (platform::os::SameFile(source, target)) {
+        platform::MsgBox(TextExport::SameFileReason(target), windowTitle(), platform::vbOKOnly,
+                         platform::vbExclamation);
         return false;
     }
     if (QFileInfo(target).isFile() &&

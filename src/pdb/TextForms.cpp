@@ -1,4 +1,5 @@
-// Text forms of typed values and their parse rules, following the user's locale.
+// Text forms of typed values and their parse rules, following the user's locale. Dates are
+// rendered by arithmetic from a pattern compiled once per locale, in UTF-16 or UTF-8.
 #include "pdb/TextForms.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QTime>
 
 #include <array>
+#include <memory>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,6 +28,7 @@ struct Token {
     int width = 1;       // 1 or 2 digits (names: 3 short, 4 long)
     bool lower = false;  // "ap" rather than "AP"
     QString text;        // literal text
+    QByteArray utf8;     // the same in UTF-8
 };
 
 // Splits a Qt date/time pattern into tokens; years always come out with four digits.
@@ -35,7 +38,7 @@ std::vector<Token> Compile(const QString& xFormat) {
         if (!tokens.empty() && tokens.back().kind == Token::Literal)
             tokens.back().text += s;
         else
-            tokens.push_back({Token::Literal, 1, false, s});
+            tokens.push_back({Token::Literal, 1, false, s, {}});
     };
     for (qsizetype i = 0; i < xFormat.size();) {
         const QChar c = xFormat[i];
@@ -116,18 +119,77 @@ QString WithFourDigitYear(QString xFormat) {
     return xFormat;
 }
 
+} // namespace
+
+// A name or literal in both encodings the writers produce.
+struct FormText {
+    QString utf16;
+    QByteArray utf8;
+    FormText& operator=(const QString& xText) {
+        utf16 = xText;
+        utf8 = xText.toUtf8();
+        return *this;
+    }
+};
+
+// Recent texts of date or time parts, for tables whose days and times repeat: a slot per key
+// (a day number, or seconds into the day) modulo its size.
+template <class Ch> class TextCache {
+public:
+    // Puts the kept text of xKey at xOut and moves xOut past it; false when it is not kept.
+    bool Put(qint64 xKey, Ch*& xOut) const {
+        const Slot& slot = slots_[Index(xKey)];
+        if (slot.length < 0 || slot.key != xKey)
+            return false;
+        xOut = std::copy_n(slot.text, slot.length, xOut);
+        return true;
+    }
+    void Keep(qint64 xKey, const Ch* xText, qsizetype xLength) {
+        if (xLength > kMaxText)
+            return;
+        Slot& slot = slots_[Index(xKey)];
+        slot.key = xKey;
+        slot.length = int(xLength);
+        std::copy_n(xText, xLength, slot.text);
+    }
+
+private:
+    static constexpr int kSlots = 4096;
+    static constexpr int kMaxText = 30;
+    struct Slot {
+        qint64 key = 0;
+        int length = -1;
+        Ch text[kMaxText];
+    };
+    static int Index(qint64 xKey) { return int(quint64(xKey) % kSlots); }
+    std::array<Slot, kSlots> slots_;
+};
+
+struct TextCaches {
+    TextCache<char16_t> days16, times16;
+    TextCache<char> days8, times8;
+    TextCache<char16_t>& Days(char16_t) { return days16; }
+    TextCache<char16_t>& Times(char16_t) { return times16; }
+    TextCache<char>& Days(char) { return days8; }
+    TextCache<char>& Times(char) { return times8; }
+};
+
 struct LocaleForms {
     QLocale locale;
     QString dateFormat;  // short date, four-digit year
     QString timeFormat;  // time with seconds
     std::vector<Token> date;
     std::vector<Token> time;
-    std::array<QString, 13> monthShort, monthLong;
-    std::array<QString, 8> dayShort, dayLong;
-    QString am, pm, amLower, pmLower, decimalPoint;
+    std::array<FormText, 13> monthShort, monthLong;
+    std::array<FormText, 8> dayShort, dayLong;
+    FormText am, pm, amLower, pmLower, point;
+    QString decimalPoint;
+    bool dateUsesTime = false; // the date pattern shows a part of the time of day
+    bool timeUsesDate = false; // the time pattern shows a part of the date
+    std::unique_ptr<TextCaches> caches = std::make_unique<TextCaches>(); // made anew with the forms
 };
 
-const LocaleForms& Forms() {
+const LocaleForms& CurrentForms() {
     thread_local LocaleForms forms;
     thread_local bool ready = false;
     const QLocale current;
@@ -139,6 +201,9 @@ const LocaleForms& Forms() {
     forms.timeFormat = WithSeconds(current.timeFormat(QLocale::ShortFormat));
     forms.date = Compile(forms.dateFormat);
     forms.time = Compile(forms.timeFormat);
+    for (std::vector<Token>* tokens : {&forms.date, &forms.time})
+        for (Token& t : *tokens)
+            t.utf8 = t.text.toUtf8();
     for (int m = 1; m <= 12; ++m) {
         forms.monthShort[m] = current.monthName(m, QLocale::ShortFormat);
         forms.monthLong[m] = current.monthName(m, QLocale::LongFormat);
@@ -149,22 +214,34 @@ const LocaleForms& Forms() {
     }
     forms.am = current.amText();
     forms.pm = current.pmText();
-    forms.amLower = forms.am.toLower();
-    forms.pmLower = forms.pm.toLower();
+    forms.amLower = current.amText().toLower();
+    forms.pmLower = current.pmText().toLower();
     forms.decimalPoint = current.decimalPoint();
+    forms.point = forms.decimalPoint;
+    for (const Token& t : forms.date)
+        forms.dateUsesTime |= t.kind >= Token::Hour24;
+    for (const Token& t : forms.time)
+        forms.timeUsesDate |= t.kind != Token::Literal && t.kind < Token::Hour24;
     ready = true;
     return forms;
 }
 
-// Writes digits into a UTF-16 buffer, padded with zeros to xWidth; returns the new end.
-char16_t* PutNumber(char16_t* xOut, int xValue, int xWidth) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
-    const int len = int(r.ptr - buf);
-    for (int i = len; i < xWidth; ++i)
-        *xOut++ = u'0';
-    for (int i = 0; i < len; ++i)
-        *xOut++ = char16_t(buf[i]);
+namespace {
+
+const LocaleForms& Forms() { return CurrentForms(); }
+
+// Writes a non-negative number's digits, padded with zeros to xWidth; returns the new end.
+template <class Ch> Ch* PutNumber(Ch* xOut, int xValue, int xWidth) {
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + xValue % 10);
+        xValue /= 10;
+    } while (xValue > 0);
+    for (int i = n; i < xWidth; ++i)
+        *xOut++ = Ch('0');
+    while (n > 0)
+        *xOut++ = Ch(digits[--n]);
     return xOut;
 }
 
@@ -174,34 +251,188 @@ char16_t* PutText(char16_t* xOut, char16_t* xLimit, const QString& xText) {
     return xOut + n;
 }
 
+char* PutText(char* xOut, char* xLimit, const QByteArray& xText) {
+    const qsizetype n = qMin<qsizetype>(xText.size(), xLimit - xOut);
+    std::memcpy(xOut, xText.constData(), size_t(n));
+    return xOut + n;
+}
+
+char16_t* PutText(char16_t* xOut, char16_t* xLimit, const FormText& xText) { return PutText(xOut, xLimit, xText.utf16); }
+char* PutText(char* xOut, char* xLimit, const FormText& xText) { return PutText(xOut, xLimit, xText.utf8); }
+char16_t* PutText(char16_t* xOut, char16_t* xLimit, const Token& xToken) { return PutText(xOut, xLimit, xToken.text); }
+char* PutText(char* xOut, char* xLimit, const Token& xToken) { return PutText(xOut, xLimit, xToken.utf8); }
+
+// The calendar date of a day counted from 1970-01-01 (proleptic Gregorian), by arithmetic.
+void CivilFromDays(qint64 xDays, int& xYear, int& xMonth, int& xDay) {
+    xDays += 719468;
+    const qint64 era = (xDays >= 0 ? xDays : xDays - 146096) / 146097;
+    const unsigned doe = unsigned(xDays - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    xDay = int(doy - (153 * mp + 2) / 5 + 1);
+    xMonth = int(mp < 10 ? mp + 3 : mp - 9);
+    xYear = int(qint64(yoe) + era * 400 + (xMonth <= 2 ? 1 : 0));
+}
+
+constexpr qint64 kOleEpochUnixDay = -25569; // 1899-12-30 counted from 1970-01-01
+
+// The parts of a date a pattern may show.
+struct DateParts {
+    int y, mo, d, h, mi, s;
+    int dow; // 1 Monday .. 7 Sunday
+};
+
 // Renders a compiled pattern into a buffer (names and literals are short, so 128 is ample;
 // PutText never writes past the limit).
-char16_t* Render(char16_t* xOut, char16_t* xLimit, const std::vector<Token>& xTokens, const LocaleForms& xForms,
-                 int y, int mo, int d, int h, int mi, int s) {
+template <class Ch> Ch* Render(Ch* xOut, Ch* xLimit, const std::vector<Token>& xTokens, const LocaleForms& xForms,
+                               const DateParts& p) {
     for (const Token& t : xTokens) {
         if (xLimit - xOut < 16)
             break;
         switch (t.kind) {
-        case Token::Literal: xOut = PutText(xOut, xLimit, t.text); break;
-        case Token::Day: xOut = PutNumber(xOut, d, t.width); break;
-        case Token::DayName: {
-            const int dow = QDate(y, mo, d).dayOfWeek();
-            xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.dayLong[dow] : xForms.dayShort[dow]);
+        case Token::Literal: xOut = PutText(xOut, xLimit, t); break;
+        case Token::Day: xOut = PutNumber(xOut, p.d, t.width); break;
+        case Token::DayName:
+            xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.dayLong[p.dow] : xForms.dayShort[p.dow]);
             break;
-        }
-        case Token::Month: xOut = PutNumber(xOut, mo, t.width); break;
-        case Token::MonthName: xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.monthLong[mo] : xForms.monthShort[mo]); break;
-        case Token::Year: xOut = PutNumber(xOut, y, 4); break;
-        case Token::Hour24: xOut = PutNumber(xOut, h, t.width); break;
-        case Token::Hour12: xOut = PutNumber(xOut, h % 12 == 0 ? 12 : h % 12, t.width); break;
-        case Token::Minute: xOut = PutNumber(xOut, mi, t.width); break;
-        case Token::Second: xOut = PutNumber(xOut, s, t.width); break;
+        case Token::Month: xOut = PutNumber(xOut, p.mo, t.width); break;
+        case Token::MonthName:
+            xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.monthLong[p.mo] : xForms.monthShort[p.mo]);
+            break;
+        case Token::Year: xOut = PutNumber(xOut, p.y, 4); break;
+        case Token::Hour24: xOut = PutNumber(xOut, p.h, t.width); break;
+        case Token::Hour12: xOut = PutNumber(xOut, p.h % 12 == 0 ? 12 : p.h % 12, t.width); break;
+        case Token::Minute: xOut = PutNumber(xOut, p.mi, t.width); break;
+        case Token::Second: xOut = PutNumber(xOut, p.s, t.width); break;
         case Token::AmPm: {
-            const QString& marker = h < 12 ? (t.lower ? xForms.amLower : xForms.am) : (t.lower ? xForms.pmLower : xForms.pm);
+            const FormText& marker = p.h < 12 ? (t.lower ? xForms.amLower : xForms.am) : (t.lower ? xForms.pmLower : xForms.pm);
             xOut = PutText(xOut, xLimit, marker);
             break;
         }
         }
+    }
+    return xOut;
+}
+
+// OLE Automation rule: the whole part is the day, the fraction's absolute value the time of
+// day, so -1.25 is 29 Dec 1899 06:00. A time that rounds up to 24:00 is midnight of the next
+// calendar day, which for a day before the epoch lies towards zero: -1.9999999 is 30 Dec 1899.
+void Split(double xDate, qint64& xDays, qint64& xSeconds) {
+    xDays = qint64(std::trunc(xDate));
+    xSeconds = qint64(std::llround(std::fabs(xDate - double(xDays)) * 86400.0));
+    if (xSeconds >= 86400) {
+        if (double(xDays + 1) <= kMaxDate) {
+            xSeconds -= 86400;
+            ++xDays;
+        } else {
+            xSeconds = 86399; // past the last day a date may hold: its last second
+        }
+    }
+}
+
+template <class Ch> Ch* PutDateIn(Ch* xOut, double xDate, const LocaleForms& xForms) {
+    qint64 days = 0, seconds = 0;
+    Split(xDate, days, seconds);
+    const bool hasDay = days != 0, hasTime = seconds != 0;
+    TextCache<Ch>& dayTexts = xForms.caches->Days(Ch());
+    TextCache<Ch>& timeTexts = xForms.caches->Times(Ch());
+    // Each part's text depends on its own numbers only, unless its pattern shows the other's.
+    const bool partsApart = !xForms.dateUsesTime && !xForms.timeUsesDate;
+    const Ch* const start = xOut;
+    if (hasDay && partsApart && dayTexts.Put(days, xOut)) {
+        if (!hasTime)
+            return xOut;
+        *xOut++ = Ch(' ');
+        if (timeTexts.Put(seconds, xOut))
+            return xOut;
+    } else if (!hasDay && partsApart && timeTexts.Put(seconds, xOut)) {
+        return xOut;
+    }
+    xOut = const_cast<Ch*>(start);
+    DateParts p{};
+    const qint64 unixDay = days + kOleEpochUnixDay;
+    CivilFromDays(unixDay, p.y, p.mo, p.d);
+    p.dow = int(((unixDay % 7 + 7) % 7 + 3) % 7 + 1); // 1970-01-01 was a Thursday
+    p.h = int(seconds / 3600);
+    p.mi = int(seconds / 60 % 60);
+    p.s = int(seconds % 60);
+    Ch* const limit = xOut + kMaxDateChars;
+    if (hasDay) {
+        Ch* const dayStart = xOut;
+        xOut = Render(xOut, limit, xForms.date, xForms, p);
+        if (partsApart)
+            dayTexts.Keep(days, dayStart, xOut - dayStart);
+    }
+    if (hasTime || !hasDay) {
+        if (hasDay)
+            *xOut++ = Ch(' ');
+        Ch* const timeStart = xOut;
+        xOut = Render(xOut, limit, xForms.time, xForms, p);
+        if (partsApart)
+            timeTexts.Keep(seconds, timeStart, xOut - timeStart);
+    }
+    return xOut;
+}
+
+// The shortest digits that read back to the same float, in general number form.
+template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
+    Ch* const limit = xOut + kMaxSingleChars;
+    if (xValue == 0.0f) {
+        *xOut++ = Ch('0');
+        return xOut;
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, xValue, std::chars_format::scientific);
+    // buf holds "-d.ddde+XX": split into sign, significant digits and decimal exponent.
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[32];
+    int nDigits = 0;
+    while (p < r.ptr && *p != 'e') {
+        if (*p != '.')
+            digits[nDigits++] = *p;
+        ++p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
+    while (nDigits > 1 && digits[nDigits - 1] == '0')
+        --nDigits;
+
+    const FormText& point = xForms.point;
+    auto put = [&xOut](const char* xChars, int xCount) {
+        for (int i = 0; i < xCount; ++i)
+            *xOut++ = Ch(xChars[i]);
+    };
+    if (negative)
+        *xOut++ = Ch('-');
+    if (exponent >= -5 && exponent < 7) {
+        if (exponent < 0) {
+            *xOut++ = Ch('0');
+            xOut = PutText(xOut, limit - 24, point);
+            for (int i = -1; i > exponent; --i)
+                *xOut++ = Ch('0');
+            put(digits, nDigits);
+        } else {
+            const int intDigits = exponent + 1;
+            for (int i = 0; i < intDigits; ++i)
+                *xOut++ = Ch(i < nDigits ? digits[i] : '0');
+            if (nDigits > intDigits) {
+                xOut = PutText(xOut, limit - 24, point);
+                put(digits + intDigits, nDigits - intDigits);
+            }
+        }
+    } else {
+        *xOut++ = Ch(digits[0]);
+        if (nDigits > 1) {
+            xOut = PutText(xOut, limit - 24, point);
+            put(digits + 1, nDigits - 1);
+        }
+        *xOut++ = Ch('E');
+        *xOut++ = exponent < 0 ? Ch('-') : Ch('+');
+        xOut = PutNumber(xOut, std::abs(exponent), 2);
     }
     return xOut;
 }
@@ -215,6 +446,47 @@ bool ToOle(const QDate& xDate, const QTime& xTime, double& xOut) {
         return false;
     xOut = value;
     return true;
+}
+
+// A number text in the C form std::from_chars reads: the locale's group separators left out,
+// its decimal separator, signs and exponent mark in their C forms. Empty when a character is
+// none of these or a digit.
+QByteArray PlainNumber(const QString& xText, const LocaleForms& xForms) {
+    const QLocale& locale = xForms.locale;
+    const QString group = locale.groupSeparator();
+    const QString minus = locale.negativeSign();
+    const QString plus = locale.positiveSign();
+    const QString exponent = locale.exponential();
+    QByteArray out;
+    out.reserve(xText.size());
+    qsizetype i = 0;
+    auto take = [&xText, &i](const QString& xMark, Qt::CaseSensitivity xCase = Qt::CaseSensitive) {
+        if (xMark.isEmpty() || !QStringView(xText).mid(i).startsWith(xMark, xCase))
+            return false;
+        i += xMark.size();
+        return true;
+    };
+    while (i < xText.size()) {
+        const QChar c = xText[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            out += char(c.unicode());
+            ++i;
+            continue;
+        }
+        if (take(group))
+            continue; // grouping carries no value
+        if (take(xForms.decimalPoint))
+            out += '.';
+        else if (take(minus))
+            out += '-';
+        else if (take(plus))
+            out += out.isEmpty() ? "" : "+"; // from_chars takes a "+" in the exponent only
+        else if (take(exponent, Qt::CaseInsensitive))
+            out += 'e';
+        else
+            return QByteArray();
+    }
+    return out;
 }
 
 } // namespace
@@ -239,14 +511,9 @@ double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSe
 
 void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,
                bool& xHasDay, bool& xHasTime) {
-    double dayPart = std::trunc(xDate);
-    qint64 seconds = qint64(std::llround(std::fabs(xDate - dayPart) * 86400.0));
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        dayPart += xDate < 0 ? -1 : 1;
-    }
-    const qint64 days = qint64(dayPart);
-    QDate(QDate::fromJulianDay(kOleEpochJulianDay + days)).getDate(&xYear, &xMonth, &xDay);
+    qint64 days = 0, seconds = 0;
+    Split(xDate, days, seconds);
+    CivilFromDays(days + kOleEpochUnixDay, xYear, xMonth, xDay);
     xHour = int(seconds / 3600);
     xMinute = int(seconds / 60 % 60);
     xSecond = int(seconds % 60);
@@ -259,21 +526,9 @@ void AppendDate(QString& xOut, double xDate) {
     xOut.append(QStringView(buf, PutDate(buf, xDate) - buf));
 }
 
-char16_t* PutDate(char16_t* xOut, double xDate) {
-    const LocaleForms& forms = Forms();
-    int y, mo, d, h, mi, s;
-    bool hasDay, hasTime;
-    SplitDate(xDate, y, mo, d, h, mi, s, hasDay, hasTime);
-    char16_t* const limit = xOut + kMaxDateChars;
-    if (hasDay)
-        xOut = Render(xOut, limit, forms.date, forms, y, mo, d, h, mi, s);
-    if (hasTime || !hasDay) {
-        if (hasDay)
-            *xOut++ = u' ';
-        xOut = Render(xOut, limit, forms.time, forms, y, mo, d, h, mi, s);
-    }
-    return xOut;
-}
+char16_t* PutDate(char16_t* xOut, double xDate) { return PutDateIn(xOut, xDate, CurrentForms()); }
+char16_t* PutDate(char16_t* xOut, double xDate, const LocaleForms& xForms) { return PutDateIn(xOut, xDate, xForms); }
+char* PutDate(char* xOut, double xDate, const LocaleForms& xForms) { return PutDateIn(xOut, xDate, xForms); }
 
 QString FormatDate(double xDate) {
     QString out;
@@ -337,66 +592,9 @@ void AppendSingle(QString& xOut, float xValue) {
     xOut.append(QStringView(buf, PutSingle(buf, xValue) - buf));
 }
 
-char16_t* PutSingle(char16_t* xOut, float xValue) {
-    char16_t* const limit = xOut + kMaxSingleChars;
-    if (xValue == 0.0f) {
-        *xOut++ = u'0';
-        return xOut;
-    }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, xValue, std::chars_format::scientific);
-    // buf holds "-d.ddde+XX": split into sign, significant digits and decimal exponent.
-    const char* p = buf;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    char digits[32];
-    int nDigits = 0;
-    while (p < r.ptr && *p != 'e') {
-        if (*p != '.')
-            digits[nDigits++] = *p;
-        ++p;
-    }
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), r.ptr, exponent);
-    while (nDigits > 1 && digits[nDigits - 1] == '0')
-        --nDigits;
-
-    const QString& point = Forms().decimalPoint;
-    auto put = [&xOut](const char* xChars, int xCount) {
-        for (int i = 0; i < xCount; ++i)
-            *xOut++ = char16_t(xChars[i]);
-    };
-    if (negative)
-        *xOut++ = u'-';
-    if (exponent >= -5 && exponent < 7) {
-        if (exponent < 0) {
-            *xOut++ = u'0';
-            xOut = PutText(xOut, limit - 24, point);
-            for (int i = -1; i > exponent; --i)
-                *xOut++ = u'0';
-            put(digits, nDigits);
-        } else {
-            const int intDigits = exponent + 1;
-            for (int i = 0; i < intDigits; ++i)
-                *xOut++ = char16_t(i < nDigits ? digits[i] : '0');
-            if (nDigits > intDigits) {
-                xOut = PutText(xOut, limit - 24, point);
-                put(digits + intDigits, nDigits - intDigits);
-            }
-        }
-    } else {
-        *xOut++ = char16_t(digits[0]);
-        if (nDigits > 1) {
-            xOut = PutText(xOut, limit - 24, point);
-            put(digits + 1, nDigits - 1);
-        }
-        *xOut++ = u'E';
-        *xOut++ = exponent < 0 ? u'-' : u'+';
-        xOut = PutNumber(xOut, std::abs(exponent), 2);
-    }
-    return xOut;
-}
+char16_t* PutSingle(char16_t* xOut, float xValue) { return PutSingleIn(xOut, xValue, CurrentForms()); }
+char16_t* PutSingle(char16_t* xOut, float xValue, const LocaleForms& xForms) { return PutSingleIn(xOut, xValue, xForms); }
+char* PutSingle(char* xOut, float xValue, const LocaleForms& xForms) { return PutSingleIn(xOut, xValue, xForms); }
 
 bool ParseSingle(const QString& xText, float& xValue) {
     const QString text = xText.trimmed();
@@ -405,19 +603,17 @@ bool ParseSingle(const QString& xText, float& xValue) {
     const double wide = forms.locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(wide))
         return false;
-    // Read the digits straight to float where the text allows it, so the shortest form of a
-    // float reads back to exactly that float (no rounding through double).
-    QString plain = text;
-    if (forms.decimalPoint != QStringLiteral("."))
-        plain.replace(forms.decimalPoint, QStringLiteral("."));
-    const QByteArray latin = plain.toLatin1();
+    // The number is the one the locale's parser reads, as for the other number types. Where
+    // the same digits, read plainly, give exactly that number, they are read straight to
+    // float, so the shortest form of a float reads back to that float (no rounding through
+    // double).
+    const QByteArray plain = PlainNumber(text, forms);
+    const char* begin = plain.constData();
+    const char* end = begin + plain.size();
+    double check = 0;
     float narrow = 0.0f;
-    const char* begin = latin.constData();
-    const char* end = begin + latin.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto r = std::from_chars(begin, end, narrow);
-    if (r.ec == std::errc() && r.ptr == end) {
+    if (!plain.isEmpty() && std::from_chars(begin, end, check).ptr == end && check == wide
+        && std::from_chars(begin, end, narrow).ptr == end) {
         xValue = narrow;
         return std::isfinite(narrow);
     }

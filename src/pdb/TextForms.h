@@ -25,12 +25,21 @@ bool ParseDate(const QString& xText, double& xDate);
 QString FormatSingle(float xValue);
 void AppendSingle(QString& xOut, float xValue);
 
-// Buffer forms for hot loops: each writes at most its limit of UTF-16 units at xOut and
-// returns the end of what it wrote.
+// The current locale's forms (its date and time patterns compiled, names, decimal separator),
+// built once per locale. Hot loops ask for them once per line or table and hand them down.
+struct LocaleForms;
+const LocaleForms& CurrentForms();
+
+// Buffer forms for hot loops: each writes at most its limit of units (UTF-16, or UTF-8 bytes
+// for the char forms) at xOut and returns the end of what it wrote.
 constexpr int kMaxDateChars = 256;
 constexpr int kMaxSingleChars = 64;
 char16_t* PutDate(char16_t* xOut, double xDate);
 char16_t* PutSingle(char16_t* xOut, float xValue);
+char16_t* PutDate(char16_t* xOut, double xDate, const LocaleForms& xForms);
+char16_t* PutSingle(char16_t* xOut, float xValue, const LocaleForms& xForms);
+char* PutDate(char* xOut, double xDate, const LocaleForms& xForms);
+char* PutSingle(char* xOut, float xValue, const LocaleForms& xForms);
 bool ParseSingle(const QString& xText, float& xValue);
 
 // A locale number rounded to an integer, halves to even, within [xMin, xMax].

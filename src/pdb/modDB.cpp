@@ -11,18 +11,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLatin1StringView>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <memory>
 
 namespace modDB {
 
 namespace {
 
 qint32 gCurrentHandle = 0;
+QString gCurrentName;    // the name that opened gCurrentHandle
+qint32 gWriteStatus = 0; // the library's status that ended the last WriteFieldValue
 
 // The library's access object: made on first use, kept until the process ends.
 pdb::PdbLibrary& Library() {
@@ -77,67 +82,212 @@ FieldKind KindOf(const QString& xType) {
     }
 }
 
-// Appends one field's text of the current record to xOut, trimmed of spaces. Lines are built
-// in a reused UTF-16 buffer so a record costs one allocation, for the finished line.
-void AppendFieldText(std::u16string& xOut, qint32 xIndex, FieldKind xKind, bool xQuote) {
-    auto read = [xIndex](qint32 kind) {
-        pdb::Variant v = pdb::Variant::Receiver(kind);
-        qint32 status = 0;
-        Check(Library().DbGetField(gCurrentHandle, xIndex, v, status));
-        return v;
-    };
-    auto integer = [&xOut](qint64 xValue) {
-        char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
-        for (const char* c = buf; c < r.ptr; ++c)
-            xOut.push_back(char16_t(*c));
-    };
-    auto room = [&xOut](std::size_t xMax, auto xPut) {
-        const std::size_t at = xOut.size();
-        xOut.resize(at + xMax);
-        char16_t* end = xPut(xOut.data() + at);
-        xOut.resize(std::size_t(end - xOut.data()));
-    };
-    const std::size_t start = xOut.size();
+// What forming the current handle's lines needs, asked for once for the handle's life: the
+// fields' kinds (no one can change a field's type behind an open handle) and the locale's forms
+// (a table is read in one locale).
+struct HandleFields {
+    qint32 handle = 0;
+    std::vector<FieldKind> kinds;
+    const textforms::LocaleForms* forms = nullptr;
+};
+HandleFields gFields;
+
+const HandleFields& FieldsOfCurrent() {
+    if (gFields.handle != gCurrentHandle || gCurrentHandle == 0) {
+        gFields.kinds.clear();
+        const qint32 count = FieldCount();
+        for (qint32 i = 0; i < count; ++i)
+            gFields.kinds.push_back(KindOf(TypeNameOf(i)));
+        gFields.forms = &textforms::CurrentForms();
+        gFields.handle = gCurrentHandle;
+    }
+    return gFields;
+}
+
+// A growing buffer of UTF-16 units or UTF-8 bytes, kept between lines: it is sized once for
+// the largest record and never filled with zeros.
+template <class Ch> class LineBuffer {
+public:
+    Ch* Begin() { return data_.get(); }
+    Ch* End() { return data_.get() + size_; }
+    std::size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
+    void SetEnd(Ch* xEnd) { size_ = std::size_t(xEnd - data_.get()); }
+    void Put(Ch xChar) { *Room(1) = xChar; ++size_; }
+    // Room for xMore units after the end; returns the end.
+    Ch* Room(std::size_t xMore) {
+        if (size_ + xMore > capacity_) {
+            const std::size_t capacity = std::max(capacity_ * 2, size_ + xMore + 256);
+            std::unique_ptr<Ch[]> bigger(new Ch[capacity]);
+            std::copy_n(data_.get(), size_, bigger.get());
+            data_ = std::move(bigger);
+            capacity_ = capacity;
+        }
+        return End();
+    }
+
+private:
+    std::unique_ptr<Ch[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// How a line's fields are written: the record line's rule, or a comma file's (the export's).
+enum class LineStyle { Record, CommaFile };
+
+pdb::Variant ReadValue(qint32 xIndex, qint32 xKind) {
+    pdb::Variant v = pdb::Variant::Receiver(xKind);
+    qint32 status = 0;
+    Check(Library().DbGetField(gCurrentHandle, xIndex, v, status));
+    return v;
+}
+
+template <class Ch> Ch* PutInteger(Ch* xOut, qint64 xValue) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
+    for (const char* c = buf; c < r.ptr; ++c)
+        *xOut++ = Ch(*c);
+    return xOut;
+}
+
+template <class Ch> Ch* PutAscii(Ch* xOut, std::string_view xText) {
+    for (char c : xText)
+        *xOut++ = Ch(c);
+    return xOut;
+}
+
+// A String value's text in the buffer: UTF-16 as it is, or encoded to UTF-8 (ASCII directly,
+// the rest through the UTF-8 encoder).
+void PutText(LineBuffer<char16_t>& xOut, QStringView xText) {
+    char16_t* at = xOut.Room(std::size_t(xText.size()));
+    std::memcpy(at, xText.utf16(), std::size_t(xText.size()) * sizeof(char16_t));
+    xOut.SetEnd(at + xText.size());
+}
+
+void PutText(LineBuffer<char>& xOut, QStringView xText) {
+    char* at = xOut.Room(std::size_t(xText.size()) * 3);
+    const char16_t* p = xText.utf16();
+    const qsizetype n = xText.size();
+    qsizetype i = 0;
+    while (i < n && p[i] < 0x80)
+        *at++ = char(p[i++]);
+    if (i < n) {
+        QStringEncoder utf8(QStringConverter::Utf8);
+        at = utf8.appendToBuffer(at, xText.mid(i));
+    }
+    xOut.SetEnd(at);
+}
+
+// Appends a comma file's String value: between quotes, each quote inside doubled.
+template <class Ch> void PutQuoted(LineBuffer<Ch>& xOut, std::size_t xFrom) {
+    const std::size_t n = xOut.Size() - xFrom;
+    std::size_t quotes = 0;
+    for (std::size_t i = xFrom; i < xOut.Size(); ++i)
+        quotes += xOut.Begin()[i] == Ch('"') ? 1 : 0;
+    xOut.Room(n + quotes + 2);
+    Ch* text = xOut.Begin() + xFrom;
+    // Shift the text right, doubling quotes, from its end backwards.
+    Ch* to = text + n + quotes + 2;
+    *--to = Ch('"');
+    for (std::size_t i = n; i-- > 0;) {
+        *--to = text[i];
+        if (text[i] == Ch('"'))
+            *--to = Ch('"');
+    }
+    *--to = Ch('"');
+    xOut.SetEnd(text + n + quotes + 2);
+}
+
+// Appends one field's text of the current record to xOut, trimmed of spaces.
+template <class Ch>
+void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool xQuote, LineStyle xStyle,
+                     const textforms::LocaleForms& xForms) {
+    const std::size_t start = xOut.Size();
     switch (xKind) {
     case FieldKind::String: {
-        const pdb::Variant v = read(pdb::vtString);
+        const pdb::Variant v = ReadValue(xIndex, pdb::vtString);
+        if (xStyle == LineStyle::CommaFile) {
+            PutText(xOut, v.s);
+            PutQuoted(xOut, start);
+            return; // spaces inside the quotes stay
+        }
         // The quotes come before the trimming, so spaces inside them stay.
         if (xQuote)
-            xOut.push_back(u'"');
-        xOut.append(reinterpret_cast<const char16_t*>(v.s.constData()), std::size_t(v.s.size()));
+            xOut.Put(Ch('"'));
+        PutText(xOut, v.s);
         if (xQuote)
-            xOut.push_back(u'"');
+            xOut.Put(Ch('"'));
         break;
     }
-    case FieldKind::Date: {
-        const double d = read(pdb::vtDate).d;
-        room(textforms::kMaxDateChars, [d](char16_t* p) { return textforms::PutDate(p, d); });
+    case FieldKind::Date:
+        xOut.SetEnd(textforms::PutDate(xOut.Room(textforms::kMaxDateChars), ReadValue(xIndex, pdb::vtDate).d, xForms));
         break;
-    }
-    case FieldKind::Byte: integer(read(pdb::vtByte).i); break;
-    case FieldKind::Int: integer(read(pdb::vtInt).i); break;
-    case FieldKind::Long: integer(read(pdb::vtLong).i); break;
-    case FieldKind::Single: {
-        const float f = read(pdb::vtSingle).f;
-        room(textforms::kMaxSingleChars, [f](char16_t* p) { return textforms::PutSingle(p, f); });
+    case FieldKind::Byte: xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtByte).i)); break;
+    case FieldKind::Int: xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtInt).i)); break;
+    case FieldKind::Long: xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtLong).i)); break;
+    case FieldKind::Single:
+        xOut.SetEnd(textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), ReadValue(xIndex, pdb::vtSingle).f, xForms));
         break;
-    }
     case FieldKind::Boolean:
-        xOut.append(read(pdb::vtBoolean).i != 0 ? std::u16string_view(u"True") : std::u16string_view(u"False"));
+        xOut.SetEnd(PutAscii(xOut.Room(5), ReadValue(xIndex, pdb::vtBoolean).i != 0 ? "True" : "False"));
         break;
     case FieldKind::Other: break;
     }
     // Trim the spaces of the text just appended, in place.
-    std::size_t end = xOut.size();
-    std::size_t first = start;
-    while (first < end && xOut[first] == u' ')
+    Ch* const text = xOut.Begin() + start;
+    std::size_t end = xOut.Size() - start;
+    std::size_t first = 0;
+    while (first < end && text[first] == Ch(' '))
         ++first;
-    while (end > first && xOut[end - 1] == u' ')
+    while (end > first && text[end - 1] == Ch(' '))
         --end;
-    xOut.resize(end);
-    if (first > start)
-        xOut.erase(start, first - start);
+    if (first > 0)
+        std::copy(text + first, text + end, text);
+    xOut.SetEnd(text + (end - first));
+    if (xStyle == LineStyle::CommaFile) {
+        // Any other value holding a comma, a quote or a line break goes between quotes.
+        bool quote = false;
+        for (const Ch* c = text; c < xOut.End() && !quote; ++c)
+            quote = *c == Ch(',') || *c == Ch('"') || *c == Ch('\r') || *c == Ch('\n');
+        if (quote)
+            PutQuoted(xOut, start);
+    }
+}
+
+// Moves to the first or next record; false at the end.
+bool NextRecord(qint16& xFirst) {
+    pdb::PdbLibrary& library = Library();
+    if (xFirst != 0) {
+        Check(library.DbMoveFirst(gCurrentHandle));
+        xFirst = 0;
+    } else {
+        Check(library.DbMoveNext(gCurrentHandle));
+    }
+    qint16 atEnd = 0;
+    Check(library.DbAtEnd(gCurrentHandle, atEnd));
+    return atEnd == 0;
+}
+
+// The current record's fields joined by xDelimiter, after what xOut holds.
+template <class Ch>
+void AppendLine(LineBuffer<Ch>& xOut, std::basic_string_view<Ch> xDelimiter, bool xQuote, LineStyle xStyle) {
+    const HandleFields& fields = FieldsOfCurrent();
+    const std::vector<FieldKind>& kinds = fields.kinds;
+    const textforms::LocaleForms& forms = *fields.forms;
+    const std::size_t lineStart = xOut.Size();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        AppendFieldText(xOut, qint32(i), kinds[i], xQuote, xStyle, forms);
+        Ch* at = xOut.Room(xDelimiter.size());
+        xOut.SetEnd(std::copy(xDelimiter.begin(), xDelimiter.end(), at));
+    }
+    if (xOut.Size() > lineStart)
+        xOut.SetEnd(xOut.End() - std::min(xOut.Size() - lineStart, xDelimiter.size()));
+}
+
+qint32 CurrentRecordId() {
+    qint32 id = 0;
+    Check(Library().DbRecordId(gCurrentHandle, id));
+    return id;
 }
 
 // Converts text to the typed value a field of xType takes; false when it does not convert.
@@ -179,6 +329,20 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
     return false;
 }
 
+// The statuses of a write refused for the file's sake or the record's size, not the value's.
+bool IsFileFailure(qint32 xStatus) {
+    switch (xStatus) {
+    case pdb::dbErrReadOnly:
+    case pdb::dbErrChanged:
+    case pdb::dbErrIO:
+    case pdb::dbErrLocked:
+    case pdb::dbErrRecordTooLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // "X.PDB" cut to "X" opens neither as "X" nor as "X.pdb" where file names tell letter case
 // apart; find the extension in any letter case, as a case-blind file system would.
 QString WithExtensionInAnyCase(const QString& xName) {
@@ -204,23 +368,32 @@ Boolean OpenDatabase(const QString& xName) {
         library.DbRelease(gCurrentHandle);
         gCurrentHandle = 0;
     }
+    gCurrentName.clear();
+    gFields = HandleFields{};
     qint32 handle = 0;
-    Check(library.DbOpen(pdb::dbOpenReadWrite, xName, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    if (handle == 0)
-        Check(library.DbOpen(pdb::dbOpenReadWrite, xName + QStringLiteral(".pdb"), 0, 0, 0, 0,
-                             pdb::dbOpenExisting, handle));
+    QString name = xName;
+    Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     if (handle == 0) {
-        const QString other = WithExtensionInAnyCase(xName);
-        if (!other.isEmpty())
-            Check(library.DbOpen(pdb::dbOpenReadWrite, other, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+        name = xName + QStringLiteral(".pdb");
+        Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
+    }
+    if (handle == 0) {
+        name = WithExtensionInAnyCase(xName);
+        if (!name.isEmpty())
+            Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
     }
     gCurrentHandle = handle;
+    if (handle != 0)
+        gCurrentName = name;
     return gCurrentHandle != 0 ? True : False;
 }
+
 
 void CloseDatabase() {
     const qint32 handle = gCurrentHandle;
     gCurrentHandle = 0;
+    gCurrentName.clear();
+    gFields = HandleFields{};
     Check(Library().DbClose(handle));
 }
 
@@ -230,46 +403,47 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
         ShowError(QStringLiteral("The PDB isn\u00B4t open"));
         return -1;
     }
-    pdb::PdbLibrary& library = Library();
-    if (xFirst != 0) {
-        Check(library.DbMoveFirst(gCurrentHandle));
-        xFirst = 0;
-    } else {
-        Check(library.DbMoveNext(gCurrentHandle));
-    }
-    qint16 atEnd = 0;
-    Check(library.DbAtEnd(gCurrentHandle, atEnd));
-    if (atEnd != 0)
+    if (!NextRecord(xFirst))
         return -1;
-
-    const qint32 fields = FieldCount();
     const bool quote = xDelimiter == QLatin1StringView(",");
     const std::u16string_view delimiter(reinterpret_cast<const char16_t*>(xDelimiter.constData()),
                                         std::size_t(xDelimiter.size()));
-    thread_local std::u16string line;
-    line.clear();
-    for (qint32 i = 0; i < fields; ++i) {
-        AppendFieldText(line, i, KindOf(TypeNameOf(i)), quote);
-        line.append(delimiter);
-    }
-    if (!line.empty())
-        line.resize(line.size() - std::min(line.size(), delimiter.size()));
-    xLine = QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
+    static LineBuffer<char16_t> line; // the access layer runs on one thread
+    line.Clear();
+    AppendLine(line, delimiter, quote, LineStyle::Record);
+    xLine = QString(reinterpret_cast<const QChar*>(line.Begin()), qsizetype(line.Size()));
+    return CurrentRecordId();
+}
 
-    qint32 id = 0;
-    Check(library.DbRecordId(gCurrentHandle, id));
-    return id;
+qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, bool xCommaFile) {
+    if (gCurrentHandle == 0) {
+        ShowError(QStringLiteral("The PDB isn\u00B4t open"));
+        return -1;
+    }
+    if (!NextRecord(xFirst))
+        return -1;
+    static LineBuffer<char> line;
+    line.Clear();
+    AppendLine(line, std::string_view(&xDelimiter, 1), xDelimiter == ',',
+               xCommaFile ? LineStyle::CommaFile : LineStyle::Record);
+    xOut.append(line.Begin(), line.Size());
+    return CurrentRecordId();
 }
 
 qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue) {
+    gWriteStatus = pdb::dbOK;
     if (gCurrentHandle == 0) {
         ShowError(QStringLiteral("The PDB file isn\u00B4t open"));
         return -1;
     }
     pdb::PdbLibrary& library = Library();
+    // Each step's status is kept, so a caller can tell a refused file from a refused value.
+    auto ok = [](qint32 xStatus) {
+        gWriteStatus = xStatus;
+        return xStatus == pdb::dbOK;
+    };
     qint32 position = 0;
-    if (library.DbGoToRecord(gCurrentHandle, xRecordID) != pdb::dbOK
-        || library.DbPositionStatus(gCurrentHandle, position) != pdb::dbOK)
+    if (!ok(library.DbGoToRecord(gCurrentHandle, xRecordID)) || !ok(library.DbPositionStatus(gCurrentHandle, position)))
         return -1;
     if (position != 0) {
         ShowError(QStringLiteral("The specified index isn\u00B4t valid"));
@@ -277,20 +451,20 @@ qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue
     }
     pdb::Variant type = pdb::Variant::Receiver(pdb::vtString);
     qint32 status = 0;
-    if (library.DbGetField(gCurrentHandle, xNroCampo | pdb::dbSelTypeName, type, status) != pdb::dbOK)
+    if (!ok(library.DbGetField(gCurrentHandle, xNroCampo | pdb::dbSelTypeName, type, status)))
         return -1;
     // Convert before the record is made pending, so a bad value touches nothing.
     pdb::Variant value;
     if (!ConvertText(type.s, xValue, value))
         return -1;
-    if (library.DbEditRecord(gCurrentHandle) != pdb::dbOK)
+    if (!ok(library.DbEditRecord(gCurrentHandle)))
         return -1;
-    if (value.vt != pdb::vtEmpty && library.DbSetField(gCurrentHandle, xNroCampo, value) != pdb::dbOK)
+    if (value.vt != pdb::vtEmpty && !ok(library.DbSetField(gCurrentHandle, xNroCampo, value)))
         return -1;
-    if (library.DbUpdateRecord(gCurrentHandle) != pdb::dbOK)
+    if (!ok(library.DbUpdateRecord(gCurrentHandle)))
         return -1;
     qint32 id = -1;
-    if (library.DbRecordId(gCurrentHandle, id) != pdb::dbOK)
+    if (!ok(library.DbRecordId(gCurrentHandle, id)))
         return -1;
     return id;
 }
@@ -374,6 +548,31 @@ Boolean SortDatabase(const QString& xSpec) {
     qint32 result = 0;
     Check(Library().DbSort(gCurrentHandle, xSpec, result));
     return result != 0 ? True : False;
+}
+
+QString CurrentFileName() {
+    return gCurrentHandle != 0 ? gCurrentName : QString();
+}
+
+Boolean RecordExists(qint32 xRecordID) {
+    pdb::PdbLibrary& library = Library();
+    Check(library.DbGoToRecord(gCurrentHandle, xRecordID));
+    qint32 position = 0;
+    Check(library.DbPositionStatus(gCurrentHandle, position));
+    return position == 0 ? True : False;
+}
+
+QString FieldText(qint32 xRecordID, qint32 xNroCampo) {
+    if (xNroCampo < 0 || xNroCampo >= FieldCount() || RecordExists(xRecordID) == False)
+        return QString();
+    LineBuffer<char16_t> text;
+    AppendFieldText(text, xNroCampo, KindOf(TypeNameOf(xNroCampo)), false, LineStyle::Record,
+                    textforms::CurrentForms());
+    return QString(reinterpret_cast<const QChar*>(text.Begin()), qsizetype(text.Size()));
+}
+
+QString WriteFailure() {
+    return IsFileFailure(gWriteStatus) ? pdb::DbStatusText(gWriteStatus) : QString();
 }
 
 } // namespace modDB

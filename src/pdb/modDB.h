@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string>
+
 namespace modDB {
 
 // Boolean results are 16-bit: -1 for true, 0 for false.
@@ -18,6 +20,9 @@ qint32 CurrentHandle();
 // Opens xName, then xName + ".pdb" if the first does not open. A handle still current is
 // released without writing its changes.
 Boolean OpenDatabase(const QString& xName);
+// The name of the file the current handle was opened from (whichever of the tries gave it);
+// empty when no database is current.
+QString CurrentFileName();
 // Closes the current handle (also when it is 0), writing its changes; raises
 // platform::RuntimeError when the write fails. CurrentHandle is 0 afterwards in every case.
 void CloseDatabase();
@@ -25,6 +30,12 @@ void CloseDatabase();
 // Reads the first record when xFirst is nonzero (and clears it), else the next one.
 // Returns the record's identifier and its line, or -1 and an empty line past the last.
 qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
+// For the export: moves as ReadRecordLine does and appends the record's line in UTF-8 to xOut,
+// formed as ReadRecordLine forms it with xDelimiter, except that with xCommaFile a comma file's
+// quoting applies: each String value between double quotes with every quote inside doubled,
+// and any other value holding a comma, a double quote or a line break quoted the same way.
+// Returns the record's identifier, or -1 (nothing appended) past the last.
+qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, bool xCommaFile);
 // Converts xValue to the field's type and stores it; the record's identifier, or -1.
 qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue);
 QString FieldNamesLine(const QString& xDelimiter);
@@ -39,5 +50,17 @@ qint32 FieldAlignment(qint32 xIndex);
 qint32 RecordCount();
 // xSpec: field names in order of precedence, joined by ", ".
 Boolean SortDatabase(const QString& xSpec);
+
+// What the explorer needs to say what happened to its file and to show what it holds.
+
+// True when the current database holds a record with that identifier.
+Boolean RecordExists(qint32 xRecordID);
+// One field of a record as ReadRecordLine gives it with a tab delimiter; empty when there is
+// no such record or field.
+QString FieldText(qint32 xRecordID, qint32 xNroCampo);
+// Why the last WriteFieldValue returned -1 when the PDB library refused the change for the
+// file's sake (read-only, changed by another program, locked, not written) or for the
+// record's size: the library's own text. Empty after a success or when the value was at fault.
+QString WriteFailure();
 
 } // namespace modDB

@@ -1,6 +1,7 @@
 // The application context and the helpers that go through it.
 #include "platform/AppContext.h"
 
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 
@@ -19,6 +20,8 @@ int MsgBox(const QString& xText, const QString& xTitle, int xButtons, int xIcon)
         return App().messageBox->Show(xText, xTitle, xButtons, xIcon);
     return xButtons == vbYesNo ? vbNo : vbOK;
 }
+
+QDateTime Now() { return App().clock ? App().clock->Now() : QDateTime::currentDateTime(); }
 
 QString AppErrorSource() {
     const QString path = QCoreApplication::applicationFilePath();

@@ -45,6 +45,7 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
     tlbOpciones->setFixedHeight(platform::twips::ToPixelsY(360));
     tlbOpciones->AddButton(QStringLiteral("Convertir"), QStringLiteral("Export PDB to CSV"), QStringLiteral("Convertir"));
+    tlbOpciones->AddButton(QStringLiteral("Importar"), QStringLiteral("Import Text to PDB"), QStringLiteral("Agregar"));
     tlbOpciones->AddButton(QStringLiteral("Mantenimiento"), QStringLiteral("PDB Explorer"), QStringLiteral("Mantenimiento"));
     tlbOpciones->AddSeparator();
     tlbOpciones->AddButton(QStringLiteral("AcercaDe"), QStringLiteral("About ..."), QStringLiteral("AcercaDe"));
@@ -77,6 +78,8 @@ QAction* frmInicio::AddMenuItem(QMenu* xMenu, const QString& xCaption, const QSt
 void frmInicio::BuildMenus() {
     mnufile = new QMenu(QStringLiteral("&File"), this);
     mnufileConvertir = AddMenuItem(mnufile, QStringLiteral("&Convert"), QStringLiteral("Convertir"));
+    mnufileNueva = AddMenuItem(mnufile, QStringLiteral("&New Database..."), QStringLiteral("Nueva"));
+    mnufileImportar = AddMenuItem(mnufile, QStringLiteral("&Import Text..."), QStringLiteral("Importar"));
     mnufileExplorar = AddMenuItem(mnufile, QStringLiteral("&Explore PDB"), QStringLiteral("Mantenimiento"));
     mnufile->addSeparator(); // Separador
     mnufileSalir = AddMenuItem(mnufile, QStringLiteral("E&xit"), QStringLiteral("Salir"));
@@ -119,6 +122,10 @@ void frmInicio::MantenimientoPDB(const QString& xPDB) {
 void frmInicio::tlbOpciones_ButtonClick(const QString& xKey) {
     if (xKey == QLatin1String("Convertir"))
         AbrirConvertir();
+    else if (xKey == QLatin1String("Nueva"))
+        AbrirNuevaBase();
+    else if (xKey == QLatin1String("Importar"))
+        AbrirImportar();
     else if (xKey == QLatin1String("Mantenimiento"))
         MantenimientoPDB(QString());
     else if (xKey == QLatin1String("AcercaDe"))

@@ -31,6 +31,10 @@ public:
 
     // The export window and the About window (frmInicioActions.cpp).
     void AbrirConvertir();
+    // The import window, new for each use.
+    void AbrirImportar();
+    // The new-database window, new for each use.
+    void AbrirNuevaBase();
     void AbrirAcercaDe();
 
     // Cascade (0), tile horizontal (1) or vertical (2) the child windows.
@@ -40,6 +44,8 @@ public:
     platform::ToolbarControl* tlbOpciones;
     QMenu* mnufile;
     QAction* mnufileConvertir;
+    QAction* mnufileNueva;
+    QAction* mnufileImportar;
     QAction* mnufileExplorar;
     QAction* mnufileSalir;
     QMenu* mnuhelp;

@@ -1,7 +1,9 @@
-// The main window's commands that open the export window and the About window.
+// The main window's commands that open the export, import and About windows.
 #include "shell/frmInicio.h"
 
 #include "export/frmConvertir.h"
+#include "importui/frmImportar.h"
+#include "importui/frmNuevaBase.h"
 #include "shell/frmSplash.h"
 
 #include <QMdiArea>
@@ -11,6 +13,18 @@ void frmInicio::AbrirConvertir() {
     auto* window = new frmConvertir;
     mdiArea->addSubWindow(window);
     // Its size is fixed: it opens at that size even beside a maximised explorer.
+    window->showNormal();
+}
+
+void frmInicio::AbrirImportar() {
+    auto* window = new frmImportar([this](const QString& xPDB) { MantenimientoPDB(xPDB); });
+    mdiArea->addSubWindow(window);
+    window->showNormal();
+}
+
+void frmInicio::AbrirNuevaBase() {
+    auto* window = new frmNuevaBase([this](const QString& xPDB) { MantenimientoPDB(xPDB); });
+    mdiArea->addSubWindow(window);
     window->showNormal();
 }
 

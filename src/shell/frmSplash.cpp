@@ -18,9 +18,10 @@
 #include <QUrl>
 #include <qdrawutil.h>
 
-// The picture lives in qm_shell's resources; a static library needs them pulled in by name.
+// The picture is the program's icon, in qm_platform's resources; a static library needs them
+// pulled in by name.
 static void InitSplashResources() {
-    Q_INIT_RESOURCE(splash);
+    Q_INIT_RESOURCE(pictures);
 }
 
 namespace {
@@ -56,11 +57,6 @@ QUrl MailLink() {
 QString LinkText(const QUrl& xUrl) {
     const QString text = xUrl.toDisplayString(QUrl::RemoveScheme | QUrl::StripTrailingSlash);
     return text.startsWith(QStringLiteral("//")) ? text.mid(2) : text;
-}
-
-bool IsModifierOnly(int xKey) {
-    return xKey == Qt::Key_Shift || xKey == Qt::Key_Control || xKey == Qt::Key_Alt || xKey == Qt::Key_Meta ||
-           xKey == Qt::Key_AltGr;
 }
 
 } // namespace
@@ -101,7 +97,7 @@ void frmSplash::BuildControls() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(ToPixels(360, 870, 1725, 1665));
     Image1->setPixmap(
-        StretchedPicture(QStringLiteral(":/splash/quillmark.svg"), Image1->size(), devicePixelRatioF()));
+        StretchedPicture(QStringLiteral(":/pictures/Quillmark.svg"), Image1->size(), devicePixelRatioF()));
 
     lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for Palm OS PDB"), 3525,
                                  1320, 2310, 12, true, false);
@@ -171,11 +167,7 @@ void frmSplash::closeEvent(QCloseEvent* xEvent) {
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* xEvent) {
-    // A key alone, not a modifier that starts a combination, closes the window.
-    if (IsModifierOnly(xEvent->key())) {
-        xEvent->ignore();
-        return;
-    }
+    // Every key closes the window, a modifier pressed alone included.
     xEvent->accept();
     tmrReloj_Timer();
 }

@@ -20,7 +20,7 @@ void Main(const QString& xCommandLine, const QString& xProgramFolder) {
     const QString argument = xCommandLine;
     RegisterPdbLibrary(xProgramFolder);
 
-    if (argument.trimmed().isEmpty()) {
+    if (IsBlankCommandLine(argument)) {
         auto* splash = new frmSplash;
         splash->setAttribute(Qt::WA_DeleteOnClose);
         splash->show();
@@ -31,6 +31,16 @@ void Main(const QString& xCommandLine, const QString& xProgramFolder) {
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->MantenimientoPDB(FileNameFromArgument(argument));
     mainWindow->show();
+}
+
+bool IsBlankCommandLine(const QString& xCommandLine) {
+    const QString trimmed = xCommandLine.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    // A name in quotes that is empty or all spaces, as the shell passes quillmark "" or "   ".
+    const QLatin1Char quote('"');
+    return trimmed.size() >= 2 && trimmed.front() == quote && trimmed.back() == quote
+           && trimmed.mid(1, trimmed.size() - 2).trimmed().isEmpty();
 }
 
 QString FileNameFromArgument(const QString& xArgument) {

@@ -14,6 +14,10 @@ void Main();
 // xCommandLine is blank, or else the main window with an explorer on the file it names.
 void Main(const QString& xCommandLine, const QString& xProgramFolder);
 
+// True when the command line names no file: it is empty or spaces, or it holds only a pair of
+// quotes around nothing but spaces.
+bool IsBlankCommandLine(const QString& xCommandLine);
+
 // The file name in a command-line argument: its first and last characters dropped, as the shell
 // encloses a name in double quotes. A single character gives the empty name.
 QString FileNameFromArgument(const QString& xArgument);

@@ -199,6 +199,13 @@ private slots:
         QTest::newRow("generic, numbers first then text ignoring case")
             << 1 << Texts({"b", "10", "A", "9"}) << QList<qint32>{4, 2, 3, 1};
         QTest::newRow("unknown kind changes nothing") << 2 << Texts({"b", "a"}) << QList<qint32>{1, 2};
+        // Different texts with equal keys share a place and keep their order.
+        QTest::newRow("numeric, equal values written apart")
+            << 3 << Texts({"2.0", "1", "2", "1.0", "02"}) << QList<qint32>{2, 4, 1, 3, 5};
+        QTest::newRow("generic, letter case folded")
+            << 1 << Texts({"b", "A", "a", "B", "1"}) << QList<qint32>{5, 2, 3, 1, 4};
+        QTest::newRow("text, repeated values")
+            << 7 << Texts({"y", "x", "y", "x", "y", "x"}) << QList<qint32>{2, 4, 6, 1, 3, 5};
     }
 
     void sortMovesRowsWithTheirData() {
@@ -215,6 +222,49 @@ private slots:
         QCOMPARE(Column(grid), expected);
         QCOMPARE(grid.TextMatrix(0, 0), QStringLiteral("Header")); // the header row stays
         QCOMPARE(grid.model()->index(0, 0).data().toString(), expected.first());
+    }
+
+    // A row keeps the text it was appended from; a cell written later must leave the row's
+    // other cells as they were, tabs inside it included.
+    void cellWritesKeepTheRowsOtherCells_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("cells");
+        QTest::newRow("middle cell") << "a\tb\tc" << 1 << "changed" << Texts({"a", "changed", "c"});
+        QTest::newRow("into a missing piece") << "a" << 2 << "z" << Texts({"a", "", "z"});
+        QTest::newRow("a tab inside the cell") << "a\tb\tc" << 0 << "x\ty" << Texts({"x\ty", "b", "c"});
+        QTest::newRow("emptied") << "a\tb\tc" << 2 << "" << Texts({"a", "b", ""});
+        QTest::newRow("past extra pieces") << "a\tb\tc\td" << 2 << "3" << Texts({"a", "b", "3"});
+    }
+
+    void cellWritesKeepTheRowsOtherCells() {
+        QFETCH(QString, item);
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(QStringList, cells);
+        GridControl grid;
+        grid.SetCols(3);
+        grid.AddItem(QStringLiteral("h1\th2\th3"));
+        grid.AddItem(item);
+        grid.AddItem(QStringLiteral("n1\tn2\tn3"));
+        grid.SetTextMatrix(1, col, text);
+        for (int c = 0; c < 3; ++c) {
+            QCOMPARE(grid.TextMatrix(1, c), cells[c]);
+            QCOMPARE(grid.TextMatrix(2, c), QStringLiteral("n%1").arg(c + 1));
+        }
+        // A second write to another cell of the same row, and a sort, keep them too.
+        grid.SetTextMatrix(1, (col + 1) % 3, QStringLiteral("again"));
+        cells[(col + 1) % 3] = QStringLiteral("again");
+        grid.SetFixedRows(1);
+        grid.SetCol(0);
+        grid.Sort(platform::flexSortStringAscending);
+        const int row = grid.TextMatrix(1, 0) == cells[0] ? 1 : 2;
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(grid.TextMatrix(row, c), cells[c]);
+        grid.SetCols(4); // a new column starts empty and the others stay
+        QCOMPARE(grid.TextMatrix(row, 3), QString());
+        QCOMPARE(grid.TextMatrix(row, 2), cells[2]);
     }
 
     void sortUsesTheCurrentColumn() {

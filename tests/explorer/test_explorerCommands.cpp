@@ -33,6 +33,8 @@ namespace {
 const QString kAddQuestion = QStringLiteral("Do you want to create a new record using Default Values?");
 const QString kDeleteQuestion = QStringLiteral("Do you want to delete the current record?");
 const QString kDeleteAllQuestion = QStringLiteral("Are you sure you want to delete all  Records in this table?");
+const QString kNotExist = QStringLiteral("The selected file does not exist");
+const QString kRecordGone = QStringLiteral("The record is no longer in the file.");
 
 // Fields Name (String) and Qty (Int); record i (1-based) holds "r<i>" and 11 - i.
 bool WriteTable(const QString& xPath, int xRecords) {
@@ -84,6 +86,25 @@ int RunWithDialogs(const std::function<void()>& xCommand, QList<std::function<vo
     xCommand();
     timer.stop();
     return opened;
+}
+
+// A real click on a toolbar button, or a double click on the current cell.
+void Click(frmMantenimiento& xWindow, const QString& xKey) {
+    if (xKey == u"double click") {
+        platform::GridControl* grid = xWindow.grdPDB;
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
+        return;
+    }
+    QWidget* button = xWindow.tlbOpciones->widgetForAction(xWindow.tlbOpciones->Button(xKey));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Deletes a record as another program would, between two commands of the explorer.
+void DeleteElsewhere(const QString& xPDB, qint32 xRecordID) {
+    QVERIFY(modDB::OpenDatabase(xPDB));
+    QCOMPARE(modDB::DeleteRecord(xRecordID), modDB::True);
+    modDB::CloseDatabase();
 }
 
 } // namespace
@@ -223,8 +244,8 @@ private slots:
         QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Total")), QStringLiteral("0 Records"));
     }
 
-    // Modify replaces one cell with exactly what was typed and the row's identifier; a later
-    // delete of that row deletes that record.
+    // Modify replaces one cell with the value as the file holds it and the row's identifier; a
+    // later delete of that row deletes that record.
     void modifyThenDelete() {
         QVERIFY(WriteTable(path_, 3));
         frmMantenimiento window;
@@ -241,11 +262,11 @@ private slots:
                                               d->ButtonClick(QStringLiteral("Aceptar"));
                                           }});
         QCOMPARE(opened, 1);
-        QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("12.6")); // as typed
+        QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("13")); // stored, not the 12.6 typed
         QCOMPARE(window.grdPDB->Col(), 1);
-        expected[1] = QStringLiteral("r2/12.6#") + QString::number(window.grdPDB->RowData(2));
+        expected[1] = QStringLiteral("r2/13#") + QString::number(window.grdPDB->RowData(2));
         QCOMPARE(GridRows(*window.grdPDB), expected);
-        QCOMPARE(FileRows(pdb_).at(1).section(u'#', 0, 0), QStringLiteral("r2/13")); // the file's own form
+        QCOMPARE(FileRows(pdb_), expected);
 
         box_.answers = {platform::vbYes};
         window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
@@ -389,6 +410,82 @@ private slots:
         QCOMPARE(failure.icon, int(platform::vbExclamation));
         QCOMPARE(failure.buttons, int(platform::vbOKOnly));
         QVERIFY(!failure.text.isEmpty());
+    }
+
+    // The file shown was deleted: every command says so before any question or dialog, and
+    // nothing is written (no file appears) and the grid stays.
+    void fileGone_data() {
+        QTest::addColumn<QString>("key");
+        for (const char* key :
+             {"Agregar", "Modificar", "Eliminar", "Imprimir", "Buscar", "Ordenar", "EliminarTodos", "double click"})
+            QTest::newRow(key) << key;
+    }
+    void fileGone() {
+        QFETCH(QString, key);
+        QVERIFY(WriteTable(path_, 3));
+        frmMantenimiento window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenPDB(path_);
+        window.grdPDB->SetRow(2);
+        const QStringList shown = GridRows(*window.grdPDB);
+        QVERIFY(QFile::remove(path_));
+        box_.answers = {platform::vbYes, platform::vbYes};
+        QCOMPARE(RunWithDialogs([&] { Click(window, key); }), 0);
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, kNotExist);
+        QCOMPARE(box_.calls[0].title, QStringLiteral("table"));
+        QCOMPARE(box_.calls[0].icon, int(platform::vbExclamation));
+        QVERIFY(!QFile::exists(path_));
+        QCOMPARE(GridRows(*window.grdPDB), shown);
+        QCOMPARE(modDB::CurrentHandle(), 0);
+    }
+
+    // A record another program deleted: modify and delete say it is no longer in the file and
+    // reread the grid, which then shows the file's records; nothing else is written.
+    void recordGone_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("modify") << "Modificar" << QStringList{kRecordGone} << 0;
+        QTest::newRow("double click") << "double click" << QStringList{kRecordGone} << 0;
+        QTest::newRow("delete") << "Eliminar" << QStringList{kDeleteQuestion, kRecordGone} << 0;
+        QTest::newRow("modify, gone while the dialog is open") << "Modificar" << QStringList{kRecordGone} << 1;
+    }
+    void recordGone() {
+        QFETCH(QString, key);
+        QFETCH(QStringList, boxes);
+        QFETCH(int, dialogs);
+        QVERIFY(WriteTable(path_, 4));
+        frmMantenimiento window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenPDB(path_);
+        window.grdPDB->SetRow(3);
+        window.grdPDB->SetCol(1);
+        const qint32 id = window.grdPDB->RowData(3);
+        const QString pdb = pdb_;
+        if (dialogs == 0)
+            DeleteElsewhere(pdb_, id);
+        const QByteArray left = dialogs == 0 ? TempDir::ReadAll(path_) : QByteArray();
+        box_.answers = {platform::vbYes};
+        const int opened = RunWithDialogs([&] { Click(window, key); }, {[pdb, id](QDialog* xDialog) {
+                                              auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+                                              QVERIFY(d);
+                                              DeleteElsewhere(pdb, id);
+                                              d->txtValorNuevo->setText(QStringLiteral("5"));
+                                              d->ButtonClick(QStringLiteral("Aceptar"));
+                                          }});
+        QCOMPARE(opened, dialogs);
+        QStringList texts;
+        for (const platform::MessageBoxCall& call : box_.calls)
+            texts.append(call.text);
+        QCOMPARE(texts, boxes);
+        QCOMPARE(window.grdPDB->Rows(), 4);
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(pdb_));
+        if (dialogs == 0)
+            QCOMPARE(TempDir::ReadAll(path_), left);
+        QCOMPARE(modDB::CurrentHandle(), 0);
     }
 
 private:

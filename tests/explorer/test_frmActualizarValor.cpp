@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +24,12 @@
 namespace {
 
 const QString kUpdateFailed = QStringLiteral("The record can\u00B4t be updated.\r\nPlease, check the value assigned.");
+const QString kReadOnly = QStringLiteral("The database file or its folder is read-only.");
+const QString kNotWritten = QStringLiteral("The database file could not be written.");
+const QString kNotExist = QStringLiteral("The selected file does not exist");
+const QString kNotPdb = QStringLiteral("The file selected isn\u00B4t a PDB");
+const QString kRecordGone = QStringLiteral("The record is no longer in the file.");
+const QString kRecordTooLong = QStringLiteral("The record would be longer than 65,535 bytes.");
 
 // One record of every type, in this field order.
 const QStringList kFieldNames = {QStringLiteral("Name"), QStringLiteral("Qty"),   QStringLiteral("When"),
@@ -153,6 +160,7 @@ private slots:
         QTest::newRow("byte 256") << 4 << "256" << false << "7";
         QTest::newRow("Long negative") << 5 << "-70000" << true << "-70000";
         QTest::newRow("Single") << 6 << "1.5" << true << "1.5";
+        QTest::newRow("Single past seven digits") << 6 << "123456789" << true << "1.2345679E+08";
     }
     void acceptWrites() {
         QFETCH(int, field);
@@ -170,7 +178,7 @@ private slots:
         if (written) {
             QCOMPARE(box_.calls.size(), 0);
             QCOMPARE(dialog.NewRecordID(), 10);
-            QCOMPARE(dialog.NewValue(), typed);
+            QCOMPARE(dialog.NewValue(), fileText); // as the file holds it, not as typed
         } else {
             QCOMPARE(box_.calls.size(), 1);
             QCOMPARE(box_.calls[0].text, kUpdateFailed);
@@ -238,58 +246,109 @@ private slots:
         QCOMPARE(ReadRecord(pdb_, 10).value(1), recordID == -1 ? QStringLiteral("1") : typed);
     }
 
-    void fileGoneOnAccept() {
-        frmActualizarValor dialog;
-        dialog.Parametros(pdb_, 10, 1, QStringLiteral("1"));
-        QVERIFY(QFile::remove(pdb_ + QStringLiteral(".pdb")));
-        dialog.ButtonClick(QStringLiteral("Aceptar"));
-        QCOMPARE(box_.calls.size(), 1);
-        QCOMPARE(box_.calls[0].text, QStringLiteral("The file selected isn\u00B4t a PDB"));
-        QCOMPARE(box_.calls[0].title, QStringLiteral("Update value"));
-        QCOMPARE(box_.calls[0].icon, int(platform::vbExclamation));
-        QCOMPARE(dialog.NewRecordID(), -1);
-    }
-
-    void unknownRecord() {
+    // The record was deleted by another program after the grid was read: the dialog says so,
+    // writes nothing, and tells its caller to reread.
+    void recordGone() {
         frmActualizarValor dialog;
         dialog.Parametros(pdb_, 999, 1, QStringLiteral("1"));
         dialog.txtValorNuevo->setText(QStringLiteral("5"));
         dialog.ButtonClick(QStringLiteral("Aceptar"));
-        QCOMPARE(box_.calls.size(), 2);
-        QCOMPARE(box_.calls[0].text, QStringLiteral("The specified index isn\u00B4t valid"));
-        QCOMPARE(box_.calls[0].title, QStringLiteral("Error"));
-        QCOMPARE(box_.calls[1].text, kUpdateFailed);
+        QCOMPARE(box_.calls.size(), 1);
+        QCOMPARE(box_.calls[0].text, kRecordGone);
+        QCOMPARE(box_.calls[0].title, QStringLiteral("Update value"));
+        QCOMPARE(dialog.RecordGone(), true);
         QCOMPARE(dialog.NewRecordID(), -1);
         QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
     }
 
-    // The file cannot take the change: refused at once (read-only) or failing when written at
-    // close. Either way the dialog reports failure and the file is as it was.
-    void writeFails_data() {
+    // The file, not the value, refuses the change: the dialog says what happened to the file,
+    // and the file is as it was.
+    void fileFailureSaysWhy_data() {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("read-only file") << "read-only";
-        QTest::newRow("rename fails at close") << "rename";
-        QTest::newRow("flush fails at close") << "flush";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only file") << "read-only" << kReadOnly;
+        QTest::newRow("disk full while writing") << "write" << kNotWritten;
+        QTest::newRow("flush fails at close") << "flush" << kNotWritten;
+        QTest::newRow("rename fails at close") << "rename" << kNotWritten;
+        QTest::newRow("file deleted") << "deleted" << kNotExist;
+        QTest::newRow("file no longer a PDB") << "not a PDB" << kNotPdb;
     }
-    void writeFails() {
+    void fileFailureSaysWhy() {
         QFETCH(QString, fault);
-        if (fault == u"read-only")
-            QVERIFY(QFile::setPermissions(pdb_ + QStringLiteral(".pdb"), QFile::ReadOwner));
-        else
-            pdb::os::SetFaultHook([fault](pdb::os::WriteStep xStep) {
-                return xStep == (fault == u"rename" ? pdb::os::WriteStep::Rename : pdb::os::WriteStep::Flush);
-            });
+        QFETCH(QString, message);
+        const QString file = pdb_ + QStringLiteral(".pdb");
         frmActualizarValor dialog;
         dialog.Parametros(pdb_, 10, 1, QStringLiteral("1"));
-        dialog.txtValorNuevo->setText(QStringLiteral("5"));
-        dialog.ButtonClick(QStringLiteral("Aceptar"));
+        QByteArray expected = original_;
+        if (fault == u"read-only") {
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        } else if (fault == u"deleted") {
+            QVERIFY(QFile::remove(file));
+            expected.clear();
+        } else if (fault == u"not a PDB") {
+            expected = "some text, no table\n";
+            QVERIFY(TempDir::WriteAll(file, expected));
+        } else {
+            const pdb::os::WriteStep step = fault == u"write"   ? pdb::os::WriteStep::Write
+                                            : fault == u"flush" ? pdb::os::WriteStep::Flush
+                                                                : pdb::os::WriteStep::Rename;
+            pdb::os::SetFaultHook([step](pdb::os::WriteStep xStep) { return xStep == step; });
+        }
+        const bool stillOpen = ExecWith(dialog, [](QWidget* xModal) {
+            auto* d = qobject_cast<frmActualizarValor*>(xModal);
+            QVERIFY(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QCOMPARE(QApplication::focusWidget(), d->txtValorNuevo);
+            QTest::keyClicks(d->txtValorNuevo, QStringLiteral("5"));
+            QTest::keyClick(d->txtValorNuevo, Qt::Key_Return);
+        });
+        pdb::os::SetFaultHook({});
+        QCOMPARE(stillOpen, false);
         QCOMPARE(box_.calls.size(), 1);
-        QCOMPARE(box_.calls[0].text, kUpdateFailed);
+        QCOMPARE(box_.calls[0].text, message);
+        QCOMPARE(box_.calls[0].title, QStringLiteral("Update value"));
+        QCOMPARE(box_.calls[0].icon, int(platform::vbExclamation));
         QCOMPARE(dialog.NewRecordID(), -1);
         QCOMPARE(dialog.NewValue(), QString());
         QCOMPARE(modDB::CurrentHandle(), 0);
-        pdb::os::SetFaultHook({});
-        QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+        QCOMPARE(TempDir::ReadAll(file), expected);
+    }
+
+    // The text box takes what a String field holds; a record past the engine's size limit is
+    // refused with the engine's message. The text comes in by a paste.
+    void longText_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("message"); // empty: written
+        QTest::newRow("40,000 characters") << 40000 << QString();
+        QTest::newRow("65,535 characters") << 65535 << kRecordTooLong;
+    }
+    void longText() {
+        QFETCH(int, length);
+        QFETCH(QString, message);
+        const QString text(length, u'w');
+        QGuiApplication::clipboard()->setText(text);
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, 0, QStringLiteral("first"));
+        const bool stillOpen = ExecWith(dialog, [length](QWidget* xModal) {
+            auto* d = qobject_cast<frmActualizarValor*>(xModal);
+            QVERIFY(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QCOMPARE(QApplication::focusWidget(), d->txtValorNuevo);
+            QTest::keyClick(d->txtValorNuevo, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(d->txtValorNuevo->text().size(), length);
+            QTest::keyClick(d->txtValorNuevo, Qt::Key_Return);
+        });
+        QCOMPARE(stillOpen, false);
+        if (message.isEmpty()) {
+            QCOMPARE(box_.calls.size(), 0);
+            QCOMPARE(dialog.NewValue(), text);
+            QCOMPARE(ReadRecord(pdb_, 10).value(0), text);
+        } else {
+            QCOMPARE(box_.calls.size(), 1);
+            QCOMPARE(box_.calls[0].text, message);
+            QCOMPARE(dialog.NewRecordID(), -1);
+            QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+        }
     }
 
 private:

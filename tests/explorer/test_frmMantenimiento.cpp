@@ -1,7 +1,9 @@
 // The explorer window on real files: the open flow and its messages, both grids, the status
-// bar, the file chooser, the keys, the toolbar guard and the layout on resize.
+// bar, the file chooser, the keys (its open menus' included), the toolbar guard, the layout on
+// resize, the refresh and the bar that offers it when the file changes on disk.
 #include "explorer/frmMantenimiento.h"
 
+#include "explorer/FileChangeBar.h"
 #include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
 #include "pdb/modDB.h"
@@ -17,9 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +40,10 @@ namespace {
 const QString kNotExist = QStringLiteral("The selected file does not exist");
 const QString kNotPdb = QStringLiteral("The selected file is not a PDB");
 const QString kNoFields = QStringLiteral("The selected PDB has not fields.");
+const QString kAddQuestion = QStringLiteral("Do you want to create a new record using Default Values?");
+const QString kDeleteQuestion = QStringLiteral("Do you want to delete the current record?");
+const QString kChanged = QStringLiteral("The file has changed on disk since it was read.");
+const QString kGone = QStringLiteral("The file is no longer on disk.");
 
 // Three fields (text, number, boolean) and two records with known identifiers.
 bool WriteThreeByTwo(const QString& xPath) {
@@ -54,6 +65,51 @@ bool WriteEmptyTable(const QString& xPath) {
 bool WriteNoFields(const QString& xPath) {
     PdbFixture fixture;
     return fixture.Save(xPath);
+}
+
+// What another program does to a file while an explorer shows it.
+void ChangeElsewhere(const QString& xPath, const QString& xChange) {
+    const QString pdb = xPath.chopped(4);
+    if (xChange == u"add a record" || xChange == u"delete the first record") {
+        QVERIFY(modDB::OpenDatabase(pdb));
+        if (xChange == u"add a record")
+            modDB::AddDefaultRecord();
+        else
+            QCOMPARE(modDB::DeleteRecord(101), modDB::True);
+        modDB::CloseDatabase();
+    } else if (xChange == u"delete the second record") {
+        QVERIFY(modDB::OpenDatabase(pdb));
+        QCOMPARE(modDB::DeleteRecord(202), modDB::True);
+        modDB::CloseDatabase();
+    } else if (xChange == u"new schema, written in place") {
+        QVERIFY(WriteEmptyTable(xPath));
+    } else if (xChange == u"not a PDB, replaced by a rename") {
+        QSaveFile file(xPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("no table here\n");
+        QVERIFY(file.commit());
+    } else if (xChange == u"deleted") {
+        QVERIFY(QFile::remove(xPath));
+    } else if (xChange == u"made read-only") {
+        QVERIFY(QFile::setPermissions(xPath, QFile::ReadOwner));
+    } else {
+        QFAIL(qPrintable(xChange));
+    }
+}
+
+// Shows the window and waits until it is the active window, so keys reach its focus.
+bool ShowActive(QWidget& xWindow) {
+    xWindow.show();
+    QApplication::setActiveWindow(&xWindow);
+    return QTest::qWaitForWindowActive(&xWindow);
+}
+
+// A real key to the widget that has the focus: an open menu when there is one.
+void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
+    QWidget* target =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(xKey), xModifiers);
 }
 
 // Everything the window shows about the file it holds.
@@ -364,19 +420,39 @@ private slots:
         QCOMPARE(window.CurrentPDB, emptyTable_.chopped(4));
     }
 
-    void enterInNameBoxOpens() {
-        frmMantenimiento window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.txtArchivoPDB->setFocus();
-        QTest::keyClicks(window.txtArchivoPDB, table_);
-        QCOMPARE(window.CurrentPDB, QString()); // typing alone opens nothing
-        QTest::keyClick(window.txtArchivoPDB, Qt::Key_Return);
-        QCOMPARE(window.CurrentPDB, table_.chopped(4));
+    // The window's keys, pressed where the focus is: what each one starts.
+    void keyboard_data() {
+        QTest::addColumn<QString>("focus"); // "grid" or "name box"
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect"); // a dialog's class, a question, "opened", "closed" or "nothing"
+        QTest::newRow("Enter in the name box opens") << "name box" << int(Qt::Key_Return) << 0 << "opened";
+        QTest::newRow("Enter in the grid modifies") << "grid" << int(Qt::Key_Return) << 0 << "frmActualizarValor";
+        QTest::newRow("keypad Enter in the grid modifies")
+            << "grid" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "frmActualizarValor";
+        QTest::newRow("F2 modifies") << "grid" << int(Qt::Key_F2) << 0 << "frmActualizarValor";
+        QTest::newRow("F2 in the name box modifies") << "name box" << int(Qt::Key_F2) << 0 << "frmActualizarValor";
+        QTest::newRow("F3 finds") << "grid" << int(Qt::Key_F3) << 0 << "frmBuscarRegistro";
+        QTest::newRow("Insert adds") << "name box" << int(Qt::Key_Insert) << 0 << kAddQuestion;
+        QTest::newRow("Delete in the grid deletes") << "grid" << int(Qt::Key_Delete) << 0 << kDeleteQuestion;
+        QTest::newRow("Delete in the name box edits it") << "name box" << int(Qt::Key_Delete) << 0 << "nothing";
+        QTest::newRow("Escape closes") << "grid" << int(Qt::Key_Escape) << 0 << "closed";
+        QTest::newRow("Ctrl+F4 closes") << "name box" << int(Qt::Key_F4) << int(Qt::ControlModifier) << "closed";
+    }
 
-        // Enter elsewhere is the modify command on the current cell, not the open flow.
+    void keyboard() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(table_);
         window.txtArchivoPDB->setText(emptyTable_);
-        window.grdPDB->setFocus();
+        window.txtArchivoPDB->setCursorPosition(0);
+        QWidget* target = focus == u"grid" ? static_cast<QWidget*>(window.grdPDB) : window.txtArchivoPDB;
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
         QString dialogShown;
         QTimer::singleShot(0, this, [&dialogShown] {
             if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -384,17 +460,87 @@ private slots:
                 dialog->close();
             }
         });
-        QTest::keyClick(window.grdPDB, Qt::Key_Return);
-        QCOMPARE(dialogShown, QStringLiteral("frmActualizarValor"));
-        QCOMPARE(window.CurrentPDB, table_.chopped(4));
+
+        PressKey(key, Qt::KeyboardModifiers(modifiers));
+        QTest::qWait(0); // lets the dialog watch run when no dialog was shown
+
+        QStringList boxes;
+        for (const platform::MessageBoxCall& call : boxes_.calls)
+            boxes.append(call.text);
+        const bool isDialog = effect.startsWith(u"frm");
+        QCOMPARE(dialogShown, isDialog ? effect : QString());
+        QCOMPARE(boxes, effect.contains(u' ') ? QStringList{effect} : QStringList());
+        if (effect == u"closed")
+            QTRY_COMPARE(window.isVisible(), false);
+        else
+            QCOMPARE(window.isVisible(), true);
+        QCOMPARE(window.CurrentPDB, (effect == u"opened" ? emptyTable_ : table_).chopped(4));
+        if (effect == u"nothing")
+            QCOMPARE(window.txtArchivoPDB->text(), emptyTable_.mid(1)); // the key went to the box
     }
 
-    void escapeClosesTheWindow() {
+    // Keys for an open menu go to the menu: the window's own keys do not see them.
+    void keysOfAnOpenMenu_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("downs"); // Down presses before the key: how far the highlight moves
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("effect"); // "file chooser", a question, or "nothing"
+        QTest::addColumn<bool>("menuStaysOpen");
+        QTest::newRow("Escape closes the File menu, not the window")
+            << "File" << 0 << int(Qt::Key_Escape) << "nothing" << false;
+        QTest::newRow("Escape closes the Record menu") << "Record" << 1 << int(Qt::Key_Escape) << "nothing" << false;
+        QTest::newRow("Enter runs the highlighted Open")
+            << "File" << 1 << int(Qt::Key_Return) << "file chooser" << false;
+        QTest::newRow("Enter runs the highlighted New")
+            << "Record" << 1 << int(Qt::Key_Return) << kAddQuestion << false;
+        QTest::newRow("Insert in the Record menu adds nothing")
+            << "Record" << 0 << int(Qt::Key_Insert) << "nothing" << true;
+        QTest::newRow("Delete in the Record menu deletes nothing")
+            << "Record" << 1 << int(Qt::Key_Delete) << "nothing" << true;
+        QTest::newRow("Enter on nothing highlighted in the Table menu")
+            << "Table" << 0 << int(Qt::Key_Return) << "nothing" << true;
+    }
+
+    void keysOfAnOpenMenu() {
+        QFETCH(QString, menu);
+        QFETCH(int, downs);
+        QFETCH(int, key);
+        QFETCH(QString, effect);
+        QFETCH(bool, menuStaysOpen);
         frmMantenimiento window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::keyClick(window.txtArchivoPDB, Qt::Key_Escape);
-        QTRY_COMPARE(window.isVisible(), false);
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(table_);
+        window.grdPDB->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+        QMenu* open = menu == u"File" ? window.mnufile : menu == u"Record" ? window.mnuRecord : window.mnutable;
+        open->popup(window.mapToGlobal(QPoint(10, 10)));
+        QTRY_COMPARE(QApplication::activePopupWidget(), open);
+        for (int i = 0; i < downs; ++i)
+            PressKey(Qt::Key_Down);
+        QString dialogShown;
+        QTimer::singleShot(0, this, [&dialogShown] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialogShown = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->close();
+            }
+        });
+
+        PressKey(key);
+        QTest::qWait(0);
+
+        QCOMPARE(dialogShown, QString());
+        QCOMPARE(dialogs_.requests.size(), effect == u"file chooser" ? 1 : 0);
+        QStringList boxes;
+        for (const platform::MessageBoxCall& call : boxes_.calls)
+            boxes.append(call.text);
+        QCOMPARE(boxes, effect.contains(u' ') && effect != u"file chooser" ? QStringList{effect} : QStringList());
+        QCOMPARE(window.isVisible(), true);
+        QCOMPARE(window.grdPDB->Rows(), 3);
+        if (menuStaysOpen)
+            QCOMPARE(QApplication::activePopupWidget(), open);
+        else
+            QTRY_COMPARE(open->isVisible(), false);
+        open->close();
     }
 
     void closeMenuItemWorksWithEmptyGrid() {
@@ -453,6 +599,177 @@ private slots:
         QCOMPARE(window.fraCampos->x(), ToPixelsX((width - 3390) / 2));
         QCOMPARE(window.fraArchivoPDB->y(), ToPixelsY(450));
         QCOMPARE(window.fraCampos->y(), ToPixelsY(1155));
+    }
+
+    // F5 rereads the file shown as the open flow does, keeping the current record where it
+    // still is; a file that no longer opens leaves everything as it was, with the open flow's message.
+    void refresh_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rowBefore");
+        QTest::addColumn<int>("rows");     // after the refresh
+        QTest::addColumn<int>("rowAfter"); // the current row after it
+        QTest::addColumn<QString>("message");
+        QTest::newRow("record above deleted: the row follows its record")
+            << "delete the first record" << 2 << 2 << 1 << QString();
+        QTest::newRow("record added: the row stays") << "add a record" << 2 << 4 << 2 << QString();
+        QTest::newRow("current record deleted: first row") << "delete the second record" << 2 << 2 << 1 << QString();
+        QTest::newRow("new schema") << "new schema, written in place" << 2 << 1 << 0 << QString();
+        QTest::newRow("no longer a PDB") << "not a PDB, replaced by a rename" << 2 << 3 << 2 << kNotPdb;
+        QTest::newRow("deleted") << "deleted" << 2 << 3 << 2 << kNotExist;
+    }
+
+    void refresh() {
+        QFETCH(QString, change);
+        QFETCH(int, rowBefore);
+        QFETCH(int, rows);
+        QFETCH(int, rowAfter);
+        QFETCH(QString, message);
+        const QString path = dir_.Path(QStringLiteral("refresh.pdb"));
+        QVERIFY(WriteThreeByTwo(path));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(path);
+        window.grdPDB->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+        window.grdPDB->SetRow(rowBefore);
+        window.grdPDB->SetCol(1);
+        const qint32 id = window.grdPDB->RowData(rowBefore);
+        ChangeElsewhere(path, change);
+        QCOMPARE(window.grdPDB->Rows(), 3); // nothing rereads without the user's word
+
+        PressKey(Qt::Key_F5);
+
+        QCOMPARE(boxes_.calls.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(boxes_.calls[0].text, message);
+        QCOMPARE(window.grdPDB->Rows(), rows);
+        QCOMPARE(window.grdPDB->Row(), rowAfter);
+        if (rowAfter > 0 && message.isEmpty()) {
+            QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: %1").arg(rowAfter));
+            if (rowAfter != 1 || change == u"delete the first record") {
+                QCOMPARE(window.grdPDB->RowData(rowAfter), id);
+                QCOMPARE(window.grdPDB->Col(), 1);
+            }
+        }
+        if (change.startsWith(u"new schema")) {
+            QCOMPARE(window.grdPDB->Cols(), 2);
+            QCOMPARE(window.grdCampos->TextMatrix(1, 0), QStringLiteral("When"));
+        }
+        QCOMPARE(window.CurrentPDB, path.chopped(4));
+        QCOMPARE(window.windowTitle(), QStringLiteral("refresh"));
+    }
+
+    // The Table menu's "&Refresh", run from the open menu by its access key.
+    void refreshFromTheTableMenu() {
+        const QString path = dir_.Path(QStringLiteral("menu.pdb"));
+        QVERIFY(WriteThreeByTwo(path));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(path);
+        QCOMPARE(window.mnutabRefresh->text(), QStringLiteral("&Refresh"));
+        QCOMPARE(window.mnutabRefresh->shortcut(), QKeySequence(Qt::Key_F5));
+        QVERIFY(window.mnutable->actions().contains(window.mnutabRefresh));
+        ChangeElsewhere(path, QStringLiteral("add a record"));
+        window.mnutable->popup(window.mapToGlobal(QPoint(10, 10)));
+        QTRY_COMPARE(QApplication::activePopupWidget(), window.mnutable);
+        PressKey(Qt::Key_R);
+        QTRY_COMPARE(window.grdPDB->Rows(), 4);
+        QCOMPARE(boxes_.calls.size(), 0);
+    }
+
+    // A change on disk brings up the bar, which takes no focus and rereads nothing until its
+    // "Reload" is clicked; the window's own writes, and writes of the same file in another
+    // explorer, are told apart.
+    void changeOnDisk_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("barText"); // empty: no bar
+        QTest::addColumn<int>("rowsAfterReload");
+        QTest::newRow("another program writes in place") << "new schema, written in place" << kChanged << 1;
+        QTest::newRow("another program adds a record") << "add a record" << kChanged << 4;
+        QTest::newRow("replaced by a rename") << "not a PDB, replaced by a rename" << kChanged << 3;
+        QTest::newRow("deleted") << "deleted" << kGone << 3;
+        QTest::newRow("another explorer adds a record") << "other window" << kChanged << 4;
+        QTest::newRow("this window adds a record") << "own add" << QString() << 4;
+        QTest::newRow("made read-only, records unchanged") << "made read-only" << QString() << 3;
+    }
+
+    void changeOnDisk() {
+        QFETCH(QString, change);
+        QFETCH(QString, barText);
+        QFETCH(int, rowsAfterReload);
+        const QString path = dir_.Path(QStringLiteral("watched.pdb"));
+        QVERIFY(WriteThreeByTwo(path));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(path);
+        window.grdPDB->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+        FileChangeBar* bar = window.fraArchivoCambiado;
+        QCOMPARE(bar->isVisible(), false);
+        auto* watcher = bar->findChild<QFileSystemWatcher*>();
+        QVERIFY(watcher);
+        QSignalSpy fileSeen(watcher, &QFileSystemWatcher::fileChanged);
+        QSignalSpy folderSeen(watcher, &QFileSystemWatcher::directoryChanged);
+
+        if (change == u"own add") {
+            boxes_.answers = {platform::vbYes};
+            QTest::mouseClick(
+                window.tlbOpciones->widgetForAction(window.tlbOpciones->Button(QStringLiteral("Agregar"))),
+                Qt::LeftButton);
+            QCOMPARE(window.grdPDB->Rows(), 4);
+        } else if (change == u"other window") {
+            frmMantenimiento other;
+            other.OpenPDB(path);
+            boxes_.answers = {platform::vbYes};
+            other.tlbOpciones->Click(QStringLiteral("Agregar"));
+            QCOMPARE(other.grdPDB->Rows(), 4);
+        } else {
+            ChangeElsewhere(path, change);
+        }
+        QTRY_VERIFY(fileSeen.count() + folderSeen.count() > 0); // the bar has looked at the file since
+        boxes_.calls.clear();
+        if (barText.isEmpty()) {
+            QCOMPARE(bar->isVisible(), false);
+            return;
+        }
+        QTRY_COMPARE(bar->isVisible(), true);
+        QCOMPARE(bar->lblAviso->text(), barText);
+        QCOMPARE(QApplication::focusWidget(), window.grdPDB);
+        QCOMPARE(window.grdPDB->Rows(), 3); // nothing is reread without the user's word
+        // The bar takes its room from the grid, above the status bar.
+        QCOMPARE(bar->geometry().bottom() + 1, window.sbarEstado->y());
+        QCOMPARE(window.grdPDB->geometry().bottom() + 1, bar->y());
+
+        QTest::mouseClick(bar->cmdReleer, Qt::LeftButton);
+
+        QCOMPARE(window.grdPDB->Rows(), rowsAfterReload);
+        QCOMPARE(QApplication::focusWidget(), window.grdPDB);
+        QCOMPARE(bar->isVisible(), barText == kGone || change.startsWith(u"not a PDB"));
+        QCOMPARE(boxes_.calls.size(), barText == kGone || change.startsWith(u"not a PDB") ? 1 : 0);
+    }
+
+    // Hiding the bar accepts the change seen: the grid stays as it is, and the window's own
+    // write afterwards brings no bar back.
+    void hidingTheBar() {
+        const QString path = dir_.Path(QStringLiteral("hidden.pdb"));
+        QVERIFY(WriteThreeByTwo(path));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(path);
+        FileChangeBar* bar = window.fraArchivoCambiado;
+        ChangeElsewhere(path, QStringLiteral("add a record"));
+        QTRY_COMPARE(bar->isVisible(), true);
+        QTest::mouseClick(bar->cmdOcultar, Qt::LeftButton);
+        QCOMPARE(bar->isVisible(), false);
+        QCOMPARE(window.grdPDB->Rows(), 3);
+
+        QSignalSpy fileSeen(bar->findChild<QFileSystemWatcher*>(), &QFileSystemWatcher::fileChanged);
+        boxes_.answers = {platform::vbYes};
+        QTest::mouseClick(window.tlbOpciones->widgetForAction(window.tlbOpciones->Button(QStringLiteral("Agregar"))),
+                          Qt::LeftButton);
+        QCOMPARE(window.grdPDB->Rows(), 5);
+        QTRY_VERIFY(fileSeen.count() > 0);
+        QCOMPARE(bar->isVisible(), false);
     }
 };
 

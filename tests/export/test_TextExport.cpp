@@ -7,7 +7,10 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 
+#include <QLocale>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace exporttest;
 using TextExport::ExportFailure;
@@ -37,13 +40,17 @@ private slots:
     void exactBytes();
     void quotesInCommaValues_data();
     void quotesInCommaValues();
+    void everyTypeReadsBack_data();
     void everyTypeReadsBack();
+    void commaQuotesOnlyWhatNeedsIt_data();
+    void commaQuotesOnlyWhatNeedsIt();
     void blankRecordDoesNotEndExport();
     void tableWithoutRecords();
     void tableWithoutFieldsLeavesTargetAlone();
     void sourceThatIsNoPdb();
     void targetThatCannotBeWritten_data();
     void targetThatCannotBeWritten();
+    void targetNamingTheSource_data();
     void targetNamingTheSource();
     void replacesAnOldTargetWhole();
     void delimiterForTargetFormat_data();
@@ -65,6 +72,7 @@ void TestTextExport::init() {
 }
 
 void TestTextExport::cleanup() {
+    QLocale::setDefault(QLocale::system());
     platform::App().messageBox = nullptr;
     QCOMPARE(modDB::CurrentHandle(), 0); // every path closes the database
     delete tmp;
@@ -167,9 +175,18 @@ void TestTextExport::quotesInCommaValues() {
     QVERIFY2(check.agrees, qPrintable(check.report));
 }
 
-// Every type, read back by Python's csv module: String values as stored, the other fields
-// as the access layer writes them (read here with a tab, whose lines are not quoted).
+void TestTextExport::everyTypeReadsBack_data() {
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"C", "en_US", "de_DE", "fr_FR"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Every type, read back by Python's csv module in every locale: String values as stored, the
+// other fields as the access layer writes them (read here with a tab, whose lines are not
+// quoted). Where numbers have a decimal comma, a Single's text holds the delimiter.
 void TestTextExport::everyTypeReadsBack() {
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
     const QList<Column> columns = {{QStringLiteral("S"), PdbFixture::String},
                                    {QStringLiteral("D"), PdbFixture::Date},
                                    {QStringLiteral("Y"), PdbFixture::Byte},
@@ -177,11 +194,13 @@ void TestTextExport::everyTypeReadsBack() {
                                    {QStringLiteral("I"), PdbFixture::Int},
                                    {QStringLiteral("G"), PdbFixture::Long},
                                    {QStringLiteral("F"), PdbFixture::Single},
-                                   {QStringLiteral("X"), PdbFixture::Double}};
+                                   {QStringLiteral("X"), PdbFixture::Double},
+                                   {QStringLiteral("Say \"when\""), PdbFixture::Single}};
     const QList<QVariantList> records = {
-        {QStringLiteral(" lead, \"and\" trail "), 46000.5, 255, true, -32768, 2147483647, 1.5f, 2.25},
-        {QStringLiteral("\u00E9t\u00E9 \u20AC"), 0.0, 0, false, 7, -1, -0.000123f, 0.0},
-        {QStringLiteral("\"\",\"\""), 2.75, 9, true, 0, 0, 3.0e20f, 1.0}};
+        {QStringLiteral(" lead, \"and\" trail "), 46000.5, 255, true, -32768, 2147483647, 1.5f, 2.25, 12.5f},
+        {QStringLiteral("\u00E9t\u00E9 \u20AC"), 0.0, 0, false, 7, -1, -0.000123f, 0.0, 1.0e20f},
+        {QStringLiteral("\"\",\"\""), 2.75, 9, true, 0, 0, 3.0e20f, 1.0, -1234567.0f},
+        {QStringLiteral("p\",1,\"q"), -1.25, 1, false, 1, 1, 0.5f, 0.0, 2.0f}};
     const QString table = Table(columns, records);
     const QString target = tmp->Path(QStringLiteral("all.csv"));
     const TextExport::ExportResult result = Export(table, target, kComma);
@@ -205,6 +224,48 @@ void TestTextExport::everyTypeReadsBack() {
     if (!check.ran)
         QSKIP("python3 is not available");
     QVERIFY2(check.agrees, qPrintable(check.report));
+}
+
+void TestTextExport::commaQuotesOnlyWhatNeedsIt_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("bytes");
+    // The field names are Say "x", F (Single) and N (Int).
+    const QByteArray header("\"Say \"\"x\"\"\",F,N\r\n\r\n");
+    QTest::newRow("en_US: numbers as today") << QStringLiteral("en_US")
+                                             << header + "\"a,b\",12.5,3\r\n"
+                                                         "\"\",-0.25,-4\r\n"
+                                                         "\"q\"\"\",1.5E+20,0\r\n"
+                                                         "\"p\"\",1,\"\"q\",2,1\r\n";
+    const QByteArray decimalComma = header + "\"a,b\",\"12,5\",3\r\n"
+                                             "\"\",\"-0,25\",-4\r\n"
+                                             "\"q\"\"\",\"1,5E+20\",0\r\n"
+                                             "\"p\"\",1,\"\"q\",2,1\r\n";
+    QTest::newRow("de_DE: decimal commas quoted") << QStringLiteral("de_DE") << decimalComma;
+    QTest::newRow("fr_FR: decimal commas quoted") << QStringLiteral("fr_FR") << decimalComma;
+}
+
+// A value or name is quoted when it holds the delimiter or a quote; a String value keeps its
+// quotes; everything else is written as it always was.
+void TestTextExport::commaQuotesOnlyWhatNeedsIt() {
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, bytes);
+    QLocale::setDefault(QLocale(locale));
+    const QString table = Table({{QStringLiteral("Say \"x\""), PdbFixture::String},
+                                 {QStringLiteral("F"), PdbFixture::Single},
+                                 {QStringLiteral("N"), PdbFixture::Int}},
+                                {{QStringLiteral("a,b"), 12.5f, 3},
+                                 {QString(), -0.25f, -4},
+                                 {QStringLiteral("q\""), 1.5e20f, 0},
+                                 {QStringLiteral("p\",1,\"q"), 2.0f, 1}});
+    const QString target = tmp->Path(QStringLiteral("out.csv"));
+    const TextExport::ExportResult result = Export(table, target, kComma);
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(ReadBytes(target), bytes);
+
+    // The tab-delimited file is as it always was: nothing quoted.
+    const QString tabs = tmp->Path(QStringLiteral("out.txt"));
+    QVERIFY(Export(table, tabs, kTab).ok);
+    QVERIFY(ReadBytes(tabs).startsWith("Say \"x\"\tF\tN\r\n\r\na,b\t"));
 }
 
 // A record whose line is blank is written as a blank line; the export goes on to the end.
@@ -281,14 +342,36 @@ void TestTextExport::targetThatCannotBeWritten() {
         QCOMPARE(FilesIn(path), QStringList());
 }
 
+void TestTextExport::targetNamingTheSource_data() {
+    QTest::addColumn<QString>("source"); // the base name handed to the export, in the folder
+    QTest::addColumn<QString>("target"); // made to lead to UP.PDB
+    QTest::addColumn<QString>("how");
+    QTest::newRow("same name") << "UP.PDB" << "UP.PDB" << "";
+    QTest::newRow("opened by the case-blind try") << "UP" << "UP.PDB" << "";
+    QTest::newRow("another spelling") << "UP" << "sub/../UP.PDB" << "";
+    QTest::newRow("symbolic link") << "UP" << "link.txt" << "symlink";
+    QTest::newRow("hard link") << "UP" << "hard.txt" << "hardlink";
+}
+
+// The file the access layer opened is compared by identity: no name or link of it is written.
 void TestTextExport::targetNamingTheSource() {
-    const QString table = Table(kSmall, {{QStringLiteral("a"), 1, true}});
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, how);
+    const QString table = Table(kSmall, {{QStringLiteral("a"), 1, true}}, QStringLiteral("UP.PDB"));
+    QVERIFY(QDir().mkdir(tmp->Path(QStringLiteral("sub"))));
+    const QString path = tmp->Path(target);
+    if (how == QLatin1String("symlink"))
+        QVERIFY(QFile::link(table, path));
+    else if (how == QLatin1String("hardlink"))
+        QCOMPARE(::link(QFile::encodeName(table).constData(), QFile::encodeName(path).constData()), 0);
     const QByteArray original = ReadBytes(table);
-    const TextExport::ExportResult result = Export(table, table, kTab);
+    const TextExport::ExportResult result = TextExport::ExportToText(tmp->Path(source), path, kTab, kTitle);
     QCOMPARE(result.failure, ExportFailure::SameFile);
     QCOMPARE(ReadBytes(table), original);
     QCOMPARE(boxes.calls.size(), 1);
-    QVERIFY(boxes.calls[0].text.contains(QDir::toNativeSeparators(table)));
+    QCOMPARE(boxes.calls[0].text, TextExport::SameFileReason(path));
+    QCOMPARE(boxes.calls[0].title, kTitle);
 }
 
 void TestTextExport::replacesAnOldTargetWhole() {

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace exporttest;
 
 namespace {
@@ -52,6 +54,8 @@ private slots:
     void typedTargetFollowsExtension();
     void checksAndQuestions_data();
     void checksAndQuestions();
+    void targetThatIsTheSource_data();
+    void targetThatIsTheSource();
     void staysOpenForAnotherExport();
     void shortSourceNameIsPassedWhole();
     void volverClosesTheWindow();
@@ -355,6 +359,53 @@ void TestFrmConvertir::checksAndQuestions() {
     // A folder is created only on Yes.
     if (target.startsWith(QLatin1String("new/")) && existing.isEmpty())
         QCOMPARE(QFileInfo(Root() + QStringLiteral("new")).isDir(), answers == QList<int>{platform::vbYes});
+}
+
+void TestFrmConvertir::targetThatIsTheSource_data() {
+    QTest::addColumn<QString>("target"); // in the test folder; made to lead to the source UP.PDB
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("shown"); // "%T" stands for the target's path
+    const QString refused = Box(QStringLiteral("The target file %T is the source database itself."));
+    QTest::newRow("the same name") << "UP.PDB" << "" << QList<int>{} << QStringList{refused};
+    QTest::newRow("another spelling") << "sub/../UP.PDB" << "" << QList<int>{} << QStringList{refused};
+    QTest::newRow("a symbolic link") << "link.txt" << "symlink" << QList<int>{} << QStringList{refused};
+    QTest::newRow("a hard link") << "hard.txt" << "hardlink" << QList<int>{} << QStringList{refused};
+    // The access layer opens "UP" before "UP.PDB": the export refuses to write over the file it opened.
+    QTest::newRow("the file the access layer opens") << "UP" << "table" << QList<int>{platform::vbYes}
+                                                     << QStringList{Question(QStringLiteral("The target file already exist, replace it?")),
+                                                                    refused, Box(kNotConverted)};
+}
+
+// No name or link of the database being exported is written over, and the database is left as it was.
+void TestFrmConvertir::targetThatIsTheSource() {
+    QFETCH(QString, target);
+    QFETCH(QString, how);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, shown);
+    const QString source = SaveSmallTable(QStringLiteral("UP.PDB"));
+    QVERIFY(QDir().mkdir(tmp->Path(QStringLiteral("sub"))));
+    const QString path = tmp->Path(target);
+    if (how == QLatin1String("symlink"))
+        QVERIFY(QFile::link(source, path));
+    else if (how == QLatin1String("hardlink"))
+        QCOMPARE(::link(QFile::encodeName(source).constData(), QFile::encodeName(path).constData()), 0);
+    else if (how == QLatin1String("table"))
+        SaveSmallTable(target);
+    const QByteArray before = ReadBytes(source);
+    const QByteArray targetBefore = ReadBytes(path);
+
+    Source()->setText(source);
+    Target()->setText(path);
+    boxes.answers = answers;
+    QWidget* aceptar = Toolbar()->widgetForAction(Toolbar()->Button(QStringLiteral("Aceptar")));
+    QVERIFY(aceptar && aceptar->isEnabled());
+    QTest::mouseClick(aceptar, Qt::LeftButton);
+
+    shown.replaceInStrings(QStringLiteral("%T"), QDir::toNativeSeparators(path));
+    QCOMPARE(Boxes(), shown);
+    QCOMPARE(ReadBytes(source), before);
+    QCOMPARE(ReadBytes(path), targetBefore);
 }
 
 void TestFrmConvertir::staysOpenForAnotherExport() {

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTest>
 
@@ -60,15 +61,19 @@ private slots:
         const QString base = Make(ThreeFields());
         QCOMPARE(modDB::OpenDatabase(base), modDB::True);
         QVERIFY(modDB::CurrentHandle() != 0);
+        QCOMPARE(modDB::CurrentFileName(), base + QStringLiteral(".pdb")); // the name that opened
         modDB::CloseDatabase();
         QCOMPARE(modDB::CurrentHandle(), 0);
+        QCOMPARE(modDB::CurrentFileName(), QString());
         QCOMPARE(modDB::OpenDatabase(base + QStringLiteral(".pdb")), modDB::True);
+        QCOMPARE(modDB::CurrentFileName(), base + QStringLiteral(".pdb"));
         modDB::CloseDatabase();
         QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("missing"))), modDB::False);
         QCOMPARE(modDB::CurrentHandle(), 0);
         // An extension in capitals opens from the name cut before it.
         QVERIFY(ThreeFields().Save(temp.Path(QStringLiteral("LOUD.PDB"))));
         QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("LOUD"))), modDB::True);
+        QCOMPARE(modDB::CurrentFileName(), temp.Path(QStringLiteral("LOUD.PDB")));
         QCOMPARE(modDB::RecordCount(), 2);
         modDB::CloseDatabase();
         TempDir::WriteAll(temp.Path(QStringLiteral("junk.pdb")), "not a database at all");
@@ -246,6 +251,40 @@ private slots:
         }
     }
 
+    void numberTextOneReadingForEveryType_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown"); // in the Int, Long and Single fields alike; empty: refused
+        QTest::newRow("de_DE grouping") << "de_DE" << "1.500" << "1500";
+        QTest::newRow("de_DE decimal comma") << "de_DE" << "1.500,0" << "1500";
+        QTest::newRow("de_DE 0.1 refused by all") << "de_DE" << "0.1" << "";
+        QTest::newRow("en_US grouping") << "en_US" << "1,500" << "1500";
+        QTest::newRow("fr_FR grouping") << "fr_FR" << "1\u202F500" << "1500";
+    }
+    // One text typed into the Int, Long and Single fields of one record is one number in each.
+    void numberTextOneReadingForEveryType() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QLocale::setDefault(QLocale(locale));
+        PdbFixture f;
+        f.AddField(QStringLiteral("I"), PdbFixture::Int).AddField(QStringLiteral("L"), PdbFixture::Long)
+            .AddField(QStringLiteral("G"), PdbFixture::Single);
+        f.AddRecord({1, 1, 1.0});
+        const QString base = Make(f);
+        QVERIFY(modDB::OpenDatabase(base));
+        qint16 first = -1;
+        QString line;
+        const qint32 id = modDB::ReadRecordLine(first, line, QStringLiteral("\t"));
+        for (qint32 field = 0; field < 3; ++field)
+            QCOMPARE(modDB::WriteFieldValue(id, field, text) != -1, !shown.isEmpty());
+        first = -1;
+        modDB::ReadRecordLine(first, line, QStringLiteral("\t"));
+        modDB::CloseDatabase();
+        const QString same = shown.isEmpty() ? QStringLiteral("1") : shown;
+        QCOMPARE(line, QStringList({same, same, same}).join(QLatin1Char('\t')));
+    }
+
     // Whatever a record line shows, writing it back changes no stored value.
     void shownTextWritesBackUnchanged() {
         for (const char* name : {"en_US", "de_DE"}) {
@@ -336,6 +375,52 @@ private slots:
         QVERIFY(raised);
         QCOMPARE(modDB::CurrentHandle(), 0);
         QCOMPARE(TempDir::ReadAll(base + QStringLiteral(".pdb")), other.Build());
+    }
+
+    // Why a write was refused: the file's reason in the library's words, or nothing when the
+    // value was at fault. The file is unchanged either way.
+    void writeFailureSaysWhy_data() {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("value does not convert") << "" << 1 << "forty" << QString();
+        QTest::newRow("value out of range") << "" << 1 << "40000" << QString();
+        QTest::newRow("read-only file") << "read-only" << 1 << "5"
+                                        << QStringLiteral("The database file or its folder is read-only.");
+        QTest::newRow("changed since open")
+            << "changed" << 1 << "5"
+            << QStringLiteral("The database file was changed by someone else since it was opened.");
+        QTest::newRow("record too long") << "" << 0 << QString(65534, u'x')
+                                         << QStringLiteral("The record would be longer than 65,535 bytes.");
+    }
+    void writeFailureSaysWhy() {
+        QFETCH(QString, cause);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, failure);
+        const QString base = Make(ThreeFields());
+        const QString file = base + QStringLiteral(".pdb");
+        QVERIFY(modDB::OpenDatabase(base));
+        QCOMPARE(modDB::CurrentFileName(), file);
+        qint16 first = -1;
+        QString line;
+        const qint32 id = modDB::ReadRecordLine(first, line, QStringLiteral("\t"));
+        QByteArray expected = TempDir::ReadAll(file);
+        if (cause == u"read-only") {
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        } else if (cause == u"changed") {
+            PdbFixture other = ThreeFields();
+            other.AddRecord({QStringLiteral("theirs"), 1, 1});
+            QVERIFY(other.Save(file));
+            expected = other.Build();
+        }
+        QCOMPARE(modDB::WriteFieldValue(id, field, value), -1);
+        QCOMPARE(modDB::WriteFailure(), failure);
+        modDB::CloseDatabase();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(TempDir::ReadAll(file), expected);
+        QCOMPARE(boxes.calls.size(), 0);
     }
 };
 

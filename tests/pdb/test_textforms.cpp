@@ -102,9 +102,59 @@ private slots:
         QCOMPARE(std::memcmp(&back, &value, sizeof value) == 0 || (back == 0.0f && value == 0.0f), true);
     }
 
-    // Every float in a spread of magnitudes reads back exactly from its text, in both locales.
+    // A Single reads its text with the locale's number parser, as Int and Long do: the same
+    // grouping, the same decimal separator, the same refusals.
+    void numberTextsReadAlikeAcrossTypes_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("singleOk");
+        QTest::addColumn<float>("single");
+        QTest::addColumn<bool>("longOk");
+        QTest::addColumn<qint64>("whole");
+        QTest::newRow("en_US grouping") << "en_US" << "1,500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("en_US decimal") << "en_US" << "1.5" << true << 1.5f << true << qint64(2);
+        QTest::newRow("en_US plus sign") << "en_US" << "+3" << true << 3.0f << true << qint64(3);
+        QTest::newRow("en_US decimal comma refused") << "en_US" << "1,5" << false << 0.0f << false << qint64(0);
+        QTest::newRow("de_DE grouping") << "de_DE" << "1.500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("de_DE grouping of a negative") << "de_DE" << "-2.500" << true << -2500.0f << true
+                                                      << qint64(-2500);
+        QTest::newRow("de_DE two groups") << "de_DE" << "12.345.678" << true << 12345678.0f << true
+                                          << qint64(12345678);
+        QTest::newRow("de_DE grouping and decimals") << "de_DE" << "1.500,25" << true << 1500.25f << true
+                                                     << qint64(1500);
+        QTest::newRow("de_DE decimal comma") << "de_DE" << "12,5" << true << 12.5f << true << qint64(12);
+        QTest::newRow("de_DE 0.1 refused") << "de_DE" << "0.1" << false << 0.0f << false << qint64(0);
+        QTest::newRow("de_DE 1.5 refused") << "de_DE" << "1.5" << false << 0.0f << false << qint64(0);
+        QTest::newRow("de_DE exponent") << "de_DE" << "1,5E+20" << true << 1.5e20f << false << qint64(0);
+        QTest::newRow("de_DE rounds to the nearest float") << "de_DE" << "16.777.217" << true << 16777216.0f << true
+                                                           << qint64(16777217);
+        QTest::newRow("fr_FR narrow space grouping") << "fr_FR" << "1\u202F500" << true << 1500.0f << true
+                                                     << qint64(1500);
+        QTest::newRow("fr_FR space grouping") << "fr_FR" << "1 500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("fr_FR decimal comma") << "fr_FR" << "0,1" << true << 0.1f << true << qint64(0);
+        QTest::newRow("fr_FR 1.5 refused") << "fr_FR" << "1.5" << false << 0.0f << false << qint64(0);
+    }
+    void numberTextsReadAlikeAcrossTypes() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(bool, singleOk);
+        QFETCH(float, single);
+        QFETCH(bool, longOk);
+        QFETCH(qint64, whole);
+        QLocale::setDefault(QLocale(locale));
+        float f = -1.0f;
+        QCOMPARE(ParseSingle(text, f), singleOk);
+        if (singleOk)
+            QCOMPARE(f, single);
+        qint64 n = -1;
+        QCOMPARE(ParseInteger(text, -2147483648LL, 2147483647LL, n), longOk);
+        if (longOk)
+            QCOMPARE(n, whole);
+    }
+
+    // Every float in a spread of magnitudes reads back exactly from its text, in each locale.
     void singleRoundTrip() {
-        for (const char* name : {"en_US", "de_DE"}) {
+        for (const char* name : {"en_US", "de_DE", "fr_FR"}) {
             QLocale::setDefault(QLocale(QString::fromLatin1(name)));
             quint32 bits = 0x00800000; // smallest normal
             for (int i = 0; i < 5000; ++i, bits += 0x0001A3F1) {
@@ -150,6 +200,87 @@ private slots:
         double back = 1e9;
         QVERIFY2(ParseDate(FormatDate(value), back), qPrintable(FormatDate(value)));
         QCOMPARE(back, value);
+    }
+
+    // The texts of days and times are kept for reuse: the same value gives the same text the
+    // second time, in UTF-16 and UTF-8, after a change of locale too, and two days that share
+    // a place among the kept texts do not mix.
+    void keptDateTextsFollowTheLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("before"); // formatted first, so its texts are kept
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const double march5 = MakeDate(2024, 3, 5, 7, 8, 9);
+        QTest::newRow("same value again") << "de_DE" << march5 << march5 << "05.03.2024 07:08:09";
+        QTest::newRow("same value, other locale") << "en_US" << march5 << march5 << "3/5/2024 7:08:09 AM";
+        QTest::newRow("same day, other time") << "de_DE" << march5 << MakeDate(2024, 3, 5, 19, 0, 1)
+                                              << "05.03.2024 19:00:01";
+        QTest::newRow("4096 days later, same time")
+            << "de_DE" << march5 << march5 + 4096 << "23.05.2035 07:08:09";
+        QTest::newRow("same time, another day at midnight")
+            << "de_DE" << march5 << MakeDate(2024, 3, 6, 0, 0, 0) << "06.03.2024";
+        QTest::newRow("time alone after a date") << "en_US" << march5 << MakeDate(1899, 12, 30, 7, 8, 9) << "7:08:09 AM";
+        QTest::newRow("C month names") << "C" << march5 << MakeDate(2024, 3, 5, 0, 0, 0) << "5 Mar 2024";
+    }
+
+    void keptDateTextsFollowTheLocale() {
+        QFETCH(QString, locale);
+        QFETCH(double, before);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        // The texts kept in another locale are not taken for this one's.
+        QLocale::setDefault(QLocale(locale == QLatin1String("de_DE") ? QStringLiteral("en_US") : QStringLiteral("de_DE")));
+        FormatDate(value);
+        QLocale::setDefault(QLocale(locale));
+        FormatDate(before);
+        for (int time = 0; time < 2; ++time) {
+            QString shown = FormatDate(value);
+            shown.replace(QChar(0x202F), QLatin1Char(' '));
+            QCOMPARE(shown, text);
+            char utf8[kMaxDateChars * 3];
+            const char* end = PutDate(utf8, value, CurrentForms());
+            QCOMPARE(QByteArray(utf8, end - utf8), FormatDate(value).toUtf8());
+        }
+    }
+
+    // Dates before 30 Dec 1899: the whole part is the day and the fraction's absolute value the
+    // time of day, rounded to the second; a time that rounds to 24:00 is the next day's
+    // midnight. The text reads back to that same second.
+    void datesBeforeTheEpoch_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text"); // de_DE
+        QTest::addColumn<double>("back");
+        QTest::newRow("-1.25 is 29 Dec 06:00") << -1.25 << "29.12.1899 06:00:00" << -1.25;
+        QTest::newRow("-1.75 is 29 Dec 18:00") << -1.75 << "29.12.1899 18:00:00" << -1.75;
+        QTest::newRow("-1.9999999 rounds to 30 Dec 00:00") << -1.9999999 << "00:00:00" << 0.0;
+        QTest::newRow("-2.9999999 rounds to 29 Dec 00:00") << -2.9999999 << "29.12.1899" << -1.0;
+        QTest::newRow("-0.9999999 rounds to 31 Dec 00:00") << -0.9999999 << "31.12.1899" << 1.0;
+        QTest::newRow("-1.0000001 rounds down to 29 Dec") << -1.0000001 << "29.12.1899" << -1.0;
+        QTest::newRow("-0.5 is noon of day 0") << -0.5 << "12:00:00" << 0.5;
+        QTest::newRow("-2.5000058 rounds to the next second") << -2.5000058 << "28.12.1899 12:00:01"
+                                                               << -(2.0 + 43201.0 / 86400.0);
+        QTest::newRow("1 Jan 1800 noon") << MakeDate(1800, 1, 1, 12, 0, 0) << "01.01.1800 12:00:00"
+                                         << MakeDate(1800, 1, 1, 12, 0, 0);
+        QTest::newRow("2.9999999 rounds to 2 Jan 1900") << 2.9999999 << "02.01.1900" << 3.0;
+        QTest::newRow("the last day does not round past itself") << 2958465.9999999 << "31.12.9999 23:59:59"
+                                                                  << MakeDate(9999, 12, 31, 23, 59, 59);
+    }
+    void datesBeforeTheEpoch() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QFETCH(double, back);
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        QCOMPARE(FormatDate(value), text);
+        double read = 1e9;
+        QVERIFY(ParseDate(text, read));
+        QCOMPARE(read, back);
+        int parts[2][6];
+        bool day[2], time[2];
+        for (int k = 0; k < 2; ++k) {
+            int* p = parts[k];
+            SplitDate(k == 0 ? value : read, p[0], p[1], p[2], p[3], p[4], p[5], day[k], time[k]);
+        }
+        QCOMPARE(QList<int>(parts[1], parts[1] + 6), QList<int>(parts[0], parts[0] + 6)); // the same second
     }
 
     void dateParse_data() {

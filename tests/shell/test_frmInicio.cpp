@@ -82,9 +82,11 @@ private slots:
     void windowAsDesigned() {
         frmInicio window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillmark"));
-        QCOMPARE(window.tlbOpciones->Keys(), QStringList({QStringLiteral("Convertir"), QStringLiteral("Mantenimiento"),
-                                                         QStringLiteral("AcercaDe"), QStringLiteral("Salir")}));
+        QCOMPARE(window.tlbOpciones->Keys(), QStringList({QStringLiteral("Convertir"), QStringLiteral("Importar"),
+                                                         QStringLiteral("Mantenimiento"), QStringLiteral("AcercaDe"),
+                                                         QStringLiteral("Salir")}));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Convertir")), QStringLiteral("Export PDB to CSV"));
+        QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Importar")), QStringLiteral("Import Text to PDB"));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Mantenimiento")), QStringLiteral("PDB Explorer"));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("AcercaDe")), QStringLiteral("About ..."));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Salir")), QStringLiteral("Exit"));

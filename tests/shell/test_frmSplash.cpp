@@ -63,7 +63,6 @@ private slots:
     void labels();
     void keyClosesTheSplashAndOpensOneMainWindow_data();
     void keyClosesTheSplashAndOpensOneMainWindow();
-    void modifierAloneDoesNotClose();
     void timerOpensTheMainWindowAfterFourSeconds();
     void aboutFromTheMainWindowClosesAndOpensNothing_data();
     void aboutFromTheMainWindowClosesAndOpensNothing();
@@ -166,6 +165,11 @@ void TestFrmSplash::keyClosesTheSplashAndOpensOneMainWindow_data() {
     QTest::newRow("Escape") << int(Qt::Key_Escape) << 1;
     QTest::newRow("Enter") << int(Qt::Key_Return) << 1;
     QTest::newRow("F1") << int(Qt::Key_F1) << 1;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 1;
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << 1;
+    QTest::newRow("Control alone") << int(Qt::Key_Control) << 1;
+    QTest::newRow("Alt alone") << int(Qt::Key_Alt) << 1;
+    QTest::newRow("Meta alone") << int(Qt::Key_Meta) << 1;
     QTest::newRow("two quick presses") << int(Qt::Key_A) << 2;
 }
 
@@ -182,14 +186,6 @@ void TestFrmSplash::keyClosesTheSplashAndOpensOneMainWindow() {
     QCOMPARE(OpenWindows<frmInicio>().size(), 1);
 }
 
-void TestFrmSplash::modifierAloneDoesNotClose() {
-    QPointer<frmSplash> splash = ShowSplash();
-    QTest::keyClick(splash.data(), Qt::Key_Shift);
-    QTest::keyClick(splash.data(), Qt::Key_Control);
-    QVERIFY(splash && splash->isVisible());
-    QCOMPARE(OpenWindows<frmInicio>().size(), 0);
-}
-
 void TestFrmSplash::timerOpensTheMainWindowAfterFourSeconds() {
     QElapsedTimer clock;
     clock.start();
@@ -203,13 +199,15 @@ void TestFrmSplash::timerOpensTheMainWindowAfterFourSeconds() {
 }
 
 void TestFrmSplash::aboutFromTheMainWindowClosesAndOpensNothing_data() {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("after four seconds") << false;
-    QTest::newRow("at a key") << true;
+    QTest::addColumn<int>("key"); // 0: no key
+    QTest::newRow("after four seconds") << 0;
+    QTest::newRow("at a key") << int(Qt::Key_X);
+    QTest::newRow("at Shift alone") << int(Qt::Key_Shift);
 }
 
 void TestFrmSplash::aboutFromTheMainWindowClosesAndOpensNothing() {
-    QFETCH(bool, byKey);
+    QFETCH(int, key);
+    const bool byKey = key != 0;
     frmInicio mainWindow;
     mainWindow.show();
 
@@ -219,7 +217,7 @@ void TestFrmSplash::aboutFromTheMainWindowClosesAndOpensNothing() {
         about = qobject_cast<frmSplash*>(QApplication::activeModalWidget());
         modal = about && about->isModal();
         if (about && byKey)
-            QTest::keyClick(about.data(), Qt::Key_X);
+            QTest::keyClick(about.data(), Qt::Key(key));
     });
     QElapsedTimer clock;
     clock.start();

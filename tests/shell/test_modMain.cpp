@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/widgets/GridControl.h"
 #include "shell/frmInicio.h"
+#include "platform/os/ProcessInfo.h"
 #include "shell/frmSplash.h"
 #include "shell/modMain.h"
 
@@ -108,6 +109,11 @@ void TestModMain::blankCommandLineShowsTheSplash_data() {
     QTest::addColumn<QString>("commandLine");
     QTest::newRow("no argument") << QString();
     QTest::newRow("spaces only") << QStringLiteral("    ");
+    QTest::newRow("two quotes") << QStringLiteral("\"\"");
+    QTest::newRow("quotes around spaces") << QStringLiteral("  \"   \" ");
+    // The text that the command line of quillmark "" and quillmark "   " gives here.
+    QTest::newRow("an empty argument") << platform::os::QuotedArguments({QString()});
+    QTest::newRow("an argument of spaces") << platform::os::QuotedArguments({QStringLiteral("   ")});
 }
 
 void TestModMain::blankCommandLineShowsTheSplash() {
@@ -138,8 +144,6 @@ void TestModMain::fileNameOpensTheMainWindowWithAnExplorer_data() {
     QTest::newRow("unquoted name loses first and last characters")
         << path << path.mid(1, path.size() - 2) << QString() << 0
         << QStringLiteral("The selected file does not exist");
-    QTest::newRow("two quotes: an empty explorer") << QStringLiteral("\"\"") << QString() << QString() << 0
-                                                   << QString();
     QTest::newRow("one character: an empty explorer") << QStringLiteral("x") << QString() << QString() << 0
                                                       << QString();
 }

@@ -78,9 +78,14 @@ private slots:
     void ImportErrors_data();
     void ImportErrors();
     void CheckReportsTheBrokenRule();
+    void FieldNamesTheFormatRefuses_data();
+    void FieldNamesTheFormatRefuses();
+    void CountsInMessages_data();
+    void CountsInMessages();
     void ExportWritesTheExportModulesBytes_data();
     void ExportWritesTheExportModulesBytes();
     void ExportErrors();
+    void ExportShowsNoProgressOffATerminal();
 };
 
 void TestCliCommands::VersionAndHelp_data() {
@@ -118,9 +123,6 @@ void TestCliCommands::UsageErrors_data() {
     QTest::newRow("create with a lower-case type") << QStringList{S("create"), S("n.pdb"), S("A:long")}
                                                    << S("\"long\" is not a field type");
     QTest::newRow("create without a type") << QStringList{S("create"), S("n.pdb"), S("A")} << S("\"A\" is not NAME:TYPE");
-    QTest::newRow("create with a comma in a name") << QStringList{S("create"), S("n.pdb"), S("A,B:Long")} << S("holds a comma");
-    QTest::newRow("create with two fields of one name")
-        << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("A:String")} << S("two fields are named \"A\"");
     QTest::newRow("unknown option") << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("--frob")}
                                     << S("unknown option --frob");
     QTest::newRow("import of an unknown extension") << QStringList{S("import"), S("in.dat"), S("n.pdb")}
@@ -203,7 +205,7 @@ void TestCliCommands::ControlCharactersShownEscaped_data() {
     QTest::newRow("tab in the file name")
         << QStringLiteral("a\tb.pdb") << QByteArray("x") << info << QStringLiteral("File:                a\\tb.pdb");
     QTest::newRow("newline in the file name") << QStringLiteral("a\nb.pdb") << QByteArray("x") << check
-                                              << QStringLiteral("a\\nb.pdb: valid (0 records, 1 fields)");
+                                              << QStringLiteral("a\\nb.pdb: valid (0 records, 1 field)");
     QTest::newRow("escape in a broken file's name") << QStringLiteral("b\x1b.pdb") << QByteArray(32, 'x') << check
                                                     << QStringLiteral("b\\u001b.pdb: invalid at offset 0: the 32-byte "
                                                                       "database name has no terminating NUL");
@@ -519,7 +521,7 @@ void TestCliCommands::CheckReportsTheBrokenRule() {
 
     const ToolRun run = ToolRun::Start({QStringLiteral("check"), good, bad});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.out, good + QStringLiteral(": valid (0 records, 1 fields)\n") + bad
+    QCOMPARE(run.out, good + QStringLiteral(": valid (0 records, 1 field)\n") + bad
                           + QStringLiteral(": invalid at offset 52: appInfoID is 0: the file has no schema block\n"));
     const ToolRun info = ToolRun::Start({QStringLiteral("info"), bad});
     QCOMPARE(info.status, 1);
@@ -527,6 +529,68 @@ void TestCliCommands::CheckReportsTheBrokenRule() {
     const ToolRun missing = ToolRun::Start({QStringLiteral("check"), dir.Path(QStringLiteral("none.pdb"))});
     QCOMPARE(missing.status, 1);
     QVERIFY2(missing.err.contains(QStringLiteral("cannot read")), qPrintable(missing.err));
+}
+
+void TestCliCommands::FieldNamesTheFormatRefuses_data() {
+    QTest::addColumn<QStringList>("args"); // the text file in.csv holds the names A,A
+    QTest::addColumn<QString>("message");
+    auto S = [](const char* x) { return QString::fromUtf8(x); };
+    QTest::newRow("two of one name on the text's first line")
+        << QStringList{S("import"), S("in.csv"), S("n.pdb")} << S("two fields are named \"A\"");
+    QTest::newRow("two of one name in --schema")
+        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,A:Long")} << S("two fields are named \"A\"");
+    QTest::newRow("an empty name in --schema")
+        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,:Long")} << S("a field name is empty");
+    QTest::newRow("two of one name in create")
+        << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("A:String")} << S("two fields are named \"A\"");
+    QTest::newRow("a comma in a name in create")
+        << QStringList{S("create"), S("n.pdb"), S("A,B:Long")} << S("holds a comma");
+    QTest::newRow("an empty name in create") << QStringList{S("create"), S("n.pdb"), S(":Long")}
+                                             << S("a field name is empty");
+}
+
+// Names the format does not allow fail the command with one status, wherever they come from.
+void TestCliCommands::FieldNamesTheFormatRefuses() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    TempDir dir;
+    QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("in.csv")), "A,A\r\n1,2\r\n"));
+    const ToolRun run = ToolRun::Start(args, dir.Path(QString()));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("--help")), qPrintable(run.err));
+    QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("in.csv")});
+}
+
+void TestCliCommands::CountsInMessages_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QStringList>("expected"); // import, export, check and create lines
+    QTest::newRow("one") << 1
+                         << QStringList{QStringLiteral("Imported 1 record into"), QStringLiteral("Exported 1 record from"),
+                                        QStringLiteral(": valid (1 record, 1 field)"),
+                                        QStringLiteral("with 1 field and no records")};
+    QTest::newRow("two") << 2
+                         << QStringList{QStringLiteral("Imported 2 records into"), QStringLiteral("Exported 2 records from"),
+                                        QStringLiteral(": valid (2 records, 1 field)"),
+                                        QStringLiteral("with 1 field and no records")};
+}
+
+void TestCliCommands::CountsInMessages() {
+    QFETCH(int, records);
+    QFETCH(QStringList, expected);
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(TempDir::WriteAll(csv, "A\r\n\r\n1\r\n" + QByteArray(records == 2 ? "2\r\n" : "")));
+    const QList<ToolRun> runs{
+        ToolRun::Start({QStringLiteral("import"), csv, pdb}),
+        ToolRun::Start({QStringLiteral("export"), pdb, dir.Path(QStringLiteral("out.csv"))}),
+        ToolRun::Start({QStringLiteral("check"), pdb}),
+        ToolRun::Start({QStringLiteral("create"), dir.Path(QStringLiteral("new.pdb")), QStringLiteral("A:Long")})};
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        QCOMPARE(runs[i].status, 0);
+        QVERIFY2(runs[i].out.contains(expected[i]), qPrintable(runs[i].out));
+    }
 }
 
 void TestCliCommands::ExportWritesTheExportModulesBytes_data() {
@@ -581,11 +645,38 @@ void TestCliCommands::ExportErrors() {
     QCOMPARE(notDb.status, 1);
     QVERIFY2(notDb.err.contains(QStringLiteral(u"The file selected isn\u00B4t a PDB")), qPrintable(notDb.err));
 
+    // An existing target is named before the source is found not to be a database.
+    const ToolRun notDbExists = ToolRun::Start({QStringLiteral("export"), notPdb, target});
+    QCOMPARE(notDbExists.status, 1);
+    QVERIFY2(notDbExists.err.contains(QStringLiteral("already exists")), qPrintable(notDbExists.err));
+    QVERIFY2(!notDbExists.err.contains(QStringLiteral("PDB")), qPrintable(notDbExists.err));
+
     const ToolRun forced = ToolRun::Start({QStringLiteral("export"), pdb, target, QStringLiteral("--force")});
     QCOMPARE(forced.status, 0);
     QCOMPARE(ReadFile(target), QByteArray("A\r\n\r\n"));
     QCOMPARE(FolderEntries(dir.Path(QString())),
              (QStringList{QStringLiteral("t.csv"), QStringLiteral("t.pdb"), QStringLiteral("text.pdb")}));
+}
+
+// A long export tells its progress only to a terminal: with standard error a pipe it says
+// nothing there, and its output is the export window's.
+void TestCliCommands::ExportShowsNoProgressOffATerminal() {
+    TempDir dir;
+    const QString csv = dir.Path(QStringLiteral("in.csv"));
+    const QString pdb = dir.Path(QStringLiteral("t.pdb"));
+    QByteArray rows = "Name,N\r\n\r\n";
+    for (int i = 0; i < 6000; ++i)
+        rows += "\"row " + QByteArray::number(i) + "\"," + QByteArray::number(i) + "\r\n";
+    QVERIFY(TempDir::WriteAll(csv, rows));
+    QCOMPARE(ToolRun::Start({QStringLiteral("import"), csv, pdb}).status, 0);
+
+    const ToolRun run = ToolRun::Start({QStringLiteral("export"), pdb, dir.Path(QStringLiteral("out.txt"))});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.contains(QStringLiteral("Exported 6000 records")), qPrintable(run.out));
+    const QString direct = dir.Path(QStringLiteral("direct.txt"));
+    QVERIFY(TextExport::ExportToText(pdb, direct, QStringLiteral("\t"), QStringLiteral("test")).ok);
+    QCOMPARE(ReadFile(dir.Path(QStringLiteral("out.txt"))), ReadFile(direct));
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

@@ -24,10 +24,9 @@ int RunCheck(const CommandLine& xArgs) {
         }
         const pdb::PdbProblem& problem = read.problem;
         if (const auto& table = read.table) {
-            PrintOut(QStringLiteral("%1: valid (%2 records, %3 fields)")
-                         .arg(ShownEscaped(path))
-                         .arg(table->records.size())
-                         .arg(table->fields.size()));
+            PrintOut(QStringLiteral("%1: valid (%2, %3)")
+                         .arg(ShownEscaped(path), Counted(qint64(table->records.size()), QStringLiteral("record")),
+                              Counted(qint64(table->fields.size()), QStringLiteral("field"))));
         } else {
             PrintOut(QStringLiteral("%1: invalid at offset %2: %3")
                          .arg(ShownEscaped(path))

@@ -22,6 +22,7 @@ CommandDef ImportCommand();
 CommandDef InfoCommand();
 CommandDef CheckCommand();
 CommandDef ExportCommand();
+CommandDef PrintCommand();
 
 // Every command, in the order the general help lists them.
 QList<CommandDef> AllCommands();

@@ -38,6 +38,10 @@ int UsageError(const QString& xCommand, const QString& xText) {
 
 bool ErrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+QString Counted(qint64 xCount, const QString& xNoun) {
+    return QString::number(xCount) + QLatin1Char(' ') + xNoun + (xCount == 1 ? QString() : QStringLiteral("s"));
+}
+
 QString ShownEscaped(const QString& xText) {
     auto isControl = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
     if (std::none_of(xText.cbegin(), xText.cend(), [&](QChar c) { return isControl(c.unicode()); }))

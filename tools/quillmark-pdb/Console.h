@@ -18,6 +18,8 @@ int Fail(const QString& xCommand, const QString& xText);
 // The message, then a hint at --help, on standard error; returns kExitUsage.
 int UsageError(const QString& xCommand, const QString& xText);
 bool ErrIsTerminal();
+// "1 record", "0 records", "2 records": the count and the noun, plural unless the count is 1.
+QString Counted(qint64 xCount, const QString& xNoun);
 // The text with its control characters (C0, DEL and C1) shown as JSON writes them ("\n",
 // "\u001b"), for text from a file or a file's name: on a terminal it can neither move the
 // cursor nor start a line of its own.

@@ -2,8 +2,8 @@
 #include "Commands.h"
 #include "Console.h"
 #include "FieldSpec.h"
-#include "NewDatabase.h"
 
+#include "import/NewDatabase.h"
 #include "pdb/format/FieldTypes.h"
 
 namespace pdbtool {
@@ -26,12 +26,13 @@ int RunCreate(const CommandLine& xArgs) {
             return UsageError(kName, reason);
         fields.push_back(field);
     }
+    // Names the format refuses are a failed command, as they are from an import's text.
     if (!pdb::IsValidSchema(fields, reason))
-        return UsageError(kName, reason);
+        return Fail(kName, reason);
 
     const pdb::PdbTable table = pdb::PdbTable::New(fields);
     QString error;
-    if (!NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
+    if (!textimport::NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
         return Fail(kName, error);
     PrintOut(QStringLiteral("Created %1 with %2 field%3 and no records.")
                  .arg(args[0]).arg(fields.size()).arg(fields.size() == 1 ? QString() : QStringLiteral("s")));

@@ -6,17 +6,11 @@
 
 #include "export/TextExport.h"
 #include "pdb/modDB.h"
-#include "platform/RuntimeError.h"
+#include "platform/os/FileIdentity.h"
 
-#include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace pdbtool {
 
@@ -24,72 +18,6 @@ namespace {
 
 const QString kName = QStringLiteral("export");
 const QString kTitle = QStringLiteral("quillmark-pdb export");
-
-// Bytes this process has written so far, from /proc; -1 where the system does not tell.
-qint64 BytesWritten() {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-
-// While the export runs (it reports nothing until it ends), a thread shows on standard error
-// how much has been written.
-class ExportProgress {
-public:
-    explicit ExportProgress(qint64 xRecords) {
-        if (xRecords <= ProgressReporter::kThreshold || !ErrIsTerminal() || BytesWritten() < 0)
-            return;
-        const qint64 start = BytesWritten();
-        thread_ = std::thread([this, start, xRecords] {
-            std::unique_lock lock(mutex_);
-            while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return done_; })) {
-                const QByteArray line = QStringLiteral("\rexport: %1 records, %2 KiB written")
-                                            .arg(xRecords).arg((BytesWritten() - start) / 1024).toLocal8Bit();
-                std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-                std::fflush(stderr);
-                shown_ = true;
-            }
-        });
-    }
-
-    ~ExportProgress() {
-        if (!thread_.joinable())
-            return;
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-        if (shown_)
-            std::fputc('\n', stderr);
-    }
-
-private:
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    bool shown_ = false;
-};
-
-// The number of records, or -1 when the file does not open.
-qint64 CountRecords(const QString& xDatabase) {
-    try {
-        if (!modDB::OpenDatabase(xDatabase))
-            return -1;
-        const qint64 count = modDB::RecordCount();
-        modDB::CloseDatabase();
-        return count;
-    } catch (const platform::RuntimeError&) {
-        return -1;
-    }
-}
 
 int RunExport(const CommandLine& xArgs) {
     const QStringList& args = xArgs.Positionals();
@@ -110,14 +38,30 @@ int RunExport(const CommandLine& xArgs) {
     }
     if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile())
         return Fail(kName, QStringLiteral("%1 does not exist").arg(database));
-    if (!xArgs.Has(QStringLiteral("force")) && QFileInfo::exists(target))
-        return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
-
-    TextExport::ExportResult result;
-    {
-        ExportProgress progress(CountRecords(database));
-        result = TextExport::ExportToText(database, target, delimiter, kTitle);
-    }
+    // The database is read once: the export calls back with the file it opened, before it
+    // writes anything, and with its progress, which a terminal shows.
+    const bool force = xArgs.Has(QStringLiteral("force"));
+    int refusal = kExitOk;
+    std::unique_ptr<ProgressReporter> progress;
+    TextExport::ExportHooks hooks;
+    hooks.checkSource = [&](const QString& xOpened, qint64 xRecords) {
+        // Refused with or without --force; the export checks again against the file it opens.
+        if (platform::os::SameFile(xOpened, target))
+            refusal = Fail(kName, TextExport::SameFileReason(target));
+        else if (!force && QFileInfo::exists(target))
+            refusal = Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
+        else if (xRecords > 0)
+            progress = std::make_unique<ProgressReporter>(kName, xRecords);
+        return refusal == kExitOk;
+    };
+    hooks.progress = [&progress](qint64 xDone, qint64) {
+        if (progress)
+            progress->Update(xDone);
+    };
+    const TextExport::ExportResult result = TextExport::ExportToText(database, target, delimiter, kTitle, hooks);
+    progress.reset();
+    if (result.failure == TextExport::ExportFailure::Refused)
+        return refusal;
     if (!result.ok) {
         // The export has already shown its own message for every failure but an empty schema.
         if (result.failure == TextExport::ExportFailure::NoFields)
@@ -140,8 +84,10 @@ CommandDef ExportCommand() {
                 "\n"
                 "Writes the table of DATABASE to TARGET exactly as the export window does: the\n"
                 "field names, an empty line, then one line per record, each ended by CR LF. With\n"
-                "commas every String value is in double quotes (a quote inside it doubled); with\n"
-                "tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a tab.\n"
+                "commas every String value is in double quotes (a quote inside it doubled), and so\n"
+                "is any other value or name holding a comma, a quote or a line break (\"12,5\");\n"
+                "with tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a\n"
+                "tab. A TARGET that is DATABASE itself (another name, a link) is refused.\n"
                 "\n"
                 "  --delimiter tab|comma   choose the delimiter whatever TARGET's extension\n"
                 "  --force                 replace TARGET if it exists\n"

@@ -17,7 +17,7 @@ bool ParseFieldSpec(const QString& xSpec, pdb::PdbField& xField, QString& xReaso
         xReason = QStringLiteral("\"%1\" is not a field type (one of %2)").arg(type, pdb::TypeNameList());
         return false;
     }
-    return pdb::IsValidFieldName(xField.name, xReason);
+    return true;
 }
 
 } // namespace pdbtool

@@ -1,37 +1,22 @@
 // quillmark-pdb import: a new database from comma- or tab-delimited text, the first line
 // giving the field names. Any bad row stops the import before a file is written.
-#include "ColumnInference.h"
 #include "Commands.h"
 #include "Console.h"
-#include "DelimitedReader.h"
 #include "FieldSpec.h"
-#include "NewDatabase.h"
 #include "ProgressReporter.h"
-#include "ValueConverter.h"
 
+#include "import/NewDatabase.h"
+#include "import/TextTable.h"
+#include "platform/os/FileIdentity.h"
 #include "pdb/format/FieldTypes.h"
-#include "pdb/format/TextRules.h"
-#include "pdb/format/ValueCodec.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace pdbtool {
 
 namespace {
 
 const QString kName = QStringLiteral("import");
-
-// The text's rows, their values one after the other (views into the text and its reader).
-struct Table {
-    QStringList names;
-    QList<QStringView> values;
-    QList<qsizetype> lines; // the line each row starts on
-    qsizetype Width() const { return names.size(); }
-    qsizetype Rows() const { return lines.size(); }
-    QStringView At(qsizetype xRow, qsizetype xColumn) const { return values[xRow * Width() + xColumn]; }
-};
 
 // The delimiter from --delimiter, or else from the file's extension; false when neither tells.
 bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xDelimiter, QString& xError) {
@@ -59,6 +44,7 @@ bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xD
     return false;
 }
 
+// The fields of --schema; false when an entry is not NAME:TYPE with a known type.
 bool ParseSchema(const QString& xSpec, pdb::PdbFields& xFields, QString& xError) {
     for (const QString& part : xSpec.split(QLatin1Char(','))) {
         pdb::PdbField field;
@@ -66,141 +52,37 @@ bool ParseSchema(const QString& xSpec, pdb::PdbFields& xFields, QString& xError)
             return false;
         xFields.push_back(field);
     }
-    return pdb::IsValidSchema(xFields, xError);
-}
-
-// The file's text in the system's 8-bit code page (UTF-8 here), a byte-order mark skipped.
-bool ReadText(const QString& xSource, QString& xText, QString& xError) {
-    QFile file(xSource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        xError = QStringLiteral("cannot read %1: %2").arg(xSource, file.errorString());
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        xError = QStringLiteral("cannot read %1: %2").arg(xSource, file.errorString());
-        return false;
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const qsizetype valid = pdb::ValidUtf8Prefix(bytes.constData(), bytes.size());
-    if (valid < bytes.size()) {
-        const qsizetype line = QByteArrayView(bytes).first(valid).count('\n') + 1;
-        xError = QStringLiteral("line %1: the text is not valid UTF-8").arg(line);
-        return false;
-    }
-    xText = pdb::TextFromUtf8(bytes.constData(), bytes.size());
     return true;
 }
-
-QString Plural(qsizetype xCount) { return xCount == 1 ? QString() : QStringLiteral("s"); }
 
 QString LineError(qsizetype xLine, const QString& xText) { return QStringLiteral("line %1: %2").arg(xLine).arg(xText); }
 
-// Reads the names and every row, checking counts; an empty second line is skipped, and for a
-// table of several fields so are empty lines at the end.
-bool ReadTable(DelimitedReader& xReader, Table& xTable, QString& xError) {
-    QList<QStringView> values;
-    if (!xReader.Next(values)) {
-        xError = xReader.Error().isEmpty() ? QStringLiteral("the file is empty; its first line must give the field names")
-                                           : xReader.Error();
-        return false;
-    }
-    for (QStringView name : values)
-        xTable.names << name.toString();
-    qsizetype blankLine = 0; // first of a run of empty lines that may be trailing ones
-    const qsizetype width = xTable.Width();
-    while (xReader.Next(values)) {
-        const qsizetype line = xReader.LineNumber();
-        if (xReader.WasEmptyLine() && (line == 2 || width > 1)) {
-            if (line != 2 && blankLine == 0)
-                blankLine = line;
-            continue;
-        }
-        if (blankLine != 0) {
-            xError = LineError(blankLine, QStringLiteral("an empty line where a row of %1 values is due").arg(width));
-            return false;
-        }
-        if (values.size() != width) {
-            xError = LineError(line, QStringLiteral("%1 value%2 where the first line names %3 field%4")
-                                         .arg(values.size()).arg(Plural(values.size()))
-                                         .arg(width).arg(Plural(width)));
-            return false;
-        }
-        if (xTable.Rows() == qsizetype(pdb::kMaxRecords)) {
-            xError = LineError(line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
-            return false;
-        }
-        xTable.values.append(values);
-        xTable.lines.append(line);
-    }
-    if (!xReader.Error().isEmpty()) {
-        xError = xReader.Error();
-        return false;
-    }
-    return true;
-}
+QString Plural(qsizetype xCount) { return xCount == 1 ? QString() : QStringLiteral("s"); }
 
 // The fields: names from the first line, types from --schema or inferred from the values.
-// For an inferred Date column the dates read on the way are kept in xDates.
-bool MakeFields(const Table& xTable, const pdb::PdbFields& xSchema, bool xHasSchema, ValueConverter& xConverter,
-                pdb::PdbFields& xFields, QList<QList<double>>& xDates, QString& xError) {
-    QString reason;
-    xDates.resize(xTable.Width());
-    if (xHasSchema) {
-        QStringList schemaNames;
-        for (const pdb::PdbField& f : xSchema)
-            schemaNames << f.name;
-        if (schemaNames != xTable.names) {
-            xError = LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
-                                      .arg(xTable.names.join(QStringLiteral(", ")), schemaNames.join(QStringLiteral(", "))));
-            return false;
-        }
-        xFields = xSchema;
-        return true;
-    }
-    for (const QString& name : xTable.names)
-        xFields.push_back({name, pdb::ftString});
-    if (!pdb::IsValidSchema(xFields, reason)) {
-        xError = LineError(1, reason);
+bool MakeFields(textimport::TextTable& xTable, const pdb::PdbFields& xSchema, bool xHasSchema,
+                pdb::PdbFields& xFields, QString& xError) {
+    if (!xHasSchema)
+        return xTable.InferFields(xFields, xError);
+    QStringList schemaNames;
+    for (const pdb::PdbField& f : xSchema)
+        schemaNames << f.name;
+    if (schemaNames != xTable.Names()) {
+        xError = LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
+                                  .arg(xTable.Names().join(QStringLiteral(", ")), schemaNames.join(QStringLiteral(", "))));
         return false;
     }
-    for (size_t c = 0; c < xFields.size(); ++c) {
-        ColumnInference column(xConverter);
-        for (qsizetype r = 0; r < xTable.Rows(); ++r)
-            column.Observe(xTable.At(r, c));
-        xFields[c].type = column.InferredType();
-        if (xFields[c].type == pdb::ftDate)
-            xDates[c] = column.Dates();
-    }
+    xFields = xSchema;
     return true;
 }
 
-bool Convert(const Table& xTable, const QList<QList<double>>& xDates, ValueConverter& xConverter,
-             pdb::PdbTable& xDatabase, QString& xError) {
-    const pdb::PdbFields& fields = xDatabase.fields;
+bool Convert(textimport::TextTable& xTable, pdb::PdbTable& xDatabase, QString& xError) {
     ProgressReporter progress(QStringLiteral("import"), xTable.Rows());
-    QString reason;
-    QByteArray record;
-    for (qsizetype r = 0; r < xTable.Rows(); ++r) {
-        record.clear();
-        for (size_t c = 0; c < fields.size(); ++c) {
-            if (!xDates[c].isEmpty()) {
-                pdb::codec::AppendDate(record, xDates[c][r]);
-            } else if (!xConverter.Append(record, fields[c].type, xTable.At(r, c), reason)) {
-                xError = QStringLiteral("line %1, field \"%2\": %3").arg(xTable.lines[r]).arg(fields[c].name, reason);
-                return false;
-            }
-        }
-        if (!xDatabase.AppendRecord(record)) {
-            xError = LineError(xTable.lines[r], QStringLiteral("the record takes %1 bytes, more than the %2 a record holds")
-                                                    .arg(record.size())
-                                                    .arg(pdb::kMaxRecordSize));
-            return false;
-        }
-        progress.Update(r + 1);
-    }
-    return true;
+    bool cancelled = false;
+    return xTable.Convert(xDatabase, [&progress](qsizetype xDone) {
+        progress.Update(xDone);
+        return true;
+    }, cancelled, xError);
 }
 
 QString SchemaText(const pdb::PdbFields& xFields) {
@@ -226,24 +108,28 @@ int RunImport(const CommandLine& xArgs) {
     const bool hasSchema = xArgs.Has(QStringLiteral("schema"));
     if (hasSchema && !ParseSchema(xArgs.Value(QStringLiteral("schema")), schema, error))
         return UsageError(kName, QStringLiteral("--schema: %1").arg(error));
+    // Names the format refuses fail the import, as the same names on the text's first line do.
+    if (hasSchema && !pdb::IsValidSchema(schema, error))
+        return Fail(kName, QStringLiteral("--schema: %1").arg(error));
+    // The text would be lost under the new database, whichever name or link leads to it.
+    if (platform::os::SameFile(source, target))
+        return Fail(kName, QStringLiteral("%1 is the text file being imported; give the DATABASE another name")
+                               .arg(target));
     if (!force && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
     QString text;
-    if (!ReadText(source, text, error))
+    if (!textimport::TextTable::ReadText(source, text, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
-    DelimitedReader reader(text, delimiter, delimiter == QLatin1Char(','));
-    ValueConverter converter;
-    Table table;
+    textimport::TextTable table;
     pdb::PdbFields fields;
-    QList<QList<double>> dates;
-    if (!ReadTable(reader, table, error) || !MakeFields(table, schema, hasSchema, converter, fields, dates, error))
+    if (!table.Read(text, delimiter, error) || !MakeFields(table, schema, hasSchema, fields, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
 
     pdb::PdbTable database = pdb::PdbTable::New(fields);
-    if (!Convert(table, dates, converter, database, error))
+    if (!Convert(table, database, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
-    if (!NewDatabase::Write(database, target, force, error))
+    if (!textimport::NewDatabase::Write(database, target, force, error))
         return Fail(kName, error);
     const qsizetype records = qsizetype(database.records.size());
     PrintOut(QStringLiteral("Imported %1 record%2 into %3 (%4).")

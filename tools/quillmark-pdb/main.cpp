@@ -1,10 +1,11 @@
-// quillmark-pdb, the command-line companion: creates, imports, inspects, checks and exports
-// Quillmark table database files.
+// quillmark-pdb, the command-line companion: creates, imports, inspects, checks, exports and
+// prints Quillmark table database files.
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
 #include "LocaleSetup.h"
 #include "StderrMessageBox.h"
+#include "ToolApplication.h"
 
 #include "platform/AppContext.h"
 #include "platform/RuntimeError.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <exception>
+#include <memory>
 #include <new>
 
 using namespace pdbtool;
@@ -22,7 +24,7 @@ QString GeneralHelp() {
     QString text = QStringLiteral(
         "Usage: quillmark-pdb COMMAND [ARGUMENTS] [OPTIONS]\n"
         "\n"
-        "Creates, imports, inspects, checks and exports Quillmark table database files (.pdb).\n"
+        "Creates, imports, inspects, checks, exports and prints Quillmark table database files (.pdb).\n"
         "\n"
         "Commands:\n");
     for (const CommandDef& c : AllCommands())
@@ -75,7 +77,7 @@ int Dispatch(const QStringList& xArgs) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quillmark-pdb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
     UseNamedSystemLocale();

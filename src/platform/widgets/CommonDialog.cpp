@@ -3,12 +3,32 @@
 
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
+#include "platform/PrintDialogs.h"
 #include "platform/RuntimeError.h"
 
 namespace platform {
 
 void CommonDialog::ShowOpen() { Show(false); }
 void CommonDialog::ShowSave() { Show(true); }
+
+void CommonDialog::ShowPrinter() {
+    PrintDialogRequest request;
+    request.flags = Flags;
+    request.orientation = Orientation;
+    // With no dialog installed there is nobody to choose: that is a cancel.
+    const PrintDialogResult result = App().printDialogs ? App().printDialogs->ShowPrinter(request) : PrintDialogResult{};
+    switch (result.outcome) {
+    case PrintDialogResult::Printed:
+        Orientation = result.orientation;
+        return;
+    case PrintDialogResult::Failed:
+        throw RuntimeError(result.errorNumber, QStringLiteral("CommonDialog"), result.description);
+    case PrintDialogResult::Cancelled:
+        if (CancelError)
+            throw RuntimeError(errCancel, QStringLiteral("CommonDialog"), QStringLiteral("Cancel was selected."));
+        return;
+    }
+}
 
 void CommonDialog::Show(bool xSave) {
     FileDialogRequest request;

@@ -1,5 +1,5 @@
-// The common dialog control of a window: file open and save through the file-dialog seam,
-// with the control's properties and its cancel error.
+// The common dialog control of a window: file open and save through the file-dialog seam, the
+// print dialog through the print-dialog seam, with the control's properties and its cancel error.
 #pragma once
 
 #include <QString>
@@ -13,6 +13,10 @@ public:
     // CancelError is set, else leaves everything as it was.
     void ShowOpen();
     void ShowSave();
+    // Show the print dialog through platform::App().printDialogs with Flags and Orientation.
+    // Confirmed, Orientation holds the choice; a cancel raises errCancel (when CancelError is
+    // set) and a failure of the dialog raises its own error.
+    void ShowPrinter();
 
     QString DialogTitle;
     QString FileName;
@@ -20,6 +24,8 @@ public:
     QString Filter;      // "Description|pattern|..." pairs, or a bare pattern
     int FilterIndex = 1; // 1-based
     bool CancelError = true;
+    int Flags = 0;       // print dialog options (cdlPD... in platform/PrintDialogs.h)
+    int Orientation = 1; // 1 portrait, 2 landscape
 
 private:
     void Show(bool xSave);

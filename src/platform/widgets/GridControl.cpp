@@ -159,10 +159,10 @@ void GridControl::Sort(int xKind) {
     const int first = qMax(1, model_->FixedRows());
     if (col_ < 0 || first >= model_->Rows())
         return;
-    QList<QString> texts;
+    QList<QStringView> texts;
     texts.reserve(model_->Rows() - first);
     for (int r = first; r < model_->Rows(); ++r)
-        texts.append(model_->Text(r, col_));
+        texts.append(model_->CellView(r, col_));
     QList<int> order = gridsort::Order(texts, xKind);
     for (int& index : order)
         index += first;

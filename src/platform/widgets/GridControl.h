@@ -2,6 +2,8 @@
 // address their grids (rows and columns counted from 0, fixed header rows, per-row data).
 #pragma once
 
+#include "platform/GridSource.h"
+
 #include <QList>
 #include <QString>
 #include <QTableView>
@@ -29,17 +31,17 @@ enum GridSort {
 // Row r of the grid is row r of the table, header rows included: rows 0 .. FixedRows()-1 are
 // the fixed rows, shown as the column headings; the rest are the cells of the table view.
 // Every row carries a 32-bit RowData. Widths are in twips. Setting values from code never
-// emits SelChange; only the user's moves do.
-class GridControl : public QTableView {
+// emits SelChange; only the user's moves do. The report printer reads it as a grid source.
+class GridControl : public QTableView, public IGridSource {
     Q_OBJECT
 public:
     explicit GridControl(QWidget* xParent = nullptr);
     ~GridControl() override;
 
     // Counts. Rows(0) empties the grid; growing adds empty rows with RowData 0.
-    int Rows() const;
+    int Rows() const override;
     void SetRows(int xValue);
-    int Cols() const;
+    int Cols() const override;
     void SetCols(int xValue);
     // At most Rows(); only the first fixed row (row 0) is shown, as the column headings.
     int FixedRows() const;
@@ -64,13 +66,13 @@ public:
     void SetLeftCol(int xValue);
 
     // Column width in twips, and alignment (GridAlignment code) of the column's non-fixed cells.
-    int ColWidth(int xCol) const;
+    int ColWidth(int xCol) const override;
     void SetColWidth(int xCol, int xTwips);
-    int ColAlignment(int xCol) const;
+    int ColAlignment(int xCol) const override;
     void SetColAlignment(int xCol, int xAlignment);
 
     // Cell texts and per-row data; out-of-range addresses read as empty / 0 and write nothing.
-    QString TextMatrix(int xRow, int xCol) const;
+    QString TextMatrix(int xRow, int xCol) const override;
     void SetTextMatrix(int xRow, int xCol, const QString& xText);
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);

@@ -1,9 +1,12 @@
-// The grid's table: flat row-major cells, appended rows published to the view in batches.
+// The grid's table: one text per row with its cells' end offsets, appended rows published to
+// the view in batches.
 #include "platform/widgets/GridModel.h"
 
 #include "platform/widgets/GridControl.h"
 
 #include <QMetaObject>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -41,7 +44,8 @@ void GridModel::SetRows(int xValue) {
     if (xValue == rows_)
         return;
     Rebuild([&] {
-        cells_.resize(qsizetype(xValue) * cols_);
+        lines_.resize(xValue);
+        ends_.resize(std::size_t(xValue) * std::size_t(cols_), 0);
         rowData_.resize(xValue);
         rows_ = xValue;
         fixedRows_ = qMin(fixedRows_, rows_);
@@ -53,18 +57,40 @@ void GridModel::SetCols(int xValue) {
     if (xValue == cols_)
         return;
     Rebuild([&] {
-        QList<QString> cells(qsizetype(rows_) * xValue);
-        const int kept = qMin(cols_, xValue);
+        QList<QStringList> rows;
+        rows.reserve(rows_);
         for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < kept; ++c)
-                cells[qsizetype(r) * xValue + c] = cells_[qsizetype(r) * cols_ + c];
-        cells_ = std::move(cells);
+            rows.append(RowCells(r, qMin(cols_, xValue)));
         cols_ = xValue;
+        ends_.assign(std::size_t(rows_) * std::size_t(cols_), 0);
+        for (int r = 0; r < rows_; ++r)
+            SetRowCells(r, rows[r]);
         alignCodes_.resize(cols_, flexAlignGeneral);
         alignFlags_.clear();
         for (int code : alignCodes_)
             alignFlags_.append(QVariant(int(QtAlignment(code))));
     });
+}
+
+QStringList GridModel::RowCells(int xRow, int xCols) const {
+    QStringList cells;
+    cells.reserve(xCols);
+    for (int c = 0; c < xCols; ++c)
+        cells.append(CellView(xRow, c).toString());
+    return cells;
+}
+
+void GridModel::SetRowCells(int xRow, const QStringList& xCells) {
+    QString line;
+    quint32* ends = ends_.data() + std::size_t(xRow) * std::size_t(cols_);
+    for (int c = 0; c < cols_; ++c) {
+        if (c > 0)
+            line += QLatin1Char('\t');
+        if (c < xCells.size())
+            line += xCells[c];
+        ends[c] = quint32(line.size());
+    }
+    lines_[xRow] = line;
 }
 
 void GridModel::SetFixedRows(int xValue) {
@@ -79,20 +105,19 @@ void GridModel::SetFixedRows(int xValue) {
 }
 
 void GridModel::AppendRow(const QString& xTabbedText) {
-    cells_.resize(cells_.size() + cols_);
-    QString* row = cells_.data() + qsizetype(rows_) * cols_;
-    const QChar* text = xTabbedText.constData();
-    const qsizetype size = xTabbedText.size();
-    qsizetype start = 0;
-    for (int c = 0; c < cols_; ++c) {
-        qsizetype tab = xTabbedText.indexOf(QLatin1Char('\t'), start);
-        if (tab < 0)
-            tab = size;
-        row[c] = QString(text + start, tab - start);
-        if (tab == size)
-            break;
-        start = tab + 1;
-    }
+    // The text is kept as it is (shared); only where its first cols_ pieces end is worked out.
+    const std::size_t at = ends_.size();
+    ends_.resize(at + std::size_t(cols_));
+    quint32* ends = ends_.data() + at;
+    const char16_t* text = reinterpret_cast<const char16_t*>(xTabbedText.constData());
+    const quint32 size = quint32(xTabbedText.size());
+    int c = 0;
+    for (quint32 i = 0; i < size && c < cols_; ++i)
+        if (text[i] == u'\t')
+            ends[c++] = i;
+    for (; c < cols_; ++c)
+        ends[c] = size; // the last piece, then empty cells
+    lines_.append(xTabbedText);
     rowData_.append(0);
     ++rows_;
     ScheduleFlush();
@@ -115,14 +140,27 @@ void GridModel::Flush() {
     endInsertRows();
 }
 
+QStringView GridModel::CellView(int xRow, int xCol) const {
+    const quint32* ends = ends_.data() + std::size_t(xRow) * std::size_t(cols_);
+    const quint32 end = ends[xCol];
+    const quint32 start = xCol == 0 ? 0 : qMin(ends[xCol - 1] + 1, end);
+    return QStringView(lines_[xRow]).mid(start, end - start);
+}
+
 QString GridModel::Text(int xRow, int xCol) const {
-    return Valid(xRow, xCol) ? cells_[qsizetype(xRow) * cols_ + xCol] : QString();
+    if (!Valid(xRow, xCol))
+        return QString();
+    const QStringView cell = CellView(xRow, xCol);
+    // A row of one cell shares its text.
+    return cell.size() == lines_[xRow].size() ? lines_[xRow] : cell.toString();
 }
 
 void GridModel::SetText(int xRow, int xCol, const QString& xText) {
     if (!Valid(xRow, xCol))
         return;
-    cells_[qsizetype(xRow) * cols_ + xCol] = xText;
+    QStringList cells = RowCells(xRow, cols_);
+    cells[xCol] = xText;
+    SetRowCells(xRow, cells);
     const int viewRow = ViewRow(xRow);
     if (viewRow < 0)
         emit headerDataChanged(Qt::Horizontal, xCol, xCol);
@@ -155,15 +193,18 @@ void GridModel::SetAlignment(int xCol, int xCode) {
 void GridModel::Reorder(int xFirst, const QList<int>& xOrder) {
     if (xOrder.isEmpty())
         return;
-    QList<QString> cells(xOrder.size() * qsizetype(cols_));
+    const std::size_t cols = std::size_t(cols_);
+    QList<QString> lines(xOrder.size());
+    std::vector<quint32> ends(std::size_t(xOrder.size()) * cols);
     QList<qint32> data(xOrder.size());
     for (qsizetype i = 0; i < xOrder.size(); ++i) {
-        const qsizetype from = qsizetype(xOrder[i]) * cols_;
-        for (int c = 0; c < cols_; ++c)
-            cells[i * cols_ + c] = std::move(cells_[from + c]);
-        data[i] = rowData_[xOrder[i]];
+        const int from = xOrder[i];
+        lines[i] = std::move(lines_[from]);
+        std::copy_n(ends_.begin() + std::ptrdiff_t(std::size_t(from) * cols), cols, ends.begin() + std::ptrdiff_t(std::size_t(i) * cols));
+        data[i] = rowData_[from];
     }
-    std::move(cells.begin(), cells.end(), cells_.begin() + qsizetype(xFirst) * cols_);
+    std::move(lines.begin(), lines.end(), lines_.begin() + xFirst);
+    std::copy(ends.begin(), ends.end(), ends_.begin() + std::ptrdiff_t(std::size_t(xFirst) * cols));
     std::copy(data.begin(), data.end(), rowData_.begin() + xFirst);
     Flush();
     const int firstView = qMax(0, ViewRow(xFirst));
@@ -176,9 +217,9 @@ int GridModel::rowCount(const QModelIndex& xParent) const { return xParent.isVal
 int GridModel::columnCount(const QModelIndex& xParent) const { return xParent.isValid() ? 0 : cols_; }
 
 QVariant GridModel::data(const QModelIndex& xIndex, int xRole) const {
-    // No allocation here: the cell's QString is shared into the variant, the alignment is cached.
+    // Only shown cells become strings; the alignment is cached.
     if (xRole == Qt::DisplayRole || xRole == Qt::ToolTipRole) // the tip shows a cut-off text whole
-        return cells_[qsizetype(xIndex.row() + ShownFixed()) * cols_ + xIndex.column()];
+        return Text(xIndex.row() + ShownFixed(), xIndex.column());
     if (xRole == Qt::TextAlignmentRole)
         return alignFlags_[xIndex.column()];
     return {};
@@ -189,7 +230,7 @@ QVariant GridModel::headerData(int xSection, Qt::Orientation xOrientation, int x
         return QAbstractTableModel::headerData(xSection, xOrientation, xRole);
     if (xOrientation == Qt::Vertical)
         return xSection + ShownFixed(); // the grid row number, which is the record number
-    return ShownFixed() > 0 && xSection < cols_ ? QVariant(cells_[xSection]) : QVariant();
+    return ShownFixed() > 0 && xSection < cols_ ? QVariant(Text(0, xSection)) : QVariant();
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& xIndex) const {

@@ -1,16 +1,23 @@
-// The table behind the grid control: every cell a QString, every row a 32-bit RowData.
+// The table behind the grid control: each row one text holding its cells, with where each cell
+// ends; every row a 32-bit RowData.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <QtGlobal>
+
+#include <vector>
 
 namespace platform {
 
 // Rows are addressed as grid rows (header rows included); the view sees the rows below the
 // shown fixed row. Appended rows reach the view in one batch (Flush), which keeps filling a
-// grid of tens of thousands of rows linear.
+// grid of tens of thousands of rows linear. A row keeps the text it was appended from (shared,
+// not copied) and the end offsets of its cells in it; a cell becomes a QString of its own only
+// when it is shown or asked for.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,6 +36,8 @@ public:
     void AppendRow(const QString& xTabbedText);
 
     QString Text(int xRow, int xCol) const;
+    // The cell's characters inside its row's text: valid until that row or the row count changes.
+    QStringView CellView(int xRow, int xCol) const;
     void SetText(int xRow, int xCol, const QString& xText);
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);
@@ -56,11 +65,18 @@ private:
     int TargetViewRows() const { return rows_ - ShownFixed(); }
     void Rebuild(const auto& xChange);
     void ScheduleFlush();
+    QStringList RowCells(int xRow, int xCols) const;
+    // Stores xCells (xCols of them, missing ones empty) as row xRow's text and cell ends.
+    void SetRowCells(int xRow, const QStringList& xCells);
 
     int rows_ = 0;
     int cols_ = 0;
     int fixedRows_ = 0;
-    QList<QString> cells_;   // row-major, rows_ * cols_
+    // Row r's cells, each after the previous cell's end and one separator character: cell c of
+    // row r spans from min(end of cell c-1 + 1, its own end) to ends_[r * cols_ + c]. A cell
+    // whose end equals the previous cell's is empty, so rows with fewer pieces need no padding.
+    QList<QString> lines_;
+    std::vector<quint32> ends_;
     QList<qint32> rowData_;
     QList<int> alignCodes_;
     QList<QVariant> alignFlags_; // Qt alignment for each column, built once per change

@@ -1,9 +1,10 @@
-// Sort keys of grid cells: numbers, dates and texts, each computed once per row.
+// Sort keys of grid cells: numbers, dates and texts, each computed once per distinct text.
 #include "platform/widgets/GridSort.h"
 
 #include "platform/widgets/GridControl.h"
 
 #include <QDate>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -98,6 +99,38 @@ int FullYear(int xYear, int xDigits) {
     if (xDigits > 2)
         return xYear;
     return xYear < 30 ? 2000 + xYear : 1900 + xYear;
+}
+
+// The distinct texts in order of first appearance; xValueOf[i] is the index of text i among them.
+QList<QStringView> DistinctValues(const QList<QStringView>& xTexts, QList<int>& xValueOf) {
+    QList<QStringView> values;
+    QHash<QStringView, int> index;
+    xValueOf.resize(xTexts.size());
+    for (qsizetype i = 0; i < xTexts.size(); ++i) {
+        auto found = index.constFind(xTexts[i]);
+        if (found == index.constEnd()) {
+            found = index.insert(xTexts[i], int(values.size()));
+            values.append(xTexts[i]);
+        }
+        xValueOf[i] = *found;
+    }
+    return values;
+}
+
+// Orders the distinct values by their keys with xLess and gives each its rank: values whose
+// keys are equal share a rank.
+template <class Less> QList<int> Ranks(qsizetype xCount, Less xLess) {
+    QList<int> sorted(xCount);
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::sort(sorted.begin(), sorted.end(), xLess);
+    QList<int> rank(xCount);
+    int current = 0;
+    for (qsizetype k = 0; k < xCount; ++k) {
+        if (k > 0 && xLess(sorted[k - 1], sorted[k]))
+            ++current;
+        rank[sorted[k]] = current;
+    }
+    return rank;
 }
 
 } // namespace
@@ -221,45 +254,66 @@ bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
     return true;
 }
 
-QList<int> Order(const QList<QString>& xTexts, int xKind, const QLocale& xLocale) {
-    QList<int> order(xTexts.size());
-    std::iota(order.begin(), order.end(), 0);
-    switch (xKind) {
-    case flexSortStringAscending:
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xTexts[a] < xTexts[b]; });
-        break;
-    case flexSortNumericAscending: {
-        QList<double> keys(xTexts.size());
-        for (qsizetype i = 0; i < xTexts.size(); ++i) {
+namespace {
+
+QList<int> RanksOf(const QList<QStringView>& xValues, int xKind, const QLocale& xLocale) {
+    if (xKind == flexSortStringAscending)
+        return Ranks(xValues.size(), [&](int a, int b) { return xValues[a] < xValues[b]; });
+    if (xKind == flexSortNumericAscending) {
+        QList<double> keys(xValues.size());
+        for (qsizetype i = 0; i < xValues.size(); ++i) {
             double value = 0;
-            if (!ReadNumber(xTexts[i], xLocale, value) && !ReadDate(xTexts[i], xLocale, value))
+            if (!ReadNumber(xValues[i], xLocale, value) && !ReadDate(xValues[i], xLocale, value))
                 value = 0;
             keys[i] = value;
         }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-        break;
+        return Ranks(xValues.size(), [&](int a, int b) { return keys[a] < keys[b]; });
     }
-    case flexSortGenericAscending: {
-        struct Key { bool isText; double number; QString folded; };
-        QList<Key> keys(xTexts.size());
-        for (qsizetype i = 0; i < xTexts.size(); ++i) {
-            Key& key = keys[i];
-            key.isText = !ReadNumber(xTexts[i], xLocale, key.number);
-            if (key.isText)
-                key.folded = xTexts[i].toCaseFolded();
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const Key& ka = keys[a];
-            const Key& kb = keys[b];
-            if (ka.isText != kb.isText)
-                return !ka.isText;
-            return ka.isText ? ka.folded < kb.folded : ka.number < kb.number;
-        });
-        break;
+    struct Key { bool isText; double number; QString folded; };
+    QList<Key> keys(xValues.size());
+    for (qsizetype i = 0; i < xValues.size(); ++i) {
+        Key& key = keys[i];
+        key.isText = !ReadNumber(xValues[i], xLocale, key.number);
+        if (key.isText)
+            key.folded = xValues[i].toString().toCaseFolded();
     }
-    default:
-        break;
-    }
+    return Ranks(xValues.size(), [&](int a, int b) {
+        const Key& ka = keys[a];
+        const Key& kb = keys[b];
+        if (ka.isText != kb.isText)
+            return !ka.isText;
+        return ka.isText ? ka.folded < kb.folded : ka.number < kb.number;
+    });
+}
+
+} // namespace
+
+QList<int> Order(const QList<QString>& xTexts, int xKind, const QLocale& xLocale) {
+    QList<QStringView> views;
+    views.reserve(xTexts.size());
+    for (const QString& text : xTexts)
+        views.append(text);
+    return Order(views, xKind, xLocale);
+}
+
+QList<int> Order(const QList<QStringView>& xTexts, int xKind, const QLocale& xLocale) {
+    QList<int> order(xTexts.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (xKind != flexSortStringAscending && xKind != flexSortNumericAscending && xKind != flexSortGenericAscending)
+        return order;
+    // A column holds few distinct values: each gets its key once, and the rows then move by
+    // the rank of their value's key, which keeps rows of equal keys in their order.
+    QList<int> valueOf;
+    const QList<QStringView> values = DistinctValues(xTexts, valueOf);
+    const QList<int> rank = RanksOf(values, xKind, xLocale);
+    // A counting sort by rank: stable, and linear in the rows.
+    QList<int> start(values.size() + 1, 0);
+    for (int v : valueOf)
+        ++start[rank[v] + 1];
+    for (qsizetype k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    for (qsizetype i = 0; i < xTexts.size(); ++i)
+        order[start[rank[valueOf[i]]]++] = int(i);
     return order;
 }
 

@@ -16,8 +16,9 @@ bool ReadNumber(QStringView xText, const QLocale& xLocale, double& xValue);
 bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue);
 
 // The stable ascending order of xTexts by the sort kind (1 generic, 3 numeric, 7 text):
-// element i of the result is the index in xTexts of the i-th text in order. Each key is
-// computed once. Unknown kinds give the texts' own order.
+// element i of the result is the index in xTexts of the i-th text in order. A key is computed
+// once for each distinct text. Unknown kinds give the texts' own order.
+QList<int> Order(const QList<QStringView>& xTexts, int xKind, const QLocale& xLocale = QLocale());
 QList<int> Order(const QList<QString>& xTexts, int xKind, const QLocale& xLocale = QLocale());
 
 } // namespace platform::gridsort

@@ -1,0 +1,227 @@
+// Printing the 65,535-record sample to PDF: quillmark-pdb print as a process (wall time, pages,
+// file size and its peak memory), the same report in this process through the QPrinter canvas,
+// and LibreOffice Calc converting the table's CSV export to PDF headless, as the peer. The
+// ratios are to LibreOffice's median in the same run. Medians of the repetitions.
+#include "pdb/modDB.h"
+#include "platform/AppContext.h"
+#include "platform/PrintDialogs.h"
+#include "platform/TableGrid.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/PrinterCanvas.h"
+#include "platform/widgets/QtPrinting.h"
+#include "printing/clsColImpresionGrd.h"
+#include "printing/modImpresionGRD.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const QString kSample = QStringLiteral(QM_LARGE_SAMPLE);
+const QString kTool = QStringLiteral(QM_PDB_TOOL);
+
+struct Child {
+    bool ok = false;
+    double seconds = 0;
+    double peakMB = 0;
+};
+
+// Runs a program to its end, with its own peak memory (wait4), standard output to xOut.
+Child RunChild(const QString& xProgram, const QStringList& xArgs, const QString& xOut = QStringLiteral("/dev/null")) {
+    std::vector<QByteArray> bytes{QFile::encodeName(xProgram)};
+    for (const QString& arg : xArgs)
+        bytes.push_back(arg.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray out = QFile::encodeName(xOut);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    Child child;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) == pid) {
+            child.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            child.peakMB = double(usage.ru_maxrss) / 1024.0;
+        }
+    }
+    child.seconds = double(clock.nsecsElapsed()) / 1e9;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    QString csv = dir.filePath(QStringLiteral("large.csv"));
+    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QString profile = QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("lo-profile"));
+    double peerMedian = 0; // seconds, once LibreOffice has run
+    bool csvReady = false;
+
+    Setup() {
+        if (!QFileInfo(kSample).isFile())
+            qFatal("missing %s: build the large_sample target", qPrintable(kSample));
+        csvReady = RunChild(kTool, {QStringLiteral("export"), kSample, csv}).ok;
+        // The first start of LibreOffice makes its profile; that is not part of a conversion.
+        if (!soffice.isEmpty() && csvReady)
+            Convert();
+    }
+
+    Child Convert() {
+        return RunChild(soffice, {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                  QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), csv});
+    }
+};
+
+Setup& Prepared() {
+    static Setup setup;
+    return setup;
+}
+
+double Median(std::vector<double> xValues) {
+    std::sort(xValues.begin(), xValues.end());
+    return xValues.empty() ? 0 : xValues[xValues.size() / 2];
+}
+
+void BM_LibreOfficeCsvToPdf(benchmark::State& state) {
+    Setup& setup = Prepared();
+    if (setup.soffice.isEmpty() || !setup.csvReady) {
+        state.SkipWithError("LibreOffice is not installed (apt-get install -y libreoffice-calc-nogui): no peer");
+        return;
+    }
+    static std::vector<double> times;
+    for (auto _ : state) {
+        const Child child = setup.Convert();
+        if (!child.ok) {
+            state.SkipWithError("soffice --convert-to pdf failed");
+            return;
+        }
+        state.SetIterationTime(child.seconds);
+        times.push_back(child.seconds);
+        state.counters["peak_MB"] = child.peakMB;
+    }
+    setup.peerMedian = Median(times);
+    const QString pdf = setup.dir.filePath(QStringLiteral("large.pdf"));
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
+void ReportRatio(benchmark::State& state, double xSeconds) {
+    if (Prepared().peerMedian > 0)
+        state.counters["ratio_to_libreoffice"] = xSeconds / Prepared().peerMedian;
+}
+
+void BM_QuillmarkPdbPrint(benchmark::State& state) {
+    Setup& setup = Prepared();
+    const QString pdf = setup.dir.filePath(QStringLiteral("report.pdf"));
+    const QString out = setup.dir.filePath(QStringLiteral("print.out"));
+    for (auto _ : state) {
+        const Child child = RunChild(kTool, {QStringLiteral("print"), kSample, pdf, QStringLiteral("--force")}, out);
+        if (!child.ok) {
+            state.SkipWithError("quillmark-pdb print failed");
+            return;
+        }
+        state.SetIterationTime(child.seconds);
+        state.counters["peak_MB"] = child.peakMB;
+        ReportRatio(state, child.seconds);
+    }
+    QFile said(out);
+    said.open(QIODevice::ReadOnly);
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("(\\d+) pages")).match(QString::fromUtf8(said.readAll()));
+    state.counters["pages"] = pages.captured(1).toDouble();
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
+// The same report from the program's File > Print to a PDF file: the QPrinter canvas.
+void BM_PrinterCanvasPdf(benchmark::State& state) {
+    Setup& setup = Prepared();
+    // The records grid as the explorer fills it.
+    platform::TableGrid grid;
+    if (!modDB::OpenDatabase(kSample)) {
+        state.SkipWithError("the sample does not open");
+        return;
+    }
+    const qint32 fields = modDB::FieldCount();
+    grid.SetCols(fields);
+    grid.AddItem(modDB::FieldNamesLine(QStringLiteral("\t")));
+    for (qint32 c = 0; c < fields; ++c) {
+        grid.SetColWidth(c, 1300);
+        grid.SetColAlignment(c, modDB::FieldAlignment(c) == 1 ? 1 : 7);
+    }
+    qint16 first = 1;
+    QString line;
+    while (modDB::ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
+        grid.AddItem(line);
+    modDB::CloseDatabase();
+    const QString pdf = setup.dir.filePath(QStringLiteral("printer.pdf"));
+    platform::PresetPrintDialogs confirm;
+    platform::App().printDialogs = &confirm;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        platform::QtPrinting::PreparePrinter(printer);
+        platform::PrinterCanvas canvas(&printer);
+        platform::App().printer = &canvas;
+        clsColImpresionGrd header;
+        clsColImpresionGrd footer;
+        header.Add(QStringLiteral("Data Base Report"), 2);
+        footer.Add(QStringLiteral("End of Report"), 2);
+        platform::CommonDialog dialog;
+        modImpresionGRD::OutImpresion(QStringLiteral("large"), grid, dialog, header, footer);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.counters["pages"] = canvas.LastPageCount();
+        ReportRatio(state, double(clock.nsecsElapsed()) / 1e9);
+        platform::App().printer = nullptr;
+    }
+    platform::App().printDialogs = nullptr;
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
+void Configure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+// The peer runs first, so that the others can be given as ratios to it.
+BENCHMARK(BM_LibreOfficeCsvToPdf)->Apply(Configure);
+BENCHMARK(BM_QuillmarkPdbPrint)->Apply(Configure);
+BENCHMARK(BM_PrinterCanvasPdf)->Apply(Configure);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

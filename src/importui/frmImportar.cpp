@@ -1,0 +1,282 @@
+// frmImportar: the import window's construction, its preview of the text, and the import with
+// its progress, its Cancel and the checks on the two file names.
+#include "importui/frmImportar.h"
+
+#include "import/NewDatabase.h"
+#include "pdb/TextForms.h"
+#include "pdb/format/FieldTypes.h"
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+#include "platform/RuntimeError.h"
+#include "platform/os/FileIdentity.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/Pictures.h"
+#include "platform/widgets/ToolbarControl.h"
+#include "platform/widgets/Twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+const QString kAceptar = QStringLiteral("Aceptar");
+const QString kVolver = QStringLiteral("Volver");
+constexpr int kPreviewRows = 100;
+// The types a field of a new table can have, in the order the lists show them.
+constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte, pdb::ftBoolean,
+                             pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
+
+using platform::twips::ToPixels;
+
+} // namespace
+
+frmImportar::frmImportar(std::function<void(const QString&)> xOpen, QWidget* xParent)
+    : QMdiSubWindow(xParent), openDatabase(std::move(xOpen)), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Import Text to PDB"));
+    setWindowIcon(platform::Picture(QStringLiteral("Convertir")));
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    BuildControls();
+    UpdateAcceptButton();
+}
+
+frmImportar::~frmImportar() = default;
+
+void frmImportar::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(ToPixels(6780, 4260));
+
+    tlbOpciones = new platform::ToolbarControl(client);
+    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
+    tlbOpciones->setGeometry(ToPixels(0, 0, 6780, 420));
+    tlbOpciones->AddButton(kAceptar, QStringLiteral("Sort"), kAceptar);
+    tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
+    connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmImportar::tlbOpciones_ButtonClick);
+
+    fraImportar = new QGroupBox(QStringLiteral("File"), client);
+    fraImportar->setObjectName(QStringLiteral("fraImportar"));
+    fraImportar->setGeometry(ToPixels(60, 420, 6660, 1080));
+
+    auto makeRow = [this](int xTop, const QString& xCaption, const QString& xName, const QString& xButtonName,
+                          QLineEdit*& xText, QPushButton*& xButton) {
+        auto* label = new QLabel(xCaption, fraImportar);
+        label->setGeometry(ToPixels(120, xTop, 780, 315));
+        xText = new QLineEdit(fraImportar);
+        xText->setObjectName(xName);
+        xText->setGeometry(ToPixels(930, xTop, 5220, 315));
+        xButton = new QPushButton(QStringLiteral("..."), fraImportar);
+        xButton->setObjectName(xButtonName);
+        xButton->setGeometry(ToPixels(6210, xTop, 345, 315));
+        connect(xText, &QLineEdit::textChanged, this, &frmImportar::UpdateAcceptButton);
+    };
+    makeRow(315, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
+            txtArchivoOrigen, cmdSeleccionarOrigen);
+    makeRow(690, QStringLiteral("Target:"), QStringLiteral("txtArchivoDestino"),
+            QStringLiteral("cmdSeleccionarDestino"), txtArchivoDestino, cmdSeleccionarDestino);
+    connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarOrigen_Click);
+    connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarDestino_Click);
+    // A typed source is read when the user leaves the box.
+    connect(txtArchivoOrigen, &QLineEdit::editingFinished, this, [this] {
+        if (textforms::TrimSpaces(txtArchivoOrigen->text()) != loadedSource)
+            LoadPreview();
+    });
+
+    grdVista = new QTableWidget(client);
+    grdVista->setObjectName(QStringLiteral("grdVista"));
+    grdVista->setGeometry(ToPixels(60, 1560, 6660, 2160));
+    grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    prgImportar = new QProgressBar(client);
+    prgImportar->setObjectName(QStringLiteral("prgImportar"));
+    prgImportar->setGeometry(ToPixels(60, 3810, 5340, 345));
+    cmdCancelar = new QPushButton(QStringLiteral("Cancel"), client);
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    cmdCancelar->setGeometry(ToPixels(5460, 3810, 1260, 345));
+    cmdCancelar->setEnabled(false);
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { cancelRequested = true; });
+
+    setWidget(client);
+    setFixedSize(sizeHint());
+}
+
+// The frame's title bar is known only once the window is in the document area.
+bool frmImportar::event(QEvent* xEvent) {
+    const bool handled = QMdiSubWindow::event(xEvent);
+    if (xEvent->type() == QEvent::ParentChange || xEvent->type() == QEvent::Polish)
+        setFixedSize(sizeHint());
+    return handled;
+}
+
+void frmImportar::tlbOpciones_ButtonClick(const QString& xKey) {
+    if (xKey == kAceptar) {
+        if (tlbOpciones->ButtonEnabled(kAceptar))
+            ImportFile();
+    } else if (xKey == kVolver) {
+        close();
+    }
+}
+
+void frmImportar::cmdSeleccionarOrigen_Click() {
+    dlgArchivo->DialogTitle = QStringLiteral("Select the text to import");
+    dlgArchivo->Filter =
+        QStringLiteral("Tab Delimited (*.txt)|*.txt|Comma Delimited(*.csv)|*.csv|Tab Delimited, any name (*.*)|*.*|"
+                       "Comma Delimited, any name (*.*)|*.*");
+    dlgArchivo->DefaultExt = QStringLiteral("*.txt");
+    dlgArchivo->FileName = txtArchivoOrigen->text();
+    dlgArchivo->FilterIndex = SourceFormat >= 1 && SourceFormat <= 4 ? SourceFormat : 1;
+    try {
+        dlgArchivo->ShowOpen();
+    } catch (const platform::RuntimeError&) {
+        return;
+    }
+    SourceFormat = dlgArchivo->FilterIndex;
+    txtArchivoOrigen->setText(dlgArchivo->FileName);
+    LoadPreview();
+}
+
+void frmImportar::cmdSeleccionarDestino_Click() {
+    dlgArchivo->DialogTitle = QStringLiteral("Name the new database");
+    dlgArchivo->Filter = QStringLiteral("*.pdb");
+    dlgArchivo->DefaultExt = QStringLiteral("*.pdb");
+    dlgArchivo->FileName = txtArchivoDestino->text();
+    dlgArchivo->FilterIndex = 1;
+    try {
+        dlgArchivo->ShowSave();
+    } catch (const platform::RuntimeError&) {
+        return;
+    }
+    txtArchivoDestino->setText(dlgArchivo->FileName);
+}
+
+void frmImportar::UpdateAcceptButton() {
+    tlbOpciones->SetButtonEnabled(kAceptar, !textforms::TrimSpaces(txtArchivoOrigen->text()).isEmpty() &&
+                                                !textforms::TrimSpaces(txtArchivoDestino->text()).isEmpty());
+}
+
+// .txt is tab-delimited and .csv comma-delimited; any other name as chosen in the source dialog.
+QChar frmImportar::Delimiter(const QString& xSource) const {
+    const QString suffix = QFileInfo(xSource).suffix().toLower();
+    if (suffix == QLatin1StringView("csv"))
+        return QLatin1Char(',');
+    if (suffix == QLatin1StringView("txt"))
+        return QLatin1Char('\t');
+    return SourceFormat == 2 || SourceFormat == 4 ? QLatin1Char(',') : QLatin1Char('\t');
+}
+
+void frmImportar::Message(const QString& xText, int xIcon) {
+    platform::MsgBox(xText, windowTitle(), platform::vbOKOnly, xIcon);
+}
+
+bool frmImportar::LoadPreview() {
+    const QString source = textforms::TrimSpaces(txtArchivoOrigen->text());
+    loadedSource.clear();
+    grdVista->clear();
+    grdVista->setRowCount(0);
+    grdVista->setColumnCount(0);
+    QString text;
+    QString error;
+    pdb::PdbFields fields;
+    if (!textimport::TextTable::ReadText(source, text, error) || !table.Read(text, Delimiter(source), error) ||
+        !table.InferFields(fields, error)) {
+        Message(QStringLiteral("%1 cannot be imported: %2").arg(source, error), platform::vbExclamation);
+        return false;
+    }
+    loadedSource = source;
+    const qsizetype shown = qMin<qsizetype>(table.Rows(), kPreviewRows);
+    grdVista->setColumnCount(int(table.Width()));
+    grdVista->setRowCount(int(shown) + 1);
+    grdVista->setHorizontalHeaderLabels(table.Names());
+    QStringList rowLabels{QStringLiteral("Type")};
+    for (qsizetype r = 0; r < shown; ++r)
+        rowLabels << QString::number(table.LineOf(r));
+    grdVista->setVerticalHeaderLabels(rowLabels);
+    for (qsizetype c = 0; c < table.Width(); ++c) {
+        auto* type = new QComboBox;
+        type->setObjectName(QStringLiteral("cboTipo%1").arg(c));
+        for (quint8 t : kTypes)
+            type->addItem(pdb::TypeName(t), int(t));
+        type->setCurrentIndex(type->findData(int(fields[size_t(c)].type)));
+        grdVista->setCellWidget(0, int(c), type);
+        for (qsizetype r = 0; r < shown; ++r)
+            grdVista->setItem(int(r) + 1, int(c), new QTableWidgetItem(table.At(r, c).toString()));
+    }
+    return true;
+}
+
+pdb::PdbFields frmImportar::ChosenFields() const {
+    pdb::PdbFields fields;
+    for (int c = 0; c < grdVista->columnCount(); ++c) {
+        const auto* type = qobject_cast<QComboBox*>(grdVista->cellWidget(0, c));
+        fields.push_back({table.Names()[c], quint8(type->currentData().toInt())});
+    }
+    return fields;
+}
+
+bool frmImportar::ValidateFiles(const QString& xSource, const QString& xTarget) {
+    if (!QFileInfo(xSource).isFile()) {
+        Message(QStringLiteral(u"The source file doesn´t exist"), platform::vbExclamation);
+        return false;
+    }
+    // The text would be lost under the new database, whichever name or link leads to it.
+    if (platform::os::SameFile(xSource, xTarget)) {
+        Message(QStringLiteral("%1 is the text being imported; give the database another name").arg(xTarget),
+                platform::vbExclamation);
+        return false;
+    }
+    if (xSource != loadedSource && !LoadPreview())
+        return false;
+    return !QFileInfo::exists(xTarget) ||
+           platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
+                            platform::vbYesNo, platform::vbQuestion) == platform::vbYes;
+}
+
+bool frmImportar::ImportFile() {
+    const QString source = textforms::TrimSpaces(txtArchivoOrigen->text());
+    const QString target = textforms::TrimSpaces(txtArchivoDestino->text());
+    if (!ValidateFiles(source, target))
+        return false;
+    pdb::PdbTable database = pdb::PdbTable::New(ChosenFields());
+    cancelRequested = false;
+    prgImportar->setRange(0, int(qMax<qsizetype>(table.Rows(), 1)));
+    prgImportar->setValue(0);
+    cmdCancelar->setEnabled(true);
+    tlbOpciones->setEnabled(false);
+    QString error;
+    bool cancelled = false;
+    // The window stays live every few hundred rows so that Cancel can be clicked.
+    bool done = table.Convert(database, [this](qsizetype xDone) {
+        if (xDone % 512 == 0) {
+            prgImportar->setValue(int(xDone));
+            QApplication::processEvents();
+        }
+        return !cancelRequested;
+    }, cancelled, error);
+    if (done)
+        done = textimport::NewDatabase::Write(database, target, true, error);
+    cmdCancelar->setEnabled(false);
+    tlbOpciones->setEnabled(true);
+    prgImportar->setValue(done ? prgImportar->maximum() : 0);
+    if (cancelled)
+        return false;
+    if (!done) {
+        Message(QStringLiteral("The text was not imported; no file was written.\n%1").arg(error), platform::vbExclamation);
+        return false;
+    }
+    const QString question = QStringLiteral("%1 records were imported into %2. Open it now?")
+                                  .arg(database.records.size())
+                                  .arg(target);
+    if (platform::MsgBox(question, windowTitle(), platform::vbYesNo, platform::vbQuestion) == platform::vbYes &&
+        openDatabase)
+        openDatabase(target);
+    return true;
+}

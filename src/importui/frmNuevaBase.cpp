@@ -1,0 +1,200 @@
+// frmNuevaBase: the new-database window's construction, its list of fields and the making of
+// the empty table.
+#include "importui/frmNuevaBase.h"
+
+#include "import/NewDatabase.h"
+#include "pdb/TextForms.h"
+#include "pdb/format/FieldTypes.h"
+#include "pdb/format/PdbTable.h"
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+#include "platform/RuntimeError.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/Pictures.h"
+#include "platform/widgets/ToolbarControl.h"
+#include "platform/widgets/Twips.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace {
+
+const QString kAceptar = QStringLiteral("Aceptar");
+const QString kVolver = QStringLiteral("Volver");
+constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte, pdb::ftBoolean,
+                             pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
+
+using platform::twips::ToPixels;
+
+} // namespace
+
+frmNuevaBase::frmNuevaBase(std::function<void(const QString&)> xOpen, QWidget* xParent)
+    : QMdiSubWindow(xParent), openDatabase(std::move(xOpen)), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("New PDB"));
+    setWindowIcon(platform::Picture(QStringLiteral("Agregar")));
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    BuildControls();
+}
+
+frmNuevaBase::~frmNuevaBase() = default;
+
+void frmNuevaBase::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(ToPixels(5700, 3960));
+
+    tlbOpciones = new platform::ToolbarControl(client);
+    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
+    tlbOpciones->setGeometry(ToPixels(0, 0, 5700, 420));
+    tlbOpciones->AddButton(kAceptar, QStringLiteral("Create"), kAceptar);
+    tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
+    connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmNuevaBase::tlbOpciones_ButtonClick);
+
+    auto* frame = new QGroupBox(QStringLiteral("File"), client);
+    frame->setGeometry(ToPixels(60, 420, 5580, 705));
+    auto* label = new QLabel(QStringLiteral("Target:"), frame);
+    label->setGeometry(ToPixels(120, 315, 780, 315));
+    txtArchivoDestino = new QLineEdit(frame);
+    txtArchivoDestino->setObjectName(QStringLiteral("txtArchivoDestino"));
+    txtArchivoDestino->setGeometry(ToPixels(930, 315, 4140, 315));
+    cmdSeleccionarDestino = new QPushButton(QStringLiteral("..."), frame);
+    cmdSeleccionarDestino->setObjectName(QStringLiteral("cmdSeleccionarDestino"));
+    cmdSeleccionarDestino->setGeometry(ToPixels(5130, 315, 345, 315));
+    connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmNuevaBase::cmdSeleccionarDestino_Click);
+
+    grdCampos = new QTableWidget(0, 2, client);
+    grdCampos->setObjectName(QStringLiteral("grdCampos"));
+    grdCampos->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+    grdCampos->setGeometry(ToPixels(60, 1200, 4260, 2700));
+    grdCampos->horizontalHeader()->setStretchLastSection(true);
+    grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
+
+    const QStringList captions{QStringLiteral("Add"), QStringLiteral("Remove"), QStringLiteral("Up"), QStringLiteral("Down")};
+    const QStringList names{QStringLiteral("cmdAgregar"), QStringLiteral("cmdQuitar"), QStringLiteral("cmdSubir"),
+                            QStringLiteral("cmdBajar")};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* button = new QPushButton(captions[i], client);
+        button->setObjectName(names[i]);
+        button->setGeometry(ToPixels(4440, 1200 + i * 420, 1200, 345));
+        if (i == 0)
+            connect(button, &QPushButton::clicked, this, &frmNuevaBase::AddField);
+        else if (i == 1)
+            connect(button, &QPushButton::clicked, this, &frmNuevaBase::RemoveField);
+        else
+            connect(button, &QPushButton::clicked, this, [this, i] { MoveField(i == 2 ? -1 : 1); });
+    }
+    setWidget(client);
+    setFixedSize(sizeHint());
+}
+
+bool frmNuevaBase::event(QEvent* xEvent) {
+    const bool handled = QMdiSubWindow::event(xEvent);
+    if (xEvent->type() == QEvent::ParentChange || xEvent->type() == QEvent::Polish)
+        setFixedSize(sizeHint());
+    return handled;
+}
+
+void frmNuevaBase::tlbOpciones_ButtonClick(const QString& xKey) {
+    if (xKey == kAceptar)
+        CreateFile();
+    else if (xKey == kVolver)
+        close();
+}
+
+void frmNuevaBase::cmdSeleccionarDestino_Click() {
+    dlgArchivo->DialogTitle = QStringLiteral("Name the new database");
+    dlgArchivo->Filter = QStringLiteral("*.pdb");
+    dlgArchivo->DefaultExt = QStringLiteral("*.pdb");
+    dlgArchivo->FileName = txtArchivoDestino->text();
+    dlgArchivo->FilterIndex = 1;
+    try {
+        dlgArchivo->ShowSave();
+    } catch (const platform::RuntimeError&) {
+        return;
+    }
+    txtArchivoDestino->setText(dlgArchivo->FileName);
+}
+
+void frmNuevaBase::AddField() {
+    const int row = grdCampos->rowCount();
+    grdCampos->insertRow(row);
+    grdCampos->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Field%1").arg(row + 1)));
+    auto* type = new QComboBox;
+    for (quint8 t : kTypes)
+        type->addItem(pdb::TypeName(t), int(t));
+    grdCampos->setCellWidget(row, 1, type);
+    grdCampos->setCurrentCell(row, 0);
+}
+
+void frmNuevaBase::RemoveField() {
+    if (grdCampos->currentRow() >= 0)
+        grdCampos->removeRow(grdCampos->currentRow());
+}
+
+// Swaps the current field's name and type with its neighbour's.
+void frmNuevaBase::MoveField(int xBy) {
+    const int row = grdCampos->currentRow();
+    const int other = row + xBy;
+    if (row < 0 || other < 0 || other >= grdCampos->rowCount())
+        return;
+    auto* a = qobject_cast<QComboBox*>(grdCampos->cellWidget(row, 1));
+    auto* b = qobject_cast<QComboBox*>(grdCampos->cellWidget(other, 1));
+    const int typeA = a->currentIndex();
+    a->setCurrentIndex(b->currentIndex());
+    b->setCurrentIndex(typeA);
+    QTableWidgetItem* nameA = grdCampos->takeItem(row, 0);
+    grdCampos->setItem(row, 0, grdCampos->takeItem(other, 0));
+    grdCampos->setItem(other, 0, nameA);
+    grdCampos->setCurrentCell(other, 0);
+}
+
+pdb::PdbFields frmNuevaBase::Fields() const {
+    pdb::PdbFields fields;
+    for (int r = 0; r < grdCampos->rowCount(); ++r) {
+        const auto* type = qobject_cast<QComboBox*>(grdCampos->cellWidget(r, 1));
+        const QTableWidgetItem* name = grdCampos->item(r, 0);
+        fields.push_back({name ? name->text() : QString(), quint8(type->currentData().toInt())});
+    }
+    return fields;
+}
+
+void frmNuevaBase::Message(const QString& xText) {
+    platform::MsgBox(xText, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+}
+
+bool frmNuevaBase::CreateFile() {
+    const QString target = textforms::TrimSpaces(txtArchivoDestino->text());
+    if (target.isEmpty()) {
+        Message(QStringLiteral("Invalid Target file name"));
+        return false;
+    }
+    const pdb::PdbFields fields = Fields();
+    QString error;
+    if (fields.empty()) {
+        Message(QStringLiteral("Add at least one field"));
+        return false;
+    }
+    if (!pdb::IsValidSchema(fields, error)) {
+        Message(QStringLiteral("The fields cannot be used: %1").arg(error));
+        return false;
+    }
+    if (QFileInfo::exists(target) &&
+        platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
+                         platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
+        return false;
+    if (!textimport::NewDatabase::Write(pdb::PdbTable::New(fields), target, true, error)) {
+        Message(error);
+        return false;
+    }
+    if (openDatabase)
+        openDatabase(target);
+    return true;
+}

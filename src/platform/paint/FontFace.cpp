@@ -1,0 +1,72 @@
+// Glyphs and advances of a font at a size in twips (1 point is 20 twips).
+#include "platform/paint/FontFace.h"
+
+#include <QFontMetricsF>
+
+namespace platform {
+
+namespace {
+constexpr double kTwipsPerPoint = 20.0;
+}
+
+FontFace::FontFace(const QString& xFamily, float xPoints, bool xBold)
+    : points_(xPoints < 1.0f ? 1.0f : xPoints), bold_(xBold), glyphs_(0x10000) {
+    const double twips = points_ * kTwipsPerPoint;
+    font_ = QFont(xFamily);
+    font_.setBold(xBold);
+    font_.setPixelSize(qMax(1, qRound(twips)));
+    font_.setHintingPreference(QFont::PreferNoHinting);
+    font_.setKerning(false);
+    raw_ = QRawFont::fromFont(font_);
+    raw_.setPixelSize(twips);
+    ascent_ = raw_.ascent();
+    lineHeight_ = raw_.ascent() + raw_.descent() + raw_.leading();
+}
+
+const FontFace::Glyph& FontFace::Lookup(QChar xChar) const {
+    Glyph& glyph = glyphs_[xChar.unicode()];
+    if (glyph.index == kUnknown) {
+        quint32 index = kMissing;
+        int count = 1;
+        if (xChar.isSurrogate() || !raw_.glyphIndexesForChars(&xChar, 1, &index, &count) || count != 1)
+            index = kMissing;
+        QPointF advance;
+        if (index != kMissing)
+            raw_.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
+        glyph.index = index;
+        glyph.advance = float(advance.x());
+    }
+    return glyph;
+}
+
+bool FontFace::Covers(QStringView xText) const {
+    for (QChar c : xText) {
+        if (Lookup(c).index == kMissing)
+            return false;
+    }
+    return true;
+}
+
+double FontFace::Width(QStringView xText) const {
+    if (!Covers(xText))
+        return QFontMetricsF(font_).horizontalAdvance(xText.toString());
+    double width = 0;
+    for (QChar c : xText)
+        width += glyphs_[c.unicode()].advance;
+    return width;
+}
+
+bool FontFace::Glyphs(QStringView xText, double xLeft, QList<quint32>& xGlyphs, QList<QPointF>& xPositions) const {
+    if (!Covers(xText))
+        return false;
+    double x = xLeft;
+    for (QChar c : xText) {
+        const Glyph& glyph = glyphs_[c.unicode()];
+        xGlyphs.append(glyph.index);
+        xPositions.append(QPointF(x, 0));
+        x += glyph.advance;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+// One font at one size, measured in twips from the font file itself: a text's width is the
+// plain sum of its characters' advances (no kerning), exactly as the drawing places them.
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QRawFont>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace platform {
+
+class FontFace {
+public:
+    // xPoints below 1 are taken as 1. The family name goes through the system's font
+    // matching, so "Arial" may give a metric-compatible font of another name.
+    FontFace(const QString& xFamily, float xPoints, bool xBold);
+
+    // The family of the font actually used.
+    QString FamilyName() const { return raw_.familyName(); }
+    float Points() const { return points_; }
+    bool Bold() const { return bold_; }
+    // Top of the line to the baseline, and the height of a line (ascent, descent and leading).
+    double Ascent() const { return ascent_; }
+    double LineHeight() const { return lineHeight_; }
+
+    double Width(QStringView xText) const;
+
+    // Appends the text's glyphs with the x of each (from xLeft); false, appending nothing, when
+    // the font lacks a character of it: such a text is measured and drawn through Font().
+    bool Glyphs(QStringView xText, double xLeft, QList<quint32>& xGlyphs, QList<QPointF>& xPositions) const;
+    const QRawFont& Raw() const { return raw_; }
+    const QFont& Font() const { return font_; }
+
+private:
+    struct Glyph {
+        quint32 index = kUnknown;
+        float advance = 0;
+    };
+    static constexpr quint32 kUnknown = 0xFFFFFFFFu;
+    static constexpr quint32 kMissing = 0;
+
+    const Glyph& Lookup(QChar xChar) const;
+    bool Covers(QStringView xText) const;
+
+    float points_;
+    bool bold_;
+    QFont font_;
+    QRawFont raw_;
+    double ascent_ = 0;
+    double lineHeight_ = 0;
+    mutable std::vector<Glyph> glyphs_; // by UTF-16 code unit, filled as characters are met
+};
+
+} // namespace platform

@@ -1,0 +1,149 @@
+// The printer canvas on a QPrinter.
+#include "platform/widgets/PrinterCanvas.h"
+
+#include "platform/paint/PainterCanvas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+PrinterCanvas::PrinterCanvas(QPrinter* xPrinter) : printer_(xPrinter) {}
+
+PrinterCanvas::~PrinterCanvas() {
+    KillDoc();
+}
+
+int PrinterCanvas::Orientation() const {
+    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape : vbPRORPortrait;
+}
+
+QSizeF PrinterCanvas::PaperTwips() const {
+    return PainterCanvas::PageTwips(printer_->pageLayout().pageSize());
+}
+
+void PrinterCanvas::ApplyOrientation(int xOrientation) {
+    printer_->setPageOrientation(xOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void PrinterCanvas::BeginDocument() {
+    steps_.clear();
+    const QPaintEngine* engine = printer_->paintEngine();
+    if (engine && engine->type() == QPaintEngine::Picture) {
+        mode_ = Mode::Direct; // a print preview: its pages are only pictures
+    } else if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        mode_ = Mode::PdfFile;
+        target_ = printer_->outputFileName();
+        const QFileInfo info(target_);
+        {
+            // A free name beside the target; the printer makes the file itself, with the
+            // permissions any new file gets.
+            QTemporaryFile partial(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+            if (!partial.open())
+                RaisePrinterError(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(target_)));
+            partial_ = partial.fileName();
+        }
+        printer_->setOutputFileName(partial_);
+    } else {
+        mode_ = Mode::Spooled;
+        return;
+    }
+    BeginPainting();
+}
+
+void PrinterCanvas::BeginPainting() {
+    if (painter_.Begin(printer_))
+        return;
+    if (mode_ == Mode::PdfFile) {
+        QFile::remove(partial_);
+        RestoreFileName();
+    }
+    RaisePrinterError(QStringLiteral("the printer did not accept the document"));
+}
+
+void PrinterCanvas::RestoreFileName() {
+    printer_->setOutputFileName(target_);
+    target_.clear();
+    partial_.clear();
+}
+
+void PrinterCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QString& xText) {
+    if (mode_ == Mode::Spooled)
+        steps_.append({Step::Text, &xFace, xX, xY, 0, 0, xText});
+    else
+        painter_.Text(xFace, xX, xY, xText);
+}
+
+void PrinterCanvas::DrawLine(double xX1, double xY1, double xX2, double xY2) {
+    if (mode_ == Mode::Spooled)
+        steps_.append({Step::Line, nullptr, xX1, xY1, xX2, xY2, {}});
+    else
+        painter_.Line(xX1, xY1, xX2, xY2);
+}
+
+void PrinterCanvas::EndPage() {
+    if (mode_ == Mode::Spooled)
+        steps_.append({Step::Page, nullptr, 0, 0, 0, 0, {}});
+    else if (!painter_.NewPage())
+        RaisePrinterError(QStringLiteral("a new page could not be begun"));
+}
+
+void PrinterCanvas::Replay() {
+    BeginPainting();
+    for (const Step& step : steps_) {
+        switch (step.kind) {
+        case Step::Text:
+            painter_.Text(*step.face, step.x1, step.y1, step.text);
+            break;
+        case Step::Line:
+            painter_.Line(step.x1, step.y1, step.x2, step.y2);
+            break;
+        case Step::Page:
+            if (!painter_.NewPage())
+                RaisePrinterError(QStringLiteral("a new page could not be begun"));
+            break;
+        }
+    }
+    steps_.clear();
+}
+
+void PrinterCanvas::EndDocument() {
+    if (mode_ == Mode::Spooled)
+        Replay();
+    const bool finished = painter_.End();
+    if (mode_ != Mode::PdfFile) {
+        if (!finished)
+            RaisePrinterError(QStringLiteral("the document could not be finished"));
+        return;
+    }
+    const QString partial = partial_;
+    const QString target = target_;
+    RestoreFileName();
+    std::error_code error;
+    if (finished)
+        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(),
+                                error);
+    if (!finished || error) {
+        QFile::remove(partial);
+        RaisePrinterError(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(target)));
+    }
+}
+
+void PrinterCanvas::AbortDocument() {
+    steps_.clear();
+    painter_.End();
+    if (mode_ == Mode::PdfFile && !partial_.isEmpty()) {
+        QFile::remove(partial_);
+        RestoreFileName();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+// What the report's procedures share: the canvas they print on, the alignment groups, the rule,
+// and the error rules of the module (sources rewritten on the way out).
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class IPrinterCanvas;
+}
+
+namespace modImpresionGRD {
+
+// The grid's alignment codes by where they put a text across its column.
+enum class AlignmentGroup { Left, Centre, Right, None };
+AlignmentGroup AlignmentGroupOf(int xAlignment);
+
+// The application's printer canvas; raises errPrinterUnavailable when there is none.
+platform::IPrinterCanvas& Printer();
+// Throws the document away, whatever that raises.
+void KillDocument(platform::IPrinterCanvas& xPrinter) noexcept;
+// A rule from (0, y) to (AnchoUtil + 100, y) at the pen's y.
+void Rule(platform::IPrinterCanvas& xPrinter);
+
+// Inside a catch: raises the error again; when its source is the program's name, the source
+// becomes that name + ".ImpresionLVW." + xProcedure. Any other exception becomes an error.
+[[noreturn]] void RethrowFrom(const QString& xProcedure);
+// Inside a catch: raises the error again with "." and a line break added to its source.
+[[noreturn]] void RethrowWithLineBreak();
+
+} // namespace modImpresionGRD

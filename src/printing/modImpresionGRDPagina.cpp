@@ -1,0 +1,115 @@
+// The frame of a report: the page header, the footer block and the print dialog before a run.
+#include "printing/modImpresionGRD.h"
+
+#include "platform/AppContext.h"
+#include "platform/MessageBox.h"
+#include "platform/PrinterCanvas.h"
+#include "platform/RuntimeError.h"
+#include "platform/os/modMainHelpers.h"
+#include "platform/widgets/CommonDialog.h"
+#include "printing/ReportSupport.h"
+#include "printing/ReportText.h"
+
+#include <exception>
+
+namespace modImpresionGRD {
+
+const QString kPrinterFailure = QStringLiteral("Error de la Impresora, verifique que esté lista para imprimir.");
+
+namespace {
+
+// Prints a header or footer line where its alignment code puts it.
+void PrintLine(platform::IPrinterCanvas& xPrinter, const clsItemImpresionGrd& xLine) {
+    const QString text = xLine.Detalle();
+    switch (xLine.Alineacion()) {
+    case 0:
+        xPrinter.SetCurrentX(float(double(AnchoUtil) - double(xPrinter.TextWidth(text))));
+        break;
+    case 1:
+        xPrinter.SetCurrentX(0);
+        break;
+    case 2:
+        xPrinter.SetCurrentX(float((double(AnchoUtil) - double(xPrinter.TextWidth(text))) / 2));
+        break;
+    default:
+        break; // the pen stays where the last drawing left it
+    }
+    xPrinter.Print(text);
+}
+
+void PrintLines(platform::IPrinterCanvas& xPrinter, const clsColImpresionGrd& xLines) {
+    for (qint32 i = 1; i <= xLines.Count(); ++i)
+        PrintLine(xPrinter, xLines.Item(i));
+}
+
+void PrintRightAligned(platform::IPrinterCanvas& xPrinter, const QString& xText) {
+    xPrinter.SetCurrentX(float(double(AnchoUtil) - double(xPrinter.TextWidth(xText))));
+    xPrinter.Print(xText);
+}
+
+void SetFont(platform::IPrinterCanvas& xPrinter, const QString& xName, float xSize, bool xBold) {
+    xPrinter.SetFontName(xName);
+    xPrinter.SetFontSize(xSize);
+    xPrinter.SetFontBold(xBold);
+}
+
+} // namespace
+
+void ImprimirEncabezado(const clsColImpresionGrd& xEncabezado, const QString& xTitulo) {
+    try {
+        platform::IPrinterCanvas& printer = Printer();
+        printer.SetCurrentX(0);
+        printer.SetCurrentY(1);
+        SetFont(printer, QStringLiteral("Times New Roman"), 16, true);
+        printer.Print(printing::ProperCase(modMain::UserName()));
+
+        printer.SetFontBold(false);
+        printer.SetCurrentX(0);
+        SetFont(printer, QStringLiteral("Arial"), 10, false);
+        printer.SetCurrentY(1); // the page lines start on the user name's line
+        const QDateTime now = platform::Now();
+        PrintRightAligned(printer, QStringLiteral("Page : ") + QString::number(printer.Page()));
+        PrintRightAligned(printer, QStringLiteral("Date : ") + printing::DateText(now));
+        PrintRightAligned(printer, QStringLiteral("Time : ") + printing::TimeText(now));
+        printer.Print(QString());
+        Rule(printer);
+        printer.Print(QString());
+
+        SetFont(printer, QStringLiteral("Times New Roman"), 14, true);
+        printer.SetCurrentX(float((double(AnchoUtil) - double(printer.TextWidth(xTitulo))) / 2));
+        printer.Print(xTitulo);
+        SetFont(printer, QStringLiteral("Arial"), 10, false);
+        PrintLines(printer, xEncabezado);
+        printer.Print(QString());
+        Rule(printer);
+    } catch (...) {
+        RethrowFrom(QStringLiteral("ImprimirEncabezado"));
+    }
+}
+
+void ImprimirPiePagina(const clsColImpresionGrd& xPie) {
+    try {
+        platform::IPrinterCanvas& printer = Printer();
+        Rule(printer);
+        PrintLines(printer, xPie);
+        printer.Print(QString());
+    } catch (...) {
+        RethrowFrom(QStringLiteral("ImprimirPiePagina"));
+    }
+}
+
+bool Veri_Impresora(platform::CommonDialog& xDialogo) {
+    xDialogo.Flags = kPrintFlags;
+    try {
+        xDialogo.ShowPrinter();
+        return true;
+    } catch (const platform::RuntimeError& error) {
+        if (error.number != platform::errCancel)
+            platform::MsgBox(kPrinterFailure, QStringLiteral("Error"), platform::vbOKOnly, platform::vbNoIcon);
+    } catch (const std::exception&) {
+        platform::MsgBox(kPrinterFailure, QStringLiteral("Error"), platform::vbOKOnly, platform::vbNoIcon);
+    }
+    return false;
+}
+
+} // namespace modImpresionGRD

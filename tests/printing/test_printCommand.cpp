@@ -1,0 +1,158 @@
+// quillmark-pdb print run as a process, with no display: the PDF it writes (read back with the
+// poppler tools), its paper and orientation options, and its refusals and exit codes.
+#include "fixtures/PdbFixture.h"
+#include "fixtures/TempDir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString kCustomers = QStringLiteral(QM_SAMPLES_DIR "/customers.pdb");
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a program; quillmark-pdb runs without a display and without a chosen Qt platform.
+Run Start(const QString& xProgram, const QStringList& xArgs) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(xProgram, xArgs);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+Run Tool(const QStringList& xArgs) {
+    return Start(QStringLiteral(QM_PDB_TOOL), xArgs);
+}
+
+QString Poppler(const QString& xTool, const QStringList& xArgs) {
+    const QString program = QStandardPaths::findExecutable(xTool);
+    if (program.isEmpty())
+        return QStringLiteral("missing ") + xTool + QStringLiteral(" (poppler-utils)");
+    return Start(program, xArgs).out;
+}
+
+} // namespace
+
+class TestPrintCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printsTheReport() {
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("customers.pdf"));
+        const Run run = Tool({QStringLiteral("print"), kCustomers, pdf});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("48 records")) && run.out.contains(QStringLiteral("2 pages")),
+                 qPrintable(run.out));
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        const QString text =
+            Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        for (const char* expected : {"customers", "Data Base Report", "Customer", "Lifetime cents", "Page : 1",
+                                     "Page : 2", "End of Report", "Rosa Petrov"})
+            QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text.left(400)));
+        const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(QRegularExpression(QStringLiteral("^LiberationSans\\s+CID TrueType\\s+\\S+\\s+yes\\s"),
+                                    QRegularExpression::MultilineOption)
+                     .match(fonts)
+                     .hasMatch(),
+                 qPrintable(fonts));
+        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("customers.pdf")});
+    }
+
+    void paperAndOrientation_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("default: Letter, portrait") << QStringList() << "612 x 792";
+        QTest::newRow("landscape") << QStringList{QStringLiteral("--landscape")} << "792 x 612";
+        QTest::newRow("A4") << QStringList{QStringLiteral("--paper"), QStringLiteral("a4")} << "595 x 842 pts (A4)";
+        QTest::newRow("A4 landscape") << QStringList{QStringLiteral("--paper=A4"), QStringLiteral("--landscape")}
+                                      << "842 x 595 pts (A4)";
+    }
+    void paperAndOrientation() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, size);
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("out.pdf"));
+        QCOMPARE(Tool(QStringList{QStringLiteral("print"), kCustomers, pdf} + options).status, 0);
+        const QString info = Poppler(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QStringLiteral("Page size:       ") + size), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Title:           customers")), qPrintable(info));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("target exists") << QStringList{kCustomers, QStringLiteral("@old.pdf")} << 1 << "already exists";
+        QTest::newRow("no such database")
+            << QStringList{QStringLiteral("@missing.pdb"), QStringLiteral("@out.pdf")} << 1 << "does not exist";
+        QTest::newRow("not a database") << QStringList{QStringLiteral("@text.pdb"), QStringLiteral("@out.pdf")} << 1
+                                        << "is not a PDB";
+        QTest::newRow("no fields") << QStringList{QStringLiteral("@nofields.pdb"), QStringLiteral("@out.pdf")} << 1
+                                   << "has no fields";
+        QTest::newRow("no folder") << QStringList{kCustomers, QStringLiteral("@none/out.pdf")} << 1 << "does not exist";
+        QTest::newRow("unknown paper") << QStringList{kCustomers, QStringLiteral("@out.pdf"), QStringLiteral("--paper"),
+                                                      QStringLiteral("legal")}
+                                       << 2 << "--paper takes letter or a4";
+        QTest::newRow("no target") << QStringList{kCustomers} << 2 << "give the DATABASE and the TARGET";
+    }
+    void refusals() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        TempDir dir;
+        QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("old.pdf")), "old"));
+        QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("text.pdb")), "just some text, not a table\n"));
+        PdbFixture noFields;
+        QVERIFY(noFields.Save(dir.Path(QStringLiteral("nofields.pdb"))));
+        for (QString& arg : args)
+            arg.replace(QLatin1Char('@'), dir.Path(QString()) + QLatin1Char('/'));
+        const Run run = Tool(QStringList{QStringLiteral("print")} + args);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QCOMPARE(TempDir::ReadAll(dir.Path(QStringLiteral("old.pdf"))), QByteArray("old"));
+        QVERIFY(!QFile::exists(dir.Path(QStringLiteral("out.pdf"))));
+        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    }
+
+    void forceReplaces() {
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("old.pdf"));
+        QVERIFY(TempDir::WriteAll(pdf, "old"));
+        QCOMPARE(Tool({QStringLiteral("print"), kCustomers, pdf, QStringLiteral("--force")}).status, 0);
+        QVERIFY(TempDir::ReadAll(pdf).startsWith("%PDF-"));
+    }
+
+    // The tool needs QtGui for fonts, but neither the widgets nor the print support.
+    void noWidgetsNeeded() {
+        const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
+        if (readelf.isEmpty())
+            QSKIP("readelf (binutils) is not installed");
+        const QString needed = Start(readelf, {QStringLiteral("-d"), QStringLiteral(QM_PDB_TOOL)}).out;
+        QVERIFY(needed.contains(QStringLiteral("libQt6Gui")));
+        QVERIFY2(!needed.contains(QStringLiteral("libQt6Widgets")) &&
+                     !needed.contains(QStringLiteral("libQt6PrintSupport")),
+                 qPrintable(needed));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintCommand)
+#include "test_printCommand.moc"

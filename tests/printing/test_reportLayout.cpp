@@ -1,0 +1,338 @@
+// The grid report's layout, read back as numbers from the recording canvas: the column scale and
+// text size, lines per page and page breaks, cutting of cells, alignment codes, and the page
+// header and footer.
+#include "PrintTestSupport.h"
+
+#include "platform/os/modMainHelpers.h"
+#include "platform/paint/FontFace.h"
+#include "platform/widgets/CommonDialog.h"
+#include "printing/ReportText.h"
+#include "printing/modImpresionGRD.h"
+
+#include <QTest>
+
+using Text = platform::RecordingCanvas::Text;
+
+namespace {
+
+// Prints xGrid with the title "Title" and the given header and footer lines.
+bool Print(const platform::IGridSource& xGrid, const QList<QPair<QString, int>>& xHeader = {},
+           const QList<QPair<QString, int>>& xFooter = {}, const QString& xTitle = QStringLiteral("Title")) {
+    clsColImpresionGrd header;
+    clsColImpresionGrd footer;
+    for (const auto& line : xHeader)
+        header.Add(line.first, line.second);
+    for (const auto& line : xFooter)
+        footer.Add(line.first, line.second);
+    platform::CommonDialog dialog;
+    return modImpresionGRD::OutImpresion(xTitle, xGrid, dialog, header, footer);
+}
+
+double LineHeight(float xPoints) {
+    return platform::FontFace(QStringLiteral("Arial"), xPoints, false).LineHeight();
+}
+
+// The y of the rule under the headings on page 1 (the third rule: two in the page header).
+float BodyTop(const PrintBench& xBench) {
+    return xBench.canvas.RulesOnPage(1).at(2).y1;
+}
+
+// Body cells of the report: the texts "r<row>c<col>", by page.
+QList<Text> Cells(const PrintBench& xBench, int xPage) {
+    QList<Text> cells;
+    for (const Text& t : xBench.canvas.TextsOnPage(xPage)) {
+        if (t.text.startsWith(u'r') && t.text.contains(u'c'))
+            cells.append(t);
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestReportLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnScale_data() {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<double>("anchoGrilla");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<int>>("lefts");
+        QTest::newRow("three columns of 1300") << QList<int>(3, 1300) << 4050.0 << 10 << QList<int>{0, 3897, 7794};
+        QTest::newRow("ten columns") << QList<int>(10, 1300) << 13500.0 << 9
+                                     << QList<int>{0, 1204, 2408, 3612, 4816, 6020, 7224, 8428, 9632, 10836};
+        QTest::newRow("twelve columns") << QList<int>(12, 1300) << 16200.0 << 7
+                                        << QList<int>{0,    1012, 2024, 3036, 4048,  5060,
+                                                      6072, 7084, 8096, 9108, 10120, 11132};
+        // 12240 / 13606 = 0.8996: taken to two decimals first, 0.90, so 9 points and not 8.
+        QList<int> widths(9, 1300);
+        widths << 1406;
+        QTest::newRow("q rounded to 0.90")
+            << widths << 13606.0 << 9 << QList<int>{0, 1195, 2390, 3585, 4780, 5975, 7170, 8365, 9560, 10755};
+    }
+    void columnScale() {
+        QFETCH(QList<int>, widths);
+        QFETCH(double, anchoGrilla);
+        QFETCH(int, size);
+        QFETCH(QList<int>, lefts);
+        PrintBench bench;
+        auto grid = MakeGrid(int(widths.size()), 1);
+        for (int c = 0; c < widths.size(); ++c)
+            grid->SetColWidth(c, widths[c]);
+        QVERIFY(Print(*grid));
+        QCOMPARE(modImpresionGRD::AnchoUtil, 11540);
+        QCOMPARE(modImpresionGRD::AnchoGrilla, anchoGrilla);
+        QCOMPARE(int(modImpresionGRD::TamanoLetraDetalle), size);
+        QCOMPARE(modImpresionGRD::PosicionColumna, lefts);
+        for (int c = 0; c < widths.size(); ++c) {
+            const Text* heading = bench.Find(QStringLiteral("H%1").arg(c));
+            const Text* cell = bench.Find(QStringLiteral("r1c%1").arg(c));
+            QVERIFY(heading && cell);
+            QCOMPARE(heading->x, float(lefts[c]));
+            QCOMPARE(cell->x, float(lefts[c]));
+            QCOMPARE(heading->size, float(size));
+            QCOMPARE(cell->size, float(size));
+            QCOMPARE(heading->family, QStringLiteral("Liberation Sans")); // "Arial", metric-compatible
+        }
+    }
+
+    // A grid more than ten times wider than the paper gives a text size of 0: it prints at 1 point.
+    void sizeZeroPrintsAtOnePoint() {
+        PrintBench bench;
+        auto grid = MakeGrid(120, 2);
+        QVERIFY(Print(*grid));
+        QCOMPARE(int(modImpresionGRD::TamanoLetraDetalle), 0);
+        QCOMPARE(bench.Find(QStringLiteral("H0"))->size, 1.0f);
+        QCOMPARE(bench.Find(QStringLiteral("r2c119"))->size, 1.0f);
+        QVERIFY(bench.Find(QStringLiteral("r2c119"))->width > 0);
+    }
+
+    // Right-aligned cells end at their share of the column; headings include the 50 twips.
+    void rightAlignedEnds() {
+        PrintBench bench;
+        auto grid = MakeGrid(3, 1, 1300, 7);
+        QVERIFY(Print(*grid));
+        const Text* cell = bench.Find(QStringLiteral("r1c0"));
+        const Text* heading = bench.Find(QStringLiteral("H0"));
+        QVERIFY(Near(cell->x + cell->width, 3704));
+        QVERIFY(Near(heading->x + heading->width, 3847));
+        grid->SetColAlignment(1, 4);
+        bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed()};
+        QVERIFY(Print(*grid));
+        const Text* centred = bench.Find(QStringLiteral("r1c1"));
+        QVERIFY(Near(centred->x, 3897 + (3704 - centred->width) / 2.0));
+    }
+
+    void linesPerPageFormula_data() {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<float>("y0");
+        QTest::addColumn<float>("h");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("letter, y0 2500, h 230: 40.57") << 15840 << 2500.0f << 230.0f << 41;
+        QTest::newRow("40.5 rounds to even") << 13950 << 2500.0f << 200.0f << 40;
+        QTest::newRow("41.5 rounds to even") << 14250 << 2500.0f << 200.0f << 42;
+        QTest::newRow("paper shorter than the header") << 1000 << 2500.0f << 230.0f << -2;
+    }
+    void linesPerPageFormula() {
+        QFETCH(int, height);
+        QFETCH(float, y0);
+        QFETCH(float, h);
+        QFETCH(int, lines);
+        QCOMPARE(int(modImpresionGRD::LineasPorHoja(height, y0, h)), lines);
+    }
+
+    // Every page but the last carries lines per page - 1 rows; later pages start at y0 rounded.
+    void pageBreaks() {
+        PrintBench bench;
+        auto grid = MakeGrid(3, 100);
+        QVERIFY(Print(*grid));
+        const float y0 = BodyTop(bench);
+        const int lines = modImpresionGRD::LineasPorHoja(15840, y0, float(LineHeight(10)));
+        QCOMPARE(lines, 42); // y0 is about 1933 with the real fonts
+        const int perPage = lines - 1;
+        const int pages = (100 + perPage - 1) / perPage;
+        QCOMPARE(bench.canvas.pages, pages);
+        int row = 1;
+        for (int page = 1; page <= pages; ++page) {
+            const QList<Text> cells = Cells(bench, page);
+            const int rows = page < pages ? perPage : 100 - perPage * (pages - 1);
+            QCOMPARE(int(cells.size()), rows * 3);
+            QCOMPARE(cells.first().text, QStringLiteral("r%1c0").arg(row));
+            const float top = page == 1 ? y0 : float(qRound(y0));
+            QCOMPARE(cells.first().y, top);
+            QVERIFY(Near(cells.at(3).y, top + LineHeight(10)));
+            QCOMPARE(bench.Find(QStringLiteral("Page : %1").arg(page), page) != nullptr, true);
+            QCOMPARE(bench.canvas.RulesOnPage(page).size(), page < pages ? 3 : 4); // the footer's on the last
+            row += rows;
+        }
+        QCOMPARE(bench.Texts(pages).mid(bench.Texts(pages).size() - 1), QStringList{QString()});
+        QCOMPARE(bench.canvas.ended, 1);
+    }
+
+    // With lines per page of 1 or less every row starts a new page; page 1 has no rows.
+    void oneLinePerPage_data() {
+        QTest::addColumn<int>("height");
+        QTest::newRow("lines per page 1") << 1700;
+        QTest::newRow("lines per page -1") << 1000;
+    }
+    void oneLinePerPage() {
+        QFETCH(int, height);
+        PrintBench bench(QSizeF(12240, height));
+        auto grid = MakeGrid(2, 3);
+        QVERIFY(Print(*grid));
+        QVERIFY2(modImpresionGRD::LineasPorHoja(height, BodyTop(bench), float(LineHeight(10))) <= 1,
+                 qPrintable(QString::number(BodyTop(bench))));
+        QCOMPARE(bench.canvas.pages, 4);
+        QVERIFY(Cells(bench, 1).isEmpty());
+        QVERIFY(bench.Find(QStringLiteral("H1"), 1));
+        for (int page = 2; page <= 4; ++page)
+            QCOMPARE(Cells(bench, page).size(), 2);
+    }
+
+    // Cells wider than the room to the next column lose characters from the end; the last
+    // column and the headings are printed whole; a right-aligned cut cell is placed by its whole width.
+    void cutCells() {
+        PrintBench bench;
+        const QString wide = QStringLiteral("Extraordinarily long text that runs past its column");
+        platform::TableGrid grid;
+        grid.SetCols(3);
+        for (int c = 0; c < 3; ++c)
+            grid.SetColWidth(c, 1300);
+        grid.SetColAlignment(0, 1);
+        grid.SetColAlignment(1, 7);
+        grid.SetColAlignment(2, 1);
+        grid.AddItem(wide + u'\t' + QStringLiteral("H1") + u'\t' + wide);
+        grid.AddItem(wide + u'\t' + wide + u'\t' + wide);
+        QVERIFY(Print(grid));
+        QList<Text> cells; // the one body row
+        for (const Text& t : bench.canvas.texts) {
+            if (t.y == BodyTop(bench))
+                cells.append(t);
+        }
+        QCOMPARE(cells.size(), 3);
+        const platform::FontFace face(QStringLiteral("Arial"), 10, false);
+        // Column 0: the longest start that fits the 3897 twips to column 1.
+        QVERIFY(cells[0].text.size() < wide.size());
+        QVERIFY(cells[0].width <= 3897);
+        QVERIFY(face.Width(wide.left(cells[0].text.size() + 1)) > 3897);
+        QCOMPARE(cells[0].x, 0.0f);
+        // Column 1, right-aligned: placed by the whole text, so it starts far left and ends short.
+        QVERIFY(face.Width(wide.left(cells[1].text.size() + 1)) > 3897);
+        QVERIFY(Near(cells[1].x, 3897 + 3704 - face.Width(wide), 0.05));
+        QVERIFY(cells[1].x + cells[1].width < 3897 + 3704);
+        // The last column: whole.
+        QCOMPARE(cells[2].text, wide);
+        // Headings: whole, even when they run into the next one.
+        QCOMPARE(bench.Find(wide)->x, 0.0f);
+        QCOMPARE(bench.Texts(1).count(wide), 3); // heading 0, heading 2 and the last column's cell
+    }
+
+    // Alignment codes outside 0-8: no positioning, the pen stays where the last drawing left it.
+    void otherAlignmentCodes_data() {
+        QTest::addColumn<int>("code");
+        QTest::newRow("general, 9") << 9;
+        QTest::newRow("negative") << -1;
+        QTest::newRow("12") << 12;
+    }
+    void otherAlignmentCodes() {
+        QFETCH(int, code);
+        PrintBench bench;
+        auto grid = MakeGrid(3, 2);
+        grid->SetColAlignment(0, code);
+        grid->SetColAlignment(1, code);
+        QVERIFY(Print(*grid, {{QStringLiteral("Head odd"), code}},
+                      {{QStringLiteral("Foot odd"), code}, {QStringLiteral("Foot odd 2"), code}}));
+        const float ruleEnd = 11540 + 100;
+        QCOMPARE(bench.Find(QStringLiteral("H0"))->x, ruleEnd); // where the header's last rule left the pen
+        QCOMPARE(bench.Find(QStringLiteral("H1"))->x, 0.0f);
+        QCOMPARE(bench.Find(QStringLiteral("H2"))->x, 3897.0f * 2);
+        QCOMPARE(bench.Find(QStringLiteral("r1c0"))->x, 0.0f);
+        QCOMPARE(bench.Find(QStringLiteral("r2c1"))->x, 0.0f);
+        QCOMPARE(bench.Find(QStringLiteral("Head odd"))->x, 0.0f);
+        QCOMPARE(bench.Find(QStringLiteral("Foot odd"))->x, ruleEnd);
+        QCOMPARE(bench.Find(QStringLiteral("Foot odd 2"))->x, 0.0f);
+    }
+
+    // Header and footer lines by code 0, 1 and 2, and a title wider than the usable width.
+    void headerAndFooterAlignment() {
+        PrintBench bench;
+        auto grid = MakeGrid(2, 1);
+        const QString title = QString(60, u'W');
+        QVERIFY(Print(*grid, {{QStringLiteral("right"), 0}, {QStringLiteral("left"), 1}, {QStringLiteral("centre"), 2}},
+                      {{QStringLiteral("f right"), 0}, {QStringLiteral("f centre"), 2}}, title));
+        for (const QString& text : {QStringLiteral("right"), QStringLiteral("f right")}) {
+            const Text* t = bench.Find(text);
+            QVERIFY(Near(t->x, 11540 - t->width));
+        }
+        QCOMPARE(bench.Find(QStringLiteral("left"))->x, 0.0f);
+        for (const QString& text : {QStringLiteral("centre"), QStringLiteral("f centre")}) {
+            const Text* t = bench.Find(text);
+            QVERIFY(Near(t->x, (11540 - t->width) / 2));
+            QCOMPARE(t->size, text.startsWith(u'f') ? float(modImpresionGRD::TamanoLetraDetalle) : 10.0f);
+        }
+        const Text* t = bench.Find(title);
+        QVERIFY(t->x < 0);
+        QVERIFY(Near(t->x, (11540 - t->width) / 2));
+    }
+
+    // The page header: user, page, date and time lines, rules and empty lines, the title.
+    void pageHeader() {
+        PrintBench bench;
+        auto grid = MakeGrid(2, 1);
+        QVERIFY(Print(*grid, {}, {}, QStringLiteral("orders")));
+        const QList<Text> texts = bench.canvas.TextsOnPage(1);
+        const double arial = LineHeight(10);
+        const QString user = printing::ProperCase(modMain::UserName());
+        QCOMPARE(texts[0].text, user);
+        QCOMPARE(texts[0].x, 0.0f);
+        QCOMPARE(texts[0].y, 1.0f);
+        QCOMPARE(texts[0].family, QStringLiteral("Liberation Serif"));
+        QCOMPARE(texts[0].size, 16.0f);
+        QVERIFY(texts[0].bold);
+        const QStringList lines = {QStringLiteral("Page : 1"), QStringLiteral("Date : 03/09/2024 00:00:00"),
+                                   QStringLiteral("Time : 17:45:30")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(texts[1 + i].text, lines[i]);
+            QVERIFY(Near(texts[1 + i].x + texts[1 + i].width, 11540));
+            QVERIFY(Near(texts[1 + i].y, 1 + i * arial));
+            QCOMPARE(texts[1 + i].family, QStringLiteral("Liberation Sans"));
+            QVERIFY(!texts[1 + i].bold);
+        }
+        QCOMPARE(texts[4].text, QString());
+        const auto rules = bench.canvas.RulesOnPage(1);
+        QVERIFY(Near(rules[0].y1, 1 + 4 * arial));
+        QCOMPARE(rules[0].x1, 0.0f);
+        QCOMPARE(rules[0].x2, 11640.0f);
+        QCOMPARE(rules[0].y2, rules[0].y1);
+        QCOMPARE(texts[5].text, QString());
+        QCOMPARE(texts[6].text, QStringLiteral("orders"));
+        QVERIFY(Near(texts[6].y, rules[0].y1 + arial));
+        QCOMPARE(texts[6].size, 14.0f);
+        QVERIFY(texts[6].bold);
+        QCOMPARE(texts[7].text, QString());
+        QVERIFY(
+            Near(rules[1].y1,
+                 texts[6].y + platform::FontFace(QStringLiteral("Times New Roman"), 14, true).LineHeight() + arial));
+    }
+
+    void properCase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("proper");
+        QTest::newRow("login") << "jsmith"
+                               << "Jsmith";
+        QTest::newRow("two words") << "ANA maría"
+                                   << "Ana María";
+        QTest::newRow("hyphen and apostrophe") << "jean-luc o'brien"
+                                               << "Jean-luc O'brien";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void properCase() {
+        QFETCH(QString, name);
+        QFETCH(QString, proper);
+        QCOMPARE(printing::ProperCase(name), proper);
+    }
+};
+
+QTEST_MAIN(TestReportLayout)
+#include "test_reportLayout.moc"

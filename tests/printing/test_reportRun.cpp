@@ -1,0 +1,247 @@
+// A report run as a whole: the print dialog (cancelled, failing, its options and orientation),
+// grids at the edges, and errors in the middle of a run (their sources, the busy pointer put
+// back, the document thrown away).
+#include "PrintTestSupport.h"
+
+#include "platform/RuntimeError.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/GridControl.h"
+#include "printing/modImpresionGRD.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTest>
+
+#include <functional>
+
+using Text = platform::RecordingCanvas::Text;
+
+namespace {
+
+bool Print(const platform::IGridSource& xGrid, platform::CommonDialog& xDialog) {
+    clsColImpresionGrd header;
+    clsColImpresionGrd footer;
+    header.Add(QStringLiteral("Data Base Report"), 2);
+    footer.Add(QStringLiteral("End of Report"), 2);
+    return modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, xDialog, header, footer);
+}
+
+bool Print(const platform::IGridSource& xGrid) {
+    platform::CommonDialog dialog;
+    return Print(xGrid, dialog);
+}
+
+// A grid that fails when one cell is read.
+class FailingGrid : public platform::IGridSource {
+public:
+    FailingGrid(const platform::IGridSource& xGrid, int xRow, QString xSource)
+        : grid_(xGrid), row_(xRow), source_(xSource) {}
+    int Rows() const override { return grid_.Rows(); }
+    int Cols() const override { return grid_.Cols(); }
+    int ColWidth(int xCol) const override { return grid_.ColWidth(xCol); }
+    int ColAlignment(int xCol) const override { return grid_.ColAlignment(xCol); }
+    QString TextMatrix(int xRow, int xCol) const override {
+        if (xRow == row_)
+            throw platform::RuntimeError(1004, source_, QStringLiteral("The grid failed"));
+        return grid_.TextMatrix(xRow, xCol);
+    }
+
+private:
+    const platform::IGridSource& grid_;
+    int row_;
+    QString source_;
+};
+
+bool Busy() {
+    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+}
+
+} // namespace
+
+class TestReportRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialogConfirmed() {
+        PrintBench bench;
+        bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed(platform::vbPRORLandscape)};
+        bool busyWhileShown = false;
+        bench.dialogs.onShow = [&] { busyWhileShown = Busy(); };
+        platform::CommonDialog dialog;
+        auto grid = MakeGrid(3, 5);
+        QVERIFY(Print(*grid, dialog));
+        QVERIFY(busyWhileShown);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(bench.dialogs.requests.size(), 1);
+        QCOMPARE(bench.dialogs.requests[0].flags, 262);
+        QCOMPARE(dialog.Flags, 262);
+        QCOMPARE(dialog.Orientation, int(platform::vbPRORLandscape));
+        QCOMPARE(bench.canvas.Orientation(), int(platform::vbPRORLandscape));
+        QCOMPARE(modImpresionGRD::AnchoUtil, 15840 - 700);
+        QCOMPARE(bench.canvas.ended, 1);
+        QCOMPARE(bench.canvas.killed, 0);
+        QVERIFY(bench.boxes.calls.isEmpty());
+    }
+
+    // Cancelled: nothing printed, nothing shown. Failing: the message once. False both times.
+    void dialogNotConfirmed_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("failing") << false;
+    }
+    void dialogNotConfirmed() {
+        QFETCH(bool, cancel);
+        PrintBench bench;
+        bench.dialogs.answers = {
+            cancel ? platform::PrintDialogResult{}
+                   : platform::ScriptedPrintDialogs::Failure(28660, QStringLiteral("Printer not found"))};
+        auto grid = MakeGrid(3, 5);
+        QVERIFY(!Print(*grid));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(bench.canvas.begun, 0);
+        QVERIFY(bench.canvas.texts.isEmpty());
+        if (cancel) {
+            QVERIFY(bench.boxes.calls.isEmpty());
+            return;
+        }
+        QCOMPARE(bench.boxes.calls.size(), 1);
+        QCOMPARE(bench.boxes.calls[0].text, modImpresionGRD::kPrinterFailure);
+        QCOMPARE(bench.boxes.calls[0].text,
+                 QStringLiteral("Error de la Impresora, verifique que est\u00e9 lista para imprimir."));
+        QCOMPARE(bench.boxes.calls[0].title, QStringLiteral("Error"));
+        QCOMPARE(bench.boxes.calls[0].buttons, int(platform::vbOKOnly));
+        QCOMPARE(bench.boxes.calls[0].icon, int(platform::vbNoIcon));
+    }
+
+    // The heading row only: page 1 with the header, headings and rule, then the footer.
+    void headingRowOnly() {
+        PrintBench bench;
+        auto grid = MakeGrid(3, 0);
+        QVERIFY(Print(*grid));
+        QCOMPARE(bench.canvas.pages, 1);
+        const QStringList texts = bench.Texts();
+        QVERIFY(texts.contains(QStringLiteral("H2")));
+        QCOMPARE(texts.mid(texts.size() - 2), QStringList({QStringLiteral("End of Report"), QString()}));
+        QCOMPARE(bench.canvas.RulesOnPage(1).size(), 4);
+        QCOMPARE(bench.canvas.ended, 1);
+    }
+
+    // The grid control prints exactly as a plain table with the same contents.
+    void gridControlPrintsAsTable() {
+        auto table = MakeGrid(4, 60, 1300, 7);
+        table->SetColAlignment(0, 1);
+        platform::GridControl control;
+        control.SetCols(4);
+        for (int r = 0; r < table->Rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 4; ++c)
+                cells << table->TextMatrix(r, c);
+            control.AddItem(cells.join(u'\t'));
+        }
+        control.SetFixedRows(1);
+        for (int c = 0; c < 4; ++c) {
+            control.SetColWidth(c, table->ColWidth(c));
+            control.SetColAlignment(c, table->ColAlignment(c));
+        }
+        QList<Text> fromTable, fromControl;
+        {
+            PrintBench bench;
+            QVERIFY(Print(*table));
+            fromTable = bench.canvas.texts;
+        }
+        {
+            PrintBench bench;
+            QVERIFY(Print(control));
+            fromControl = bench.canvas.texts;
+        }
+        QCOMPARE(fromControl.size(), fromTable.size());
+        for (qsizetype i = 0; i < fromTable.size(); ++i) {
+            QCOMPARE(fromControl[i].text, fromTable[i].text);
+            QCOMPARE(fromControl[i].x, fromTable[i].x);
+            QCOMPARE(fromControl[i].y, fromTable[i].y);
+            QCOMPARE(fromControl[i].page, fromTable[i].page);
+        }
+    }
+
+    // An error ends the run: raised to the caller with its number and description, its source
+    // rewritten where it passed, the pointer restored and the document thrown away.
+    void errorMidRun_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("source");
+        const QString app = platform::AppErrorSource();
+        QTest::newRow("grid fails in a body row")
+            << "grid" << 1004 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
+        QTest::newRow("grid fails with its own source") << "grid-own" << 1004 << "MSFlexGrid";
+        QTest::newRow("new page fails") << "NewPage" << 482 << app + QStringLiteral(".ImpresionLVW.Veri_Hoja");
+        QTest::newRow("page 2 header fails")
+            << "Print@2" << 482 << app + QStringLiteral(".ImpresionLVW.ImprimirEncabezado.\r\n");
+        QTest::newRow("footer fails") << "Line@footer" << 482
+                                      << app + QStringLiteral(".ImpresionLVW.ImprimirPiePagina");
+        QTest::newRow("ending the document fails")
+            << "EndDoc" << 482 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
+        QTest::newRow("grid without columns") << "no columns" << 11 << app + QStringLiteral(".\r\n");
+        QTest::newRow("lines per page beyond 16 bits")
+            << "tall paper" << 6 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
+        QTest::newRow("column lefts beyond 32 bits") << "wide paper" << 6 << app + QStringLiteral(".\r\n");
+    }
+    void errorMidRun() {
+        QFETCH(QString, fault);
+        QFETCH(int, number);
+        QFETCH(QString, source);
+        QSizeF paper(12240, 15840);
+        if (fault == QLatin1String("tall paper"))
+            paper = QSizeF(12240, 20000000);
+        if (fault == QLatin1String("wide paper"))
+            paper = QSizeF(2147483647.0, 15840);
+        PrintBench bench(paper);
+        auto table = MakeGrid(fault == QLatin1String("wide paper") ? 15 : 3, 60);
+        if (fault == QLatin1String("no columns"))
+            table = MakeGrid(0, 0);
+        FailingGrid failing(*table, 50,
+                            fault == QLatin1String("grid") ? platform::AppErrorSource() : QStringLiteral("MSFlexGrid"));
+        const bool gridFault = fault.startsWith(QLatin1String("grid"));
+        bool busy = false;
+        bench.canvas.onOperation = [&](const QString& xOperation, int xPage) {
+            busy = Busy();
+            const bool lastRule =
+                xOperation == QLatin1String("Line") && bench.canvas.RulesOnPage(xPage).size() == 3 && xPage == 2;
+            if (xOperation == fault ||
+                (fault == QLatin1String("Print@2") && xOperation == QLatin1String("Print") && xPage == 2) ||
+                (fault == QLatin1String("Line@footer") && lastRule))
+                throw platform::RuntimeError(platform::errPrinter, platform::AppErrorSource(),
+                                             QStringLiteral("Printer error"));
+        };
+        try {
+            Print(gridFault ? static_cast<const platform::IGridSource&>(failing) : *table);
+            QFAIL("no error raised");
+        } catch (const platform::RuntimeError& error) {
+            QCOMPARE(error.number, number);
+            QCOMPARE(error.source, source);
+        }
+        QVERIFY(busy);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(bench.canvas.ended, 0);
+        QCOMPARE(bench.canvas.killed, 1);
+        if (fault == QLatin1String("no columns")) {
+            QVERIFY(bench.Texts().contains(QStringLiteral("Title"))); // the page header was printed
+            QVERIFY(modImpresionGRD::PosicionColumna.isEmpty());
+        }
+    }
+
+    // After an error the canvas takes the next report as a new document.
+    void nextRunAfterAnError() {
+        PrintBench bench;
+        bench.dialogs.answers << platform::ScriptedPrintDialogs::Confirmed();
+        auto table = MakeGrid(3, 60);
+        FailingGrid failing(*table, 10, platform::AppErrorSource());
+        QVERIFY_THROWS_EXCEPTION(platform::RuntimeError, Print(failing));
+        QVERIFY(Print(*table));
+        QCOMPARE(bench.canvas.killed, 1);
+        QCOMPARE(bench.canvas.ended, 1);
+        QCOMPARE(bench.Find(QStringLiteral("Page : 2"))->page, 2);
+    }
+};
+
+QTEST_MAIN(TestReportRun)
+#include "test_reportRun.moc"

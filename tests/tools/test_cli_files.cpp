@@ -1,0 +1,196 @@
+// quillmark-pdb and the files it writes: a target that is the command's own source, by any
+// name or link, is refused; a full disk is named as the reason; a comma-delimited export reads
+// back through the import in every locale.
+#include "ToolRun.h"
+
+#include "fixtures/PdbFixture.h"
+#include "fixtures/TempDir.h"
+#include "pdb/modDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QStringList RecordLines(const QString& xPath) {
+    QStringList lines;
+    if (!modDB::OpenDatabase(xPath))
+        return {QStringLiteral("<does not open>")};
+    lines << modDB::FieldNamesLine(QStringLiteral("\t"));
+    qint16 first = modDB::True;
+    QString line;
+    while (modDB::ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
+        lines << line;
+    modDB::CloseDatabase();
+    return lines;
+}
+
+// Makes xLink lead to xFile: "same" is the file's own path, "spelled" another spelling of it,
+// "symlink" and "hardlink" a new link of that kind.
+QString LeadTo(const QString& xFile, const QString& xHow, const QString& xLink) {
+    if (xHow == QLatin1String("same"))
+        return xFile;
+    if (xHow == QLatin1String("spelled")) {
+        const QFileInfo info(xFile);
+        QDir(info.absolutePath()).mkdir(QStringLiteral("sub"));
+        return info.absolutePath() + QStringLiteral("/sub/../") + info.fileName();
+    }
+    if (xHow == QLatin1String("symlink"))
+        return QFile::link(xFile, xLink) ? xLink : QString();
+    return ::link(QFile::encodeName(xFile).constData(), QFile::encodeName(xLink).constData()) == 0 ? xLink
+                                                                                                   : QString();
+}
+
+} // namespace
+
+class TestCliFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void SourceAsTargetIsRefused_data();
+    void SourceAsTargetIsRefused();
+    void FullDiskNamesTheReason_data();
+    void FullDiskNamesTheReason();
+    void CommaExportImportsBackInEveryLocale_data();
+    void CommaExportImportsBackInEveryLocale();
+};
+
+void TestCliFiles::SourceAsTargetIsRefused_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("message");
+    const QString exported = QStringLiteral("is the source database itself");
+    const QString imported = QStringLiteral("is the text file being imported");
+    QTest::newRow("export to its own name") << "export" << "same" << true << exported;
+    QTest::newRow("export to its own name, without --force") << "export" << "same" << false << exported;
+    QTest::newRow("export to another spelling") << "export" << "spelled" << true << exported;
+    QTest::newRow("export to a symbolic link") << "export" << "symlink" << true << exported;
+    QTest::newRow("export to a hard link") << "export" << "hardlink" << true << exported;
+    QTest::newRow("import into its own name") << "import" << "same" << true << imported;
+    QTest::newRow("import into another spelling") << "import" << "spelled" << true << imported;
+    QTest::newRow("import into a symbolic link") << "import" << "symlink" << true << imported;
+    QTest::newRow("import into a hard link") << "import" << "hardlink" << true << imported;
+}
+
+// Nothing is written and the source keeps its bytes, whatever name leads to it.
+void TestCliFiles::SourceAsTargetIsRefused() {
+    QFETCH(QString, command);
+    QFETCH(QString, how);
+    QFETCH(bool, force);
+    QFETCH(QString, message);
+    TempDir dir;
+    QString source;
+    if (command == QLatin1String("export")) {
+        PdbFixture table;
+        table.AddField(QStringLiteral("A"), PdbFixture::Long).AddRecord({7});
+        source = dir.Path(QStringLiteral("t.pdb"));
+        QVERIFY(table.Save(source));
+    } else {
+        source = dir.Path(QStringLiteral("x.csv"));
+        QVERIFY(TempDir::WriteAll(source, "A\r\n\r\n7\r\n"));
+    }
+    const QByteArray original = TempDir::ReadAll(source);
+    const QString target = LeadTo(source, how, dir.Path(QStringLiteral("link.csv")));
+    QVERIFY(!target.isEmpty());
+    QStringList args{command, source, target};
+    if (force)
+        args << QStringLiteral("--force");
+    const ToolRun run = ToolRun::Start(args);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QCOMPARE(TempDir::ReadAll(source), original);
+    QCOMPARE(QFileInfo(target).isSymLink(), how == QLatin1String("symlink"));
+}
+
+void TestCliFiles::FullDiskNamesTheReason_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("export") << "export";
+    QTest::newRow("import") << "import";
+}
+
+// The command runs in a mount namespace of its own with a 64 KiB file system as its target's
+// folder; it must name the system's reason and leave nothing there.
+void TestCliFiles::FullDiskNamesTheReason() {
+    QFETCH(QString, command);
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        QSKIP("unshare is not available");
+    TempDir dir;
+    QByteArray text("Text\r\n\r\n");
+    PdbFixture table;
+    table.AddField(QStringLiteral("Text"), PdbFixture::String);
+    for (int i = 0; i < 3000; ++i) {
+        const QString value = QString(40, QLatin1Char('x')) + QString::number(i);
+        table.AddRecord({value});
+        text += value.toLatin1() + "\r\n";
+    }
+    const QString source = dir.Path(command == QLatin1String("export") ? QStringLiteral("t.pdb")
+                                                                       : QStringLiteral("t.csv"));
+    QVERIFY(command == QLatin1String("export") ? table.Save(source) : TempDir::WriteAll(source, text));
+    const QString full = dir.Path(QStringLiteral("full"));
+    QVERIFY(QDir().mkdir(full));
+    const QString target = full + (command == QLatin1String("export") ? QStringLiteral("/out.csv")
+                                                                       : QStringLiteral("/out.pdb"));
+    // Exit 99 when no file system can be mounted; after the command, list what it left.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k none \"$1\" 2>/dev/null || exit 99; folder=\"$1\"; shift; "
+        "\"$@\"; status=$?; ls -A \"$folder\"; exit $status");
+    const ToolRun run = ToolRun::StartProgram(
+        unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), full,
+                  QStringLiteral(QM_PDB_TOOL), command, source, target},
+        QString(), QProcessEnvironment::systemEnvironment());
+    if (run.status == 99 || run.status == -1 || run.err.startsWith(QStringLiteral("unshare:")))
+        QSKIP("no mount namespace with a small file system can be made here");
+    QCOMPARE(run.status, 1);
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QVERIFY2(run.err.contains(target + QStringLiteral(": ") + reason)
+                 || run.err.contains(target + QStringLiteral(" could not be written: ") + reason),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString()); // no file left in the full folder
+}
+
+void TestCliFiles::CommaExportImportsBackInEveryLocale_data() {
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"en_US", "de_DE", "fr_FR"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Exported with commas and imported with the original types, in the same locale, a table comes
+// back with the same names and values, decimal commas and quotes in names included.
+void TestCliFiles::CommaExportImportsBackInEveryLocale() {
+    QFETCH(QString, locale);
+    TempDir dir;
+    PdbFixture table;
+    table.AddField(QStringLiteral("Name"), PdbFixture::String)
+        .AddField(QStringLiteral("Rate"), PdbFixture::Single)
+        .AddField(QStringLiteral("When"), PdbFixture::Date)
+        .AddField(QStringLiteral("Qty"), PdbFixture::Int)
+        .AddField(QStringLiteral("Say \"x\""), PdbFixture::Single)
+        .AddField(QStringLiteral("Ok"), PdbFixture::Boolean);
+    table.AddRecord({QStringLiteral("a, b"), 12.5f, 46000.25, 3, -0.25f, true});
+    table.AddRecord({QStringLiteral("say \"hi\""), 1.5e20f, -1.75, -4, 1234567.0f, false});
+    table.AddRecord({QStringLiteral("p\",1,\"q"), 0.001f, 2.0, 0, 3.0f, true});
+    const QString original = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(table.Save(original));
+    const QString csv = dir.Path(QStringLiteral("t.csv"));
+    const QString back = dir.Path(QStringLiteral("back.pdb"));
+
+    const ToolRun exported = ToolRun::StartInLocale(locale, {QStringLiteral("export"), original, csv});
+    QVERIFY2(exported.status == 0, qPrintable(exported.err));
+    const ToolRun imported = ToolRun::StartInLocale(
+        locale, {QStringLiteral("import"), csv, back, QStringLiteral("--schema"),
+                 QStringLiteral("Name:String,Rate:Single,When:Date,Qty:Int,Say \"x\":Single,Ok:Boolean")});
+    QVERIFY2(imported.status == 0, qPrintable(imported.err + QString::fromUtf8(TempDir::ReadAll(csv))));
+    QCOMPARE(RecordLines(back), RecordLines(original));
+}
+
+QTEST_GUILESS_MAIN(TestCliFiles)
+#include "test_cli_files.moc"
