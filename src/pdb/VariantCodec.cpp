@@ -12,29 +12,6 @@
 
 namespace pdb {
 
-qint32 KindOf(quint8 xType) {
-    switch (xType) {
-    case ftString:
-        return vtString;
-    case ftDate:
-        return vtDate;
-    case ftByte:
-        return vtByte;
-    case ftBoolean:
-        return vtBoolean;
-    case ftInt:
-        return vtInt;
-    case ftLong:
-        return vtLong;
-    case ftSingle:
-        return vtSingle;
-    case ftDouble:
-        return vtDouble;
-    default:
-        return vtEmpty;
-    }
-}
-
 namespace {
 
 qint32 EncodeString(const QString& xText, QByteArray& xOut) {
@@ -100,35 +77,6 @@ qint32 EncodeValue(quint8 xType, const Variant& xValue, QByteArray& xOut) {
         return dbOK;
     }
     return dbErrBadKind;
-}
-
-void DecodeValue(quint8 xType, const char* p, Variant& xValue) {
-    switch (xType) {
-    case ftString: {
-        const QByteArrayView text = codec::ReadString(p);
-        xValue.s = TextFromUtf8(text.data(), text.size());
-        break;
-    }
-    case ftDate:
-    case ftDouble:
-        xValue.d = codec::ReadDouble(p);
-        break;
-    case ftByte:
-        xValue.i = quint8(p[0]);
-        break;
-    case ftBoolean:
-        xValue.i = p[0] ? -1 : 0;
-        break;
-    case ftInt:
-        xValue.i = codec::ReadInt(p);
-        break;
-    case ftLong:
-        xValue.i = codec::ReadLong(p);
-        break;
-    case ftSingle:
-        xValue.f = codec::ReadSingle(p);
-        break;
-    }
 }
 
 } // namespace pdb

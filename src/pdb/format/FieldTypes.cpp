@@ -5,34 +5,9 @@
 
 namespace pdb {
 
-namespace {
-
-const QString& Name(quint8 xType) {
-    static const QString names[] = {QString(),
-                                    QStringLiteral("String"),
-                                    QStringLiteral("Date"),
-                                    QStringLiteral("Byte"),
-                                    QStringLiteral("Boolean"),
-                                    QStringLiteral("Int"),
-                                    QStringLiteral("Long"),
-                                    QStringLiteral("Single"),
-                                    QStringLiteral("Double")};
-    return names[xType];
-}
-
-} // namespace
-
-bool IsKnownType(quint8 xType) {
-    return xType >= ftString && xType <= ftDouble;
-}
-
-const QString& TypeName(quint8 xType) {
-    return Name(IsKnownType(xType) ? xType : 0);
-}
-
 bool TypeFromName(QStringView xName, quint8& xType) {
     for (quint8 type = ftString; type <= ftDouble; ++type) {
-        if (xName == Name(type)) {
+        if (xName == TypeName(type)) {
             xType = type;
             return true;
         }
@@ -43,7 +18,7 @@ bool TypeFromName(QStringView xName, quint8& xType) {
 QString TypeNameList() {
     QStringList names;
     for (quint8 type = ftString; type <= ftDouble; ++type)
-        names << Name(type);
+        names << TypeName(type);
     return names.join(QStringLiteral(", "));
 }
 

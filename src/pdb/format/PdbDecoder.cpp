@@ -176,24 +176,40 @@ bool PdbDecoder::EntryFault(quint32 xIndex, quint32 xPrevious) {
     return Fail(at + 5, QStringLiteral("record %1 has the unique ID 0 (IDs run from 1 to 16777215)").arg(number));
 }
 
-// The first entry before xBefore whose unique ID an earlier entry has: sorted by ID and then
-// by position, each run of one ID names its first holder and its second.
+// The first entry before xBefore whose unique ID an earlier entry has, with that earlier one.
 bool PdbDecoder::DuplicateIdFault(quint32 xBefore) {
-    std::vector<quint64> keys(xBefore);
+    auto idAt = [this](quint32 xIndex) { return ReadU32(p_ + kHeaderSize + kEntrySize * xIndex + 4) & kMaxUniqueId; };
+    quint32 maxId = 0;
     for (quint32 i = 0; i < xBefore; ++i)
-        keys[i] = quint64(ReadU32(p_ + kHeaderSize + kEntrySize * i + 4) & 0xFFFFFF) << 16 | i;
-    std::sort(keys.begin(), keys.end());
-    quint32 second = xBefore, first = 0;
-    for (size_t k = 1; k < keys.size(); ++k) {
-        if (keys[k] >> 16 == keys[k - 1] >> 16 && (k < 2 || keys[k - 2] >> 16 != keys[k] >> 16) &&
-            quint32(keys[k] & 0xFFFF) < second) {
-            second = quint32(keys[k] & 0xFFFF);
-            first = quint32(keys[k - 1] & 0xFFFF);
+        maxId = qMax(maxId, idAt(i));
+    quint32 second = xBefore;
+    if (maxId / 8 <= 64 * kEntrySize * xBefore + 4096) {
+        // IDs small beside the list: one bit per ID, in file order.
+        std::vector<quint64> seen(maxId / 64 + 1);
+        for (quint32 i = 0; i < xBefore && second == xBefore; ++i) {
+            const quint32 id = idAt(i);
+            quint64& word = seen[id / 64];
+            if (word & (quint64(1) << (id % 64)))
+                second = i;
+            word |= quint64(1) << (id % 64);
+        }
+    } else {
+        // Sorted by ID and then by position, each run of one ID names its first two holders.
+        std::vector<quint64> keys(xBefore);
+        for (quint32 i = 0; i < xBefore; ++i)
+            keys[i] = quint64(idAt(i)) << 16 | i;
+        std::sort(keys.begin(), keys.end());
+        for (size_t k = 1; k < keys.size(); ++k) {
+            if (keys[k] >> 16 == keys[k - 1] >> 16 && (k < 2 || keys[k - 2] >> 16 != keys[k] >> 16))
+                second = qMin(second, quint32(keys[k] & 0xFFFF));
         }
     }
     if (second == xBefore)
         return false;
-    const quint32 id = ReadU32(p_ + kHeaderSize + kEntrySize * second + 4) & 0xFFFFFF;
+    const quint32 id = idAt(second);
+    quint32 first = 0;
+    while (idAt(first) != id)
+        ++first;
     return !Fail(kHeaderSize + kEntrySize * second + 5, QStringLiteral("record %1's unique ID %2 is also record %3's")
                                                             .arg(qint64(second) + 1)
                                                             .arg(id)

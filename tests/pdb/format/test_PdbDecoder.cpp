@@ -144,6 +144,12 @@ void TestPdbDecoder::Broken_data() {
             f.AddRecord({QStringLiteral("x"), 1, 0}, 0, id);
         QTest::newRow("first repeated ID in file order")
             << f.Build() << qint64(78 + 16 + 5) << QStringLiteral("record 3's unique ID 7 is also record 2's");
+        PdbFixture large = f;
+        for (quint32 i = 0; i < 4; ++i)
+            large.records[i].id = i == 0 || i == 3 ? 16777200u : 16777201u;
+        QTest::newRow("first repeated ID among large IDs")
+            << large.Build() << qint64(78 + 16 + 5)
+            << QStringLiteral("record 3's unique ID 16777201 is also record 2's");
         f.records[2].id = 5;
         QTest::newRow("an ID used three times")
             << f.Build() << qint64(78 + 16 + 5) << QStringLiteral("record 3's unique ID 5 is also record 1's");
