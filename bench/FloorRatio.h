@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -27,6 +28,13 @@ inline double ChildCpuSeconds() {
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Keeps freed memory in the process, so neither the program nor the floor pays for page faults
+// that the other's frees caused: both then run on a warm heap, as a long-running program does.
+inline void SteadyHeap() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
 // The process's peak resident memory so far, in MB (VmHWM).

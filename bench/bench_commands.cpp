@@ -427,6 +427,8 @@ void Options(benchmark::internal::Benchmark* xBench) {
     benchfloor::Repeated(xBench);
 }
 
+// First, in a process that has run nothing else yet.
+BENCHMARK(BM_PeakMemoryOfEveryCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddRecord)->Apply(Options);
 BENCHMARK(BM_DeleteRecord)->Apply(Options);
 BENCHMARK(BM_SortTwoFields)->Apply(Options);
@@ -435,11 +437,11 @@ BENCHMARK(BM_Refresh)->Apply(Options);
 BENCHMARK(BM_FindText)->Apply(Options);
 BENCHMARK(BM_FindNumber)->Apply(Options);
 BENCHMARK(BM_DeleteAll)->Apply(Options);
-BENCHMARK(BM_PeakMemoryOfEveryCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    benchfloor::SteadyHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -143,6 +143,7 @@ BENCHMARK(BM_ReopenInSameWindow)->Apply(Options);
 } // namespace
 
 int main(int argc, char** argv) {
+    benchfloor::SteadyHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -164,6 +164,7 @@ BENCHMARK(BM_CliExportVsSqlite3)->Apply(Configure);
 } // namespace
 
 int main(int argc, char** argv) {
+    benchfloor::SteadyHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -135,4 +135,10 @@ BENCHMARK(BM_OpenReadAllLinesTab)->Apply(Options);
 BENCHMARK(BM_OpenReadAllLinesComma)->Apply(Options);
 BENCHMARK(BM_OpenReadAllLinesTabGerman)->Apply(Options);
 BENCHMARK(BM_ChangeOneValueClose)->Apply(Options);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchfloor::SteadyHeap();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

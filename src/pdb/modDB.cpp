@@ -198,6 +198,28 @@ template <class Ch> void PutQuoted(LineBuffer<Ch>& xOut, std::size_t xFrom) {
     xOut.SetEnd(text + n + quotes + 2);
 }
 
+// Trims the spaces of the text appended from xStart, in place; in a comma file, a text holding
+// a comma, a quote or a line break then goes between quotes.
+template <class Ch> void TrimAndQuote(LineBuffer<Ch>& xOut, std::size_t xStart, LineStyle xStyle) {
+    Ch* const text = xOut.Begin() + xStart;
+    std::size_t end = xOut.Size() - xStart;
+    std::size_t first = 0;
+    while (first < end && text[first] == Ch(' '))
+        ++first;
+    while (end > first && text[end - 1] == Ch(' '))
+        --end;
+    if (first > 0)
+        std::copy(text + first, text + end, text);
+    xOut.SetEnd(text + (end - first));
+    if (xStyle != LineStyle::CommaFile)
+        return;
+    bool quote = false;
+    for (const Ch* c = text; c < xOut.End() && !quote; ++c)
+        quote = *c == Ch(',') || *c == Ch('"') || *c == Ch('\r') || *c == Ch('\n');
+    if (quote)
+        PutQuoted(xOut, xStart);
+}
+
 // Appends one field's text of the current record to xOut, trimmed of spaces.
 template <class Ch>
 void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool xQuote, LineStyle xStyle,
@@ -233,25 +255,7 @@ void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool 
         break;
     case FieldKind::Other: break;
     }
-    // Trim the spaces of the text just appended, in place.
-    Ch* const text = xOut.Begin() + start;
-    std::size_t end = xOut.Size() - start;
-    std::size_t first = 0;
-    while (first < end && text[first] == Ch(' '))
-        ++first;
-    while (end > first && text[end - 1] == Ch(' '))
-        --end;
-    if (first > 0)
-        std::copy(text + first, text + end, text);
-    xOut.SetEnd(text + (end - first));
-    if (xStyle == LineStyle::CommaFile) {
-        // Any other value holding a comma, a quote or a line break goes between quotes.
-        bool quote = false;
-        for (const Ch* c = text; c < xOut.End() && !quote; ++c)
-            quote = *c == Ch(',') || *c == Ch('"') || *c == Ch('\r') || *c == Ch('\n');
-        if (quote)
-            PutQuoted(xOut, start);
-    }
+    TrimAndQuote(xOut, start, xStyle);
 }
 
 // Moves to the first or next record; false at the end.
