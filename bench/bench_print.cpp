@@ -4,9 +4,9 @@
 // ratios are to LibreOffice's median in the same run. Medians of the repetitions.
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
+#include "platform/CommonDialog.h"
 #include "platform/PrintDialogs.h"
 #include "platform/TableGrid.h"
-#include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/PrinterCanvas.h"
 #include "platform/widgets/QtPrinting.h"
 #include "printing/clsColImpresionGrd.h"

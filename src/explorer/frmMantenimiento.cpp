@@ -3,7 +3,7 @@
 #include "explorer/frmMantenimiento.h"
 
 #include "explorer/FileChangeBar.h"
-#include "platform/widgets/CommonDialog.h"
+#include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/StatusBarControl.h"

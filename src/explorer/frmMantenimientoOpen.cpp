@@ -7,8 +7,8 @@
 #include "explorer/FileChangeBar.h"
 #include "pdb/TextForms.h"
 #include "pdb/modDB.h"
+#include "platform/CommonDialog.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
 

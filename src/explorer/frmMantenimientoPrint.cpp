@@ -2,7 +2,7 @@
 // with the window's caption, with "Data Base Report" under the title and "End of Report" after it.
 #include "explorer/frmMantenimiento.h"
 
-#include "platform/widgets/CommonDialog.h"
+#include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/PrintPreview.h"
 #include "printing/clsColImpresionGrd.h"

@@ -10,7 +10,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/os/FileIdentity.h"
 
-#include "platform/widgets/CommonDialog.h"
+#include "platform/CommonDialog.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"

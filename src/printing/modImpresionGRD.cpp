@@ -3,11 +3,11 @@
 #include "printing/modImpresionGRD.h"
 
 #include "platform/AppContext.h"
+#include "platform/CommonDialog.h"
 #include "platform/GridSource.h"
 #include "platform/PrinterCanvas.h"
 #include "platform/RuntimeError.h"
 #include "platform/paint/BusyPointer.h"
-#include "platform/widgets/CommonDialog.h"
 #include "printing/NumberRules.h"
 #include "printing/ReportSupport.h"
 #include "printing/ReportText.h"

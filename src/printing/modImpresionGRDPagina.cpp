@@ -2,11 +2,11 @@
 #include "printing/modImpresionGRD.h"
 
 #include "platform/AppContext.h"
+#include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PrinterCanvas.h"
 #include "platform/RuntimeError.h"
 #include "platform/os/modMainHelpers.h"
-#include "platform/widgets/CommonDialog.h"
 #include "printing/ReportSupport.h"
 #include "printing/ReportText.h"
 

@@ -1,6 +1,7 @@
 // The splash and About window, built in code from its layout in twips.
 #include "shell/frmSplash.h"
 
+#include "BuildInfo.h"
 #include "platform/widgets/Twips.h"
 #include "shell/frmInicio.h"
 

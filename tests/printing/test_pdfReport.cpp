@@ -4,10 +4,10 @@
 
 #include "explorer/frmMantenimiento.h"
 #include "fixtures/TempDir.h"
+#include "platform/CommonDialog.h"
 #include "platform/RuntimeError.h"
 #include "platform/os/modMainHelpers.h"
 #include "platform/paint/FontFace.h"
-#include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/PrinterCanvas.h"
 #include "platform/widgets/QtPrinting.h"

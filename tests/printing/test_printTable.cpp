@@ -8,7 +8,7 @@
 #include "explorer/frmMantenimiento.h"
 #include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
-#include "platform/widgets/CommonDialog.h"
+#include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "printing/modImpresionGRD.h"

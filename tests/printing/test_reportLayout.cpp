@@ -3,9 +3,9 @@
 // header and footer.
 #include "PrintTestSupport.h"
 
+#include "platform/CommonDialog.h"
 #include "platform/os/modMainHelpers.h"
 #include "platform/paint/FontFace.h"
-#include "platform/widgets/CommonDialog.h"
 #include "printing/ReportText.h"
 #include "printing/modImpresionGRD.h"
 

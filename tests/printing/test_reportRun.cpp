@@ -3,8 +3,8 @@
 // back, the document thrown away).
 #include "PrintTestSupport.h"
 
+#include "platform/CommonDialog.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "printing/modImpresionGRD.h"
 

@@ -1,5 +1,6 @@
 // The splash and About window: its layout, the closing routine by key and by timer in both
 // roles, and the links, which open through the desktop's handler and leave the window alone.
+#include "BuildInfo.h"
 #include "platform/widgets/Twips.h"
 #include "shell/frmInicio.h"
 #include "shell/frmSplash.h"

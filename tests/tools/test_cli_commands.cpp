@@ -1,5 +1,6 @@
 // quillmark-pdb run as a process: each command on good input, the usage errors, and every
 // import error with its message and line number and no file left behind.
+#include "BuildInfo.h"
 #include "TableValues.h"
 #include "ToolRun.h"
 

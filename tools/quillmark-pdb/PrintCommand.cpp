@@ -8,11 +8,11 @@
 #include "import/NewFileSaver.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
+#include "platform/CommonDialog.h"
 #include "platform/PrintDialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/TableGrid.h"
 #include "platform/paint/PainterCanvas.h"
-#include "platform/widgets/CommonDialog.h"
 #include "printing/clsColImpresionGrd.h"
 #include "printing/modImpresionGRD.h"
 

@@ -1,5 +1,6 @@
 // quillmark-pdb, the command-line companion: creates, imports, inspects, checks, exports and
 // prints Quillmark table database files.
+#include "BuildInfo.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"

@@ -1,5 +1,5 @@
 // File dialogs of the common dialog control, through the application's file-dialog seam.
-#include "platform/widgets/CommonDialog.h"
+#include "platform/CommonDialog.h"
 
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"

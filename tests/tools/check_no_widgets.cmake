@@ -1,0 +1,12 @@
+# Fails when the program TOOL needs Qt's widget library at run time (readelf -d lists what it
+# needs); it must name QtCore, so a readelf that read nothing cannot pass.
+execute_process(COMMAND readelf -d ${TOOL} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${TOOL} failed (${status})")
+endif()
+if(NOT dynamic MATCHES "NEEDED[^\n]*libQt6Core")
+  message(FATAL_ERROR "${TOOL} does not name libQt6Core; its dynamic section:\n${dynamic}")
+endif()
+if(dynamic MATCHES "NEEDED[^\n]*(libQt6Widgets[^]\n]*)")
+  message(FATAL_ERROR "${TOOL} needs ${CMAKE_MATCH_1}")
+endif()
