@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Quillmark with warnings as errors and runs every test, then builds again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more.
+# Builds Quillmark with warnings as errors and runs every test, checks that every C++ file is laid
+# out as .clang-format says, then builds again with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test once more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +12,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 echo "== Tests =="
 (cd build && ctest --output-on-failure -j"$jobs")
+echo "== Layout of the C++ files (clang-format) =="
+bash scripts/check-format.sh
 
 if [ "${QM_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== Build with AddressSanitizer and UndefinedBehaviorSanitizer =="
