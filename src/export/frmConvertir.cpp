@@ -4,6 +4,7 @@
 
 #include "export/TextExport.h"
 #include "pdb/TextForms.h"
+#include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -190,7 +191,14 @@ bool frmConvertir::ValidateFiles() {
                          platform::vbExclamation);
         return false;
     }
-    if (QFileInfo(target).isFile() &&
+    // A folder, a named pipe or a device at the name cannot take the text.
+    if (const QString kind = pdb::PdbFileLoader::NotRegularAt(target); !kind.isEmpty()) {
+        platform::MsgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(target), kind),
+                         windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+        return false;
+    }
+    // A link stands there even when it leads nowhere; the export replaces the link itself.
+    if ((QFileInfo(target).isFile() || QFileInfo(target).isSymLink()) &&
         platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
                          platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
         return false;
