@@ -8,3 +8,9 @@ endif()
 if(TARGET test_engine_format)
   target_compile_definitions(test_engine_format PRIVATE QM_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/samples")
 endif()
+# The kill test starts the same helper and writes a copy of the large sample (built with ALL).
+if(TARGET test_kill_write)
+  add_dependencies(test_kill_write pdb_writer_helper)
+  target_compile_definitions(test_kill_write PRIVATE QM_WRITER_HELPER="$<TARGET_FILE:pdb_writer_helper>"
+    QM_LARGE_SAMPLE="${CMAKE_BINARY_DIR}/samples/large.pdb")
+endif()
