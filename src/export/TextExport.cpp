@@ -156,9 +156,9 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
         xResult.failure = ExportFailure::WriteFailed;
         xResult.reason = QStringLiteral("The file %1 could not be written: %2").arg(Native(xTarget), xWhy);
     };
-    // A folder, a named pipe or a device at the name is told as what it is, and left alone.
-    if (const QString kind = pdb::PdbFileLoader::NotRegularAt(xTarget); !kind.isEmpty())
-        return fail(kind);
+    // A folder, a named pipe, a device or a read-only file at the name is told, and left alone.
+    if (const QString refusal = TargetRefusal(xTarget); !refusal.isEmpty())
+        return fail(refusal);
     // A short name of fixed length, so a target name of any allowed length has room beside it.
     QTemporaryFile file(QFileInfo(xTarget).absolutePath() + QStringLiteral("/.qm-new-XXXXXXXX.tmp"));
     if (!file.open())
@@ -190,6 +190,23 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
 }
 
 } // namespace
+
+QString TargetRefusal(const QString& xTarget) {
+    if (QString kind = pdb::PdbFileLoader::NotRegularAt(xTarget); !kind.isEmpty())
+        return kind;
+#ifndef Q_OS_WIN
+    const QByteArray path = QFile::encodeName(xTarget);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
+        return QStringLiteral("it is read-only");
+#else
+    const QFileInfo info(xTarget);
+    if (info.isFile() && !info.isSymLink() && !info.isWritable())
+        return QStringLiteral("it is read-only");
+#endif
+    return QString();
+}
 
 QString SameFileReason(const QString& xTarget) {
     return QStringLiteral("The target file %1 is the source database itself.").arg(Native(xTarget));

@@ -39,6 +39,12 @@ struct ExportResult {
 // was chosen (the name was typed): a comma for a ".csv" name in any letter case, else a tab.
 QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget);
 
+// Why the export would not replace what stands at xTarget: "it is a named pipe, not a regular
+// file" (a folder, a device and the like), or "it is read-only" for a regular file without write
+// permission (for any user, root included). Empty when it may be written; a symbolic link is
+// replaced, never followed, so it is never refused here.
+QString TargetRefusal(const QString& xTarget);
+
 // The message that refuses a target which is the source database itself.
 QString SameFileReason(const QString& xTarget);
 

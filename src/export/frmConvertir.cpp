@@ -4,7 +4,6 @@
 
 #include "export/TextExport.h"
 #include "pdb/TextForms.h"
-#include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -191,9 +190,9 @@ bool frmConvertir::ValidateFiles() {
                          platform::vbExclamation);
         return false;
     }
-    // A folder, a named pipe or a device at the name cannot take the text.
-    if (const QString kind = pdb::PdbFileLoader::NotRegularAt(target); !kind.isEmpty()) {
-        platform::MsgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(target), kind),
+    // A folder, a named pipe, a device or a read-only file at the name is not replaced.
+    if (const QString why = TextExport::TargetRefusal(target); !why.isEmpty()) {
+        platform::MsgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(target), why),
                          windowTitle(), platform::vbOKOnly, platform::vbExclamation);
         return false;
     }

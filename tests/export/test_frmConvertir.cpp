@@ -439,11 +439,14 @@ void TestFrmConvertir::targetLinkOrSpecialFile_data() {
                                 << QStringList{Box(cannot.arg(QStringLiteral("a named pipe")))} << false;
     QTest::newRow("device") << "device" << QList<int>{} << QStringList{Box(cannot.arg(QStringLiteral("a device")))}
                             << false;
+    QTest::newRow("read-only file")
+        << "readonly" << QList<int>{}
+        << QStringList{Box(QStringLiteral("The file %T could not be written: it is read-only"))} << false;
 }
 
 // A link at the target's name is replaced by the export, never written through, whether it leads
-// to a file, a folder or nowhere; a folder, a named pipe or a device is told as what it is and
-// left alone. Nothing else appears in the folders.
+// to a file, a folder or nowhere; a folder, a named pipe, a device or a read-only file is told as
+// what it is and left alone. Nothing else appears in the folders.
 void TestFrmConvertir::targetLinkOrSpecialFile() {
     QFETCH(QString, kind);
     QFETCH(QList<int>, answers);
@@ -456,6 +459,8 @@ void TestFrmConvertir::targetLinkOrSpecialFile() {
     const QString path = tmp->Path(QStringLiteral("out.txt"));
     if (kind == QLatin1String("file") || kind == QLatin1String("link"))
         QVERIFY(TempDir::WriteAll(kind == QLatin1String("file") ? path : victim, "old"));
+    else if (kind == QLatin1String("readonly"))
+        QVERIFY(TempDir::WriteAll(path, "old") && QFile::setPermissions(path, QFile::ReadOwner));
     if (kind == QLatin1String("link") || kind == QLatin1String("dangling"))
         QVERIFY(QFile::link(victim, path));
     else if (kind == QLatin1String("folderlink"))
@@ -487,6 +492,8 @@ void TestFrmConvertir::targetLinkOrSpecialFile() {
         QCOMPARE(ReadBytes(path), kTabExport);
     else
         QCOMPARE(after.isDir(), before.isDir());
+    if (kind == QLatin1String("readonly"))
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
     QCOMPARE(ReadBytes(victim), victimBefore);
     QCOMPARE(Entries(elsewhere), elsewhereBefore);
     QCOMPARE(Entries(Root()), folderBefore);

@@ -71,8 +71,8 @@ private slots:
     void SourceAsTargetIsRefused();
     void ExportReplacesALinkNeverFollowsIt_data();
     void ExportReplacesALinkNeverFollowsIt();
-    void ExportRefusesAFolderPipeOrDevice_data();
-    void ExportRefusesAFolderPipeOrDevice();
+    void ExportRefusesWhatItCannotReplace_data();
+    void ExportRefusesWhatItCannotReplace();
     void FullDiskNamesTheReason_data();
     void FullDiskNamesTheReason();
     void CommaExportImportsBackInEveryLocale_data();
@@ -171,7 +171,7 @@ void TestCliFiles::ExportReplacesALinkNeverFollowsIt() {
              QStringList({QStringLiteral("elsewhere"), QStringLiteral("out.txt"), QStringLiteral("t.pdb")}));
 }
 
-void TestCliFiles::ExportRefusesAFolderPipeOrDevice_data() {
+void TestCliFiles::ExportRefusesWhatItCannotReplace_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("force");
     QTest::addColumn<QString>("told");
@@ -181,10 +181,13 @@ void TestCliFiles::ExportRefusesAFolderPipeOrDevice_data() {
     QTest::newRow("named pipe, --force") << "pipe" << true << "it is a named pipe, not a regular file";
     QTest::newRow("device") << "device" << false << "it is a device, not a regular file";
     QTest::newRow("device, --force") << "device" << true << "it is a device, not a regular file";
+    QTest::newRow("read-only file") << "readonly" << false << "it is read-only";
+    QTest::newRow("read-only file, --force") << "readonly" << true << "it is read-only";
 }
 
-// The refusal says what stands there, writes nothing and leaves it as it was, even with --force.
-void TestCliFiles::ExportRefusesAFolderPipeOrDevice() {
+// A folder, a named pipe, a device or a read-only file is refused, even with --force: the
+// refusal says what stands there, and nothing is written.
+void TestCliFiles::ExportRefusesWhatItCannotReplace() {
     QFETCH(QString, kind);
     QFETCH(bool, force);
     QFETCH(QString, told);
@@ -197,6 +200,8 @@ void TestCliFiles::ExportRefusesAFolderPipeOrDevice() {
         QVERIFY(QDir().mkdir(target));
     else if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("readonly"))
+        QVERIFY(TempDir::WriteAll(target, "old") && QFile::setPermissions(target, QFile::ReadOwner));
     else if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
         QSKIP("no device node can be made here (not root)");
     struct stat before {};
@@ -215,6 +220,8 @@ void TestCliFiles::ExportRefusesAFolderPipeOrDevice() {
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(Entries(dir.Path(QStringLiteral("."))), entries);
+    if (kind == QLatin1String("readonly"))
+        QCOMPARE(TempDir::ReadAll(target), QByteArray("old"));
 }
 
 void TestCliFiles::FullDiskNamesTheReason_data() {

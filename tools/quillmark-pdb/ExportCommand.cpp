@@ -5,7 +5,6 @@
 #include "ProgressReporter.h"
 
 #include "export/TextExport.h"
-#include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/os/FileIdentity.h"
 
@@ -49,8 +48,8 @@ int RunExport(const CommandLine& xArgs) {
         // Refused with or without --force; the export checks again against the file it opens.
         if (platform::os::SameFile(xOpened, target))
             refusal = Fail(kName, TextExport::SameFileReason(target));
-        else if (const QString kind = pdb::PdbFileLoader::NotRegularAt(target); !kind.isEmpty())
-            refusal = Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, kind));
+        else if (const QString why = TextExport::TargetRefusal(target); !why.isEmpty())
+            refusal = Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, why));
         // A link counts as there even when it leads nowhere: the export would replace it.
         else if (!force && (QFileInfo::exists(target) || QFileInfo(target).isSymLink()))
             refusal = Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
@@ -92,8 +91,8 @@ CommandDef ExportCommand() {
                 "is any other value or name holding a comma, a quote or a line break (\"12,5\");\n"
                 "with tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a\n"
                 "tab. A TARGET that is DATABASE itself (another name, a link) is refused, and\n"
-                "so is a folder, a named pipe or a device. A symbolic link at TARGET counts as an\n"
-                "existing file and is replaced, never written through.\n"
+                "so is a folder, a named pipe, a device or a read-only file. A symbolic link at\n"
+                "TARGET counts as an existing file and is replaced, never written through.\n"
                 "\n"
                 "  --delimiter tab|comma   choose the delimiter whatever TARGET's extension\n"
                 "  --force                 replace TARGET if it exists\n"
