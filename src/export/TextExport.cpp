@@ -1,10 +1,11 @@
 // The delimited-text writer: reads a table once through the access layer, which forms each
 // record straight into the output block in UTF-8, and writes the blocks into a temporary file
-// that replaces the target when complete.
+// that takes the target's name when complete (a link at that name is replaced, not followed).
 #include "export/TextExport.h"
 
 #include "export/CommaQuoter.h"
 
+#include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -15,10 +16,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace TextExport {
 namespace {
@@ -43,7 +53,7 @@ class BlockWriter {
 public:
     static constexpr std::size_t kBlock = std::size_t(1) << 20;
 
-    explicit BlockWriter(QSaveFile& xFile) : file_(xFile) { block_.reserve(kBlock + (std::size_t(1) << 16)); }
+    explicit BlockWriter(QFile& xFile) : file_(xFile) { block_.reserve(kBlock + (std::size_t(1) << 16)); }
 
     std::string& Block() { return block_; }
 
@@ -69,7 +79,7 @@ public:
     }
 
 private:
-    QSaveFile& file_;
+    QFile& file_;
     std::string block_;
 };
 
@@ -96,6 +106,45 @@ bool NextLine(qint16& xFirst, const QString& xDelimiter, std::string& xBlock) {
     return true;
 }
 
+#ifdef Q_OS_WIN
+std::filesystem::path FsPath(const QString& xPath) { return std::filesystem::path(xPath.toStdWString()); }
+#else
+std::filesystem::path FsPath(const QString& xPath) { return std::filesystem::path(QFile::encodeName(xPath).toStdString()); }
+
+// The new file's permissions: those of a regular file it replaces, else what the user's mask
+// leaves of read and write for all. A link's destination lends nothing.
+mode_t NewFileMode(const QString& xTarget) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(xTarget).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+#endif
+
+// Flushes the finished file to disk and gives it the target's name in one step. A rename
+// replaces whatever name stands there, a symbolic link included, and never writes through it.
+bool PutInPlace(QTemporaryFile& xFile, const QString& xTarget, QString& xWhy) {
+#ifndef Q_OS_WIN
+    ::fchmod(xFile.handle(), NewFileMode(xTarget));
+    if (::fsync(xFile.handle()) != 0) {
+        xWhy = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+#endif
+    const QString temp = xFile.fileName();
+    xFile.close();
+    std::error_code error;
+    std::filesystem::rename(FsPath(temp), FsPath(QFileInfo(xTarget).absoluteFilePath()), error);
+    if (error) {
+        xWhy = QString::fromLocal8Bit(error.message());
+        return false;
+    }
+    xFile.setAutoRemove(false);
+    return true;
+}
+
 // One pass over the table into a new temporary file beside xTarget, put in place at the end.
 void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportHooks& xHooks, ExportResult& xResult) {
     if (modDB::FieldCount() <= 0) {
@@ -103,13 +152,16 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
         xResult.reason = QStringLiteral("The table has no fields.");
         return;
     }
-    QSaveFile file(xTarget);
     auto fail = [&](const QString& xWhy) {
-        file.cancelWriting();
         xResult.failure = ExportFailure::WriteFailed;
         xResult.reason = QStringLiteral("The file %1 could not be written: %2").arg(Native(xTarget), xWhy);
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    // A folder, a named pipe, a device or a read-only file at the name is told, and left alone.
+    if (const QString refusal = TargetRefusal(xTarget); !refusal.isEmpty())
+        return fail(refusal);
+    // A short name of fixed length, so a target name of any allowed length has room beside it.
+    QTemporaryFile file(QFileInfo(xTarget).absolutePath() + QStringLiteral("/.qm-new-XXXXXXXX.tmp"));
+    if (!file.open())
         return fail(file.errorString());
 
     BlockWriter writer(file);
@@ -126,8 +178,11 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
         if (++count % 4096 == 0 && xHooks.progress)
             xHooks.progress(count, total);
     }
-    if (!writer.Flush() || !file.commit())
+    if (!writer.Flush() || !file.flush())
         return fail(file.errorString());
+    QString why;
+    if (!PutInPlace(file, xTarget, why))
+        return fail(why);
     if (xHooks.progress)
         xHooks.progress(count, total);
     xResult.records = count;
@@ -135,6 +190,23 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
 }
 
 } // namespace
+
+QString TargetRefusal(const QString& xTarget) {
+    if (QString kind = pdb::PdbFileLoader::NotRegularAt(xTarget); !kind.isEmpty())
+        return kind;
+#ifndef Q_OS_WIN
+    const QByteArray path = QFile::encodeName(xTarget);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
+        return QStringLiteral("it is read-only");
+#else
+    const QFileInfo info(xTarget);
+    if (info.isFile() && !info.isSymLink() && !info.isWritable())
+        return QStringLiteral("it is read-only");
+#endif
+    return QString();
+}
 
 QString SameFileReason(const QString& xTarget) {
     return QStringLiteral("The target file %1 is the source database itself.").arg(Native(xTarget));

@@ -39,6 +39,12 @@ struct ExportResult {
 // was chosen (the name was typed): a comma for a ".csv" name in any letter case, else a tab.
 QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget);
 
+// Why the export would not replace what stands at xTarget: "it is a named pipe, not a regular
+// file" (a folder, a device and the like), or "it is read-only" for a regular file without write
+// permission (for any user, root included). Empty when it may be written; a symbolic link is
+// replaced, never followed, so it is never refused here.
+QString TargetRefusal(const QString& xTarget);
+
 // The message that refuses a target which is the source database itself.
 QString SameFileReason(const QString& xTarget);
 
@@ -50,7 +56,8 @@ QString SameFileReason(const QString& xTarget);
 // value or field name holding a comma, a double quote or a line break is quoted, so every
 // reader splits the lines back into the values the access layer gives. The target is written
 // beside itself under a temporary name and put in place only when complete, so a failure
-// leaves an old target as it was. A target that is the file opened as the source (by any
+// leaves an old target as it was; a symbolic link at the target's name is replaced by the file,
+// never written through, and a folder, named pipe or device there is refused. A target that is the file opened as the source (by any
 // name or link) is refused.
 // Messages go through platform::MsgBox with title xTitle: that refusal, the source that does
 // not open, a read error and a write error; a table without fields fails silently (the

@@ -190,7 +190,14 @@ bool frmConvertir::ValidateFiles() {
                          platform::vbExclamation);
         return false;
     }
-    if (QFileInfo(target).isFile() &&
+    // A folder, a named pipe, a device or a read-only file at the name is not replaced.
+    if (const QString why = TextExport::TargetRefusal(target); !why.isEmpty()) {
+        platform::MsgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(target), why),
+                         windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+        return false;
+    }
+    // A link stands there even when it leads nowhere; the export replaces the link itself.
+    if ((QFileInfo(target).isFile() || QFileInfo(target).isSymLink()) &&
         platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
                          platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
         return false;

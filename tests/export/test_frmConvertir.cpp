@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace exporttest;
@@ -31,6 +33,11 @@ const QByteArray kTabExport("Name\tQty\tOk\r\n\r\na\t1\tTrue\r\n");
 QString Box(const QString& xText, const QString& xTitle = kCaption, int xButtons = platform::vbOKOnly,
             int xIcon = platform::vbExclamation) {
     return QStringLiteral("%1|%2|%3|%4").arg(xText, xTitle).arg(xButtons).arg(xIcon);
+}
+
+// Every name in a folder, dangling links, pipes and devices included.
+QStringList Entries(const QString& xFolder) {
+    return QDir(xFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString Question(const QString& xText) { return Box(xText, kCaption, platform::vbYesNo, platform::vbQuestion); }
@@ -56,6 +63,8 @@ private slots:
     void checksAndQuestions();
     void targetThatIsTheSource_data();
     void targetThatIsTheSource();
+    void targetLinkOrSpecialFile_data();
+    void targetLinkOrSpecialFile();
     void staysOpenForAnotherExport();
     void shortSourceNameIsPassedWhole();
     void volverClosesTheWindow();
@@ -406,6 +415,88 @@ void TestFrmConvertir::targetThatIsTheSource() {
     QCOMPARE(Boxes(), shown);
     QCOMPARE(ReadBytes(source), before);
     QCOMPARE(ReadBytes(path), targetBefore);
+}
+
+void TestFrmConvertir::targetLinkOrSpecialFile_data() {
+    QTest::addColumn<QString>("kind"); // what stands at the target's name: see MakeTarget below
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("shown"); // "%T" stands for the target's path
+    QTest::addColumn<bool>("replaced");     // the target is now a regular file with the export
+    const QString replace = Question(QStringLiteral("The target file already exist, replace it?"));
+    const int yes = platform::vbYes;
+    const int no = platform::vbNo;
+    const QString cannot = QStringLiteral("The file %T could not be written: it is %1, not a regular file");
+    QTest::newRow("regular file, Yes") << "file" << QList<int>{yes} << QStringList{replace, Box(kDone)} << true;
+    QTest::newRow("link to a file, Yes") << "link" << QList<int>{yes} << QStringList{replace, Box(kDone)} << true;
+    QTest::newRow("link to a file, No") << "link" << QList<int>{no} << QStringList{replace} << false;
+    QTest::newRow("dangling link, Yes") << "dangling" << QList<int>{yes} << QStringList{replace, Box(kDone)} << true;
+    QTest::newRow("dangling link, No") << "dangling" << QList<int>{no} << QStringList{replace} << false;
+    QTest::newRow("link to a folder, Yes") << "folderlink" << QList<int>{yes} << QStringList{replace, Box(kDone)}
+                                           << true;
+    QTest::newRow("folder") << "folder" << QList<int>{} << QStringList{Box(cannot.arg(QStringLiteral("a folder")))}
+                            << false;
+    QTest::newRow("named pipe") << "pipe" << QList<int>{}
+                                << QStringList{Box(cannot.arg(QStringLiteral("a named pipe")))} << false;
+    QTest::newRow("device") << "device" << QList<int>{} << QStringList{Box(cannot.arg(QStringLiteral("a device")))}
+                            << false;
+    QTest::newRow("read-only file")
+        << "readonly" << QList<int>{}
+        << QStringList{Box(QStringLiteral("The file %T could not be written: it is read-only"))} << false;
+}
+
+// A link at the target's name is replaced by the export, never written through, whether it leads
+// to a file, a folder or nowhere; a folder, a named pipe, a device or a read-only file is told as
+// what it is and left alone. Nothing else appears in the folders.
+void TestFrmConvertir::targetLinkOrSpecialFile() {
+    QFETCH(QString, kind);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, replaced);
+    const QString source = SaveSmallTable();
+    const QString elsewhere = tmp->Path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    const QString victim = elsewhere + QStringLiteral("/victim.txt");
+    const QString path = tmp->Path(QStringLiteral("out.txt"));
+    if (kind == QLatin1String("file") || kind == QLatin1String("link"))
+        QVERIFY(TempDir::WriteAll(kind == QLatin1String("file") ? path : victim, "old"));
+    else if (kind == QLatin1String("readonly"))
+        QVERIFY(TempDir::WriteAll(path, "old") && QFile::setPermissions(path, QFile::ReadOwner));
+    if (kind == QLatin1String("link") || kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(victim, path));
+    else if (kind == QLatin1String("folderlink"))
+        QVERIFY(QFile::link(elsewhere, path));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("device")
+             && ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        QSKIP("no device node can be made here (not root)");
+    const QFileInfo before(path);
+    const QStringList folderBefore = Entries(Root());
+    const QStringList elsewhereBefore = Entries(elsewhere);
+    const QByteArray victimBefore = ReadBytes(victim);
+
+    Source()->setText(source);
+    Target()->setText(path);
+    boxes.answers = answers;
+    QWidget* aceptar = Toolbar()->widgetForAction(Toolbar()->Button(QStringLiteral("Aceptar")));
+    QVERIFY(aceptar && aceptar->isEnabled());
+    QTest::mouseClick(aceptar, Qt::LeftButton);
+
+    shown.replaceInStrings(QStringLiteral("%T"), QDir::toNativeSeparators(path));
+    QCOMPARE(Boxes(), shown);
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), !replaced && before.isSymLink());
+    if (replaced)
+        QCOMPARE(ReadBytes(path), kTabExport);
+    else
+        QCOMPARE(after.isDir(), before.isDir());
+    if (kind == QLatin1String("readonly"))
+        QCOMPARE(ReadBytes(path), QByteArray("old"));
+    QCOMPARE(ReadBytes(victim), victimBefore);
+    QCOMPARE(Entries(elsewhere), elsewhereBefore);
+    QCOMPARE(Entries(Root()), folderBefore);
 }
 
 void TestFrmConvertir::staysOpenForAnotherExport() {

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +49,18 @@ QString LeadTo(const QString& xFile, const QString& xHow, const QString& xLink) 
                                                                                                    : QString();
 }
 
+// Every name in a folder, dangling links, pipes and devices included.
+QStringList Entries(const QString& xFolder) {
+    return QDir(xFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString SmallTable(const TempDir& xDir) {
+    PdbFixture table;
+    table.AddField(QStringLiteral("A"), PdbFixture::Long).AddRecord({7});
+    const QString path = xDir.Path(QStringLiteral("t.pdb"));
+    return table.Save(path) ? path : QString();
+}
+
 } // namespace
 
 class TestCliFiles : public QObject {
@@ -55,6 +69,10 @@ class TestCliFiles : public QObject {
 private slots:
     void SourceAsTargetIsRefused_data();
     void SourceAsTargetIsRefused();
+    void ExportReplacesALinkNeverFollowsIt_data();
+    void ExportReplacesALinkNeverFollowsIt();
+    void ExportRefusesWhatItCannotReplace_data();
+    void ExportRefusesWhatItCannotReplace();
     void FullDiskNamesTheReason_data();
     void FullDiskNamesTheReason();
     void CommaExportImportsBackInEveryLocale_data();
@@ -108,6 +126,102 @@ void TestCliFiles::SourceAsTargetIsRefused() {
     QCOMPARE(run.out, QString());
     QCOMPARE(TempDir::ReadAll(source), original);
     QCOMPARE(QFileInfo(target).isSymLink(), how == QLatin1String("symlink"));
+}
+
+void TestCliFiles::ExportReplacesALinkNeverFollowsIt_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("link to an existing file") << "link";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("link to a folder") << "folderlink";
+}
+
+// Whatever stands at the target's name counts as there: refused without --force, replaced with
+// it, a link by a regular file, and the link's destination never changes.
+void TestCliFiles::ExportReplacesALinkNeverFollowsIt() {
+    QFETCH(QString, kind);
+    TempDir dir;
+    const QString source = SmallTable(dir);
+    QVERIFY(!source.isEmpty());
+    const QString elsewhere = dir.Path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    const QString victim = elsewhere + QStringLiteral("/victim.txt");
+    const QString target = dir.Path(QStringLiteral("out.txt"));
+    if (kind == QLatin1String("file") || kind == QLatin1String("link"))
+        QVERIFY(TempDir::WriteAll(kind == QLatin1String("file") ? target : victim, "old"));
+    if (kind != QLatin1String("file"))
+        QVERIFY(QFile::link(kind == QLatin1String("folderlink") ? elsewhere : victim, target));
+    const QStringList elsewhereBefore = Entries(elsewhere);
+    const QByteArray victimBefore = TempDir::ReadAll(victim);
+    const QByteArray targetBefore = TempDir::ReadAll(target);
+
+    const ToolRun refused = ToolRun::Start({QStringLiteral("export"), source, target});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("already exists (--force replaces it)")), qPrintable(refused.err));
+    QCOMPARE(QFileInfo(target).isSymLink(), kind != QLatin1String("file"));
+    QCOMPARE(TempDir::ReadAll(target), targetBefore);
+
+    const ToolRun forced = ToolRun::Start({QStringLiteral("export"), source, target, QStringLiteral("--force")});
+    QCOMPARE(forced.status, 0);
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QCOMPARE(TempDir::ReadAll(target), QByteArray("A\r\n\r\n7\r\n"));
+    QCOMPARE(TempDir::ReadAll(victim), victimBefore);
+    QCOMPARE(Entries(elsewhere), elsewhereBefore);
+    QCOMPARE(Entries(dir.Path(QStringLiteral("."))),
+             QStringList({QStringLiteral("elsewhere"), QStringLiteral("out.txt"), QStringLiteral("t.pdb")}));
+}
+
+void TestCliFiles::ExportRefusesWhatItCannotReplace_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("folder") << "folder" << false << "it is a folder, not a regular file";
+    QTest::newRow("folder, --force") << "folder" << true << "it is a folder, not a regular file";
+    QTest::newRow("named pipe") << "pipe" << false << "it is a named pipe, not a regular file";
+    QTest::newRow("named pipe, --force") << "pipe" << true << "it is a named pipe, not a regular file";
+    QTest::newRow("device") << "device" << false << "it is a device, not a regular file";
+    QTest::newRow("device, --force") << "device" << true << "it is a device, not a regular file";
+    QTest::newRow("read-only file") << "readonly" << false << "it is read-only";
+    QTest::newRow("read-only file, --force") << "readonly" << true << "it is read-only";
+}
+
+// A folder, a named pipe, a device or a read-only file is refused, even with --force: the
+// refusal says what stands there, and nothing is written.
+void TestCliFiles::ExportRefusesWhatItCannotReplace() {
+    QFETCH(QString, kind);
+    QFETCH(bool, force);
+    QFETCH(QString, told);
+    TempDir dir;
+    const QString source = SmallTable(dir);
+    QVERIFY(!source.isEmpty());
+    const QString target = dir.Path(QStringLiteral("out.txt"));
+    const QByteArray name = QFile::encodeName(target);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(target));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("readonly"))
+        QVERIFY(TempDir::WriteAll(target, "old") && QFile::setPermissions(target, QFile::ReadOwner));
+    else if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        QSKIP("no device node can be made here (not root)");
+    struct stat before {};
+    QCOMPARE(::lstat(name.constData(), &before), 0);
+    const QStringList entries = Entries(dir.Path(QStringLiteral(".")));
+
+    QStringList args{QStringLiteral("export"), source, target};
+    if (force)
+        args << QStringLiteral("--force");
+    const ToolRun run = ToolRun::Limited(args, QString(), 20000, 0);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err.trimmed(), QStringLiteral("quillmark-pdb export: cannot write %1: %2").arg(target, told));
+    QCOMPARE(run.out, QString());
+    struct stat after {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(Entries(dir.Path(QStringLiteral("."))), entries);
+    if (kind == QLatin1String("readonly"))
+        QCOMPARE(TempDir::ReadAll(target), QByteArray("old"));
 }
 
 void TestCliFiles::FullDiskNamesTheReason_data() {

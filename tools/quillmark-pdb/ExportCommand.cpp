@@ -48,7 +48,10 @@ int RunExport(const CommandLine& xArgs) {
         // Refused with or without --force; the export checks again against the file it opens.
         if (platform::os::SameFile(xOpened, target))
             refusal = Fail(kName, TextExport::SameFileReason(target));
-        else if (!force && QFileInfo::exists(target))
+        else if (const QString why = TextExport::TargetRefusal(target); !why.isEmpty())
+            refusal = Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, why));
+        // A link counts as there even when it leads nowhere: the export would replace it.
+        else if (!force && (QFileInfo::exists(target) || QFileInfo(target).isSymLink()))
             refusal = Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
         else if (xRecords > 0)
             progress = std::make_unique<ProgressReporter>(kName, xRecords);
@@ -87,7 +90,9 @@ CommandDef ExportCommand() {
                 "commas every String value is in double quotes (a quote inside it doubled), and so\n"
                 "is any other value or name holding a comma, a quote or a line break (\"12,5\");\n"
                 "with tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a\n"
-                "tab. A TARGET that is DATABASE itself (another name, a link) is refused.\n"
+                "tab. A TARGET that is DATABASE itself (another name, a link) is refused, and\n"
+                "so is a folder, a named pipe, a device or a read-only file. A symbolic link at\n"
+                "TARGET counts as an existing file and is replaced, never written through.\n"
                 "\n"
                 "  --delimiter tab|comma   choose the delimiter whatever TARGET's extension\n"
                 "  --force                 replace TARGET if it exists\n"

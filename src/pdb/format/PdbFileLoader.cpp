@@ -82,6 +82,20 @@ PdbFileLoader::Result PdbFileLoader::Load(const QString& xPath) {
 #endif
 }
 
+QString PdbFileLoader::NotRegularAt(const QString& xPath) {
+#ifdef Q_OS_WIN
+    const QFileInfo info(xPath);
+    if (info.isSymLink() || !info.exists() || info.isFile())
+        return QString();
+    return info.isDir() ? QStringLiteral("it is a folder, not a regular file") : QStringLiteral("it is not a regular file");
+#else
+    struct stat st {};
+    if (::lstat(QFile::encodeName(xPath).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return QString();
+    return S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a regular file") : NotRegular(st.st_mode);
+#endif
+}
+
 PdbFileLoader::Result PdbFileLoader::Read(QFile& xFile, qint64 xSize) {
     Result r;
     r.size = xSize;

@@ -27,6 +27,10 @@ public:
     static Result Load(const QString& xPath);
     // The staged read and decode of a regular file open for reading, of xSize bytes.
     static Result Read(QFile& xFile, qint64 xSize);
+    // What stands at xPath when it is neither a regular file nor a symbolic link (a link is not
+    // followed): "it is a named pipe, not a regular file" and the like; empty otherwise, and
+    // when nothing stands there.
+    static QString NotRegularAt(const QString& xPath);
 };
 
 } // namespace pdb
