@@ -28,24 +28,6 @@ class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
-    // The handle used last: calls come in long runs on one handle (a read of every field).
-    qint32 recentValue = 0;
-    PdbHandle* recent = nullptr;
-
-    PdbHandle* Get(qint32 xHandle) {
-        if (xHandle == recentValue && recent)
-            return recent;
-        const auto it = handles.find(xHandle);
-        if (it == handles.end())
-            return nullptr;
-        recentValue = xHandle;
-        return recent = it->second.get();
-    }
-
-    void Forget(qint32 xHandle) {
-        if (xHandle == recentValue)
-            recent = nullptr;
-    }
 
     qint32 NewHandleValue() {
         do {
@@ -57,6 +39,19 @@ public:
 
 PdbLibrary::PdbLibrary() : d(std::make_unique<PdbLibraryImpl>()) {}
 PdbLibrary::~PdbLibrary() = default;
+
+PdbHandle* PdbLibrary::Find(qint32 xHandle) {
+    const auto it = d->handles.find(xHandle);
+    if (it == d->handles.end())
+        return nullptr;
+    recentValue_ = xHandle;
+    return recent_ = it->second.get();
+}
+
+void PdbLibrary::Forget(qint32 xHandle) {
+    if (xHandle == recentValue_)
+        recent_ = nullptr;
+}
 
 qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qint32 xType, qint32 xCreator,
                           qint32 xVersion, qint32 xMode, qint32& xHandle) {
@@ -103,20 +98,20 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
         return dbErrBadHandle;
     const std::unique_ptr<PdbHandle> h = std::move(it->second);
     d->handles.erase(it);
-    d->Forget(xHandle);
+    Forget(xHandle);
     return h->changed ? h->Write() : dbOK;
 }
 
 qint32 PdbLibrary::DbRelease(qint32 xHandle) {
     if (xHandle == 0)
         return dbOK;
-    d->Forget(xHandle);
+    Forget(xHandle);
     return d->handles.erase(xHandle) ? dbOK : dbErrBadHandle;
 }
 
 qint32 PdbLibrary::DbRecordCount(qint32 xHandle, qint32& xCount) {
     xCount = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xCount = qint32(h->LiveCount());
@@ -124,7 +119,7 @@ qint32 PdbLibrary::DbRecordCount(qint32 xHandle, qint32& xCount) {
 }
 
 qint32 PdbLibrary::DbMoveFirst(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     h->DropPending();
@@ -133,7 +128,7 @@ qint32 PdbLibrary::DbMoveFirst(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbMoveNext(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     h->DropPending();
@@ -143,7 +138,7 @@ qint32 PdbLibrary::DbMoveNext(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbGoToRecord(qint32 xHandle, qint32 xRecordId) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     h->DropPending();
@@ -153,7 +148,7 @@ qint32 PdbLibrary::DbGoToRecord(qint32 xHandle, qint32 xRecordId) {
 
 qint32 PdbLibrary::DbAtEnd(qint32 xHandle, qint16& xAtEnd) {
     xAtEnd = -1;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xAtEnd = h->current < 0 ? -1 : 0;
@@ -161,7 +156,7 @@ qint32 PdbLibrary::DbAtEnd(qint32 xHandle, qint16& xAtEnd) {
 }
 
 qint32 PdbLibrary::DbAddRecord(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->LiveCount() + h->t->marked.size() >= kMaxRecords)
@@ -178,7 +173,7 @@ qint32 PdbLibrary::DbAddRecord(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbEditRecord(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->current < 0)
@@ -199,7 +194,7 @@ qint32 PdbLibrary::DbEditRecord(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbUpdateRecord(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->pending == PdbHandle::Pending::None)
@@ -229,7 +224,7 @@ qint32 PdbLibrary::DbUpdateRecord(qint32 xHandle) {
 
 qint32 PdbLibrary::DbRecordId(qint32 xHandle, qint32& xRecordId) {
     xRecordId = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->current < 0)
@@ -239,7 +234,7 @@ qint32 PdbLibrary::DbRecordId(qint32 xHandle, qint32& xRecordId) {
 }
 
 qint32 PdbLibrary::DbSetField(qint32 xHandle, qint32 xField, const Variant& xValue) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->pending == PdbHandle::Pending::None)
@@ -258,9 +253,9 @@ qint32 PdbLibrary::DbSetField(qint32 xHandle, qint32 xField, const Variant& xVal
     return dbOK;
 }
 
-qint32 PdbLibrary::DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus) {
+qint32 PdbLibrary::GetFieldChecked(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus) {
     auto done = [&](qint32 s) { return xStatus = s; };
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return done(dbErrBadHandle);
     const qint32 flags = xSelector & kSelFlags;
@@ -285,7 +280,7 @@ qint32 PdbLibrary::DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue,
 
 qint32 PdbLibrary::DbFieldCount(qint32 xHandle, qint32& xCount) {
     xCount = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xCount = qint32(h->t->fields.size());
@@ -294,7 +289,7 @@ qint32 PdbLibrary::DbFieldCount(qint32 xHandle, qint32& xCount) {
 
 qint32 PdbLibrary::DbPositionStatus(qint32 xHandle, qint32& xStatus) {
     xStatus = 1;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xStatus = h->current < 0 ? 1 : 0;
@@ -303,7 +298,7 @@ qint32 PdbLibrary::DbPositionStatus(qint32 xHandle, qint32& xStatus) {
 
 qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted) {
     xDeleted = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (xMode != dbDeleteMark && xMode != dbDeleteRemove)
@@ -329,7 +324,7 @@ qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted
 
 qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult) {
     xResult = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     std::vector<size_t> keys;
