@@ -27,6 +27,7 @@ private slots:
     void fieldSelectors();
     void receiverKindMustFit_data();
     void receiverKindMustFit();
+    void readsFollowTheHandleAndItsChanges();
     void addGivesDefaultsAndAppends();
     void editUpdateAndPending();
     void setFieldRejects_data();
@@ -258,6 +259,52 @@ void TestEngineOps::receiverKindMustFit()
     qint32 out = 0;
     QCOMPARE(lib.DbGetField(h, field, v, out), status);
     lib.DbClose(h);
+}
+
+// Reads of the current record come from offsets kept per handle and the handle used last:
+// each change, move, handle switch and release must show in the very next read.
+void TestEngineOps::readsFollowTheHandleAndItsChanges()
+{
+    const QString path = SaveFixture(AllTypes());
+    PdbLibrary lib;
+    const qint32 a = Open(lib, path), b = Open(lib, path);
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), -12);
+    lib.DbMoveNext(b);
+    QCOMPARE(Get(lib, b, 4, PdbFixture::Int).toInt(), 32767);
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), -12);
+
+    // A longer text moves every later field of the record.
+    QCOMPARE(lib.DbEditRecord(a), qint32(dbOK));
+    QCOMPARE(lib.DbSetField(a, 0, Variant::FromString(QStringLiteral("Ana Souza de Oliveira Lima"))), qint32(dbOK));
+    QCOMPARE(lib.DbUpdateRecord(a), qint32(dbOK));
+    QCOMPARE(Get(lib, a, 0, PdbFixture::String).toString(), QStringLiteral("Ana Souza de Oliveira Lima"));
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), -12);
+    QCOMPARE(Get(lib, a, 5, PdbFixture::Long).toInt(), 100000);
+
+    qint16 deleted = 0;
+    QCOMPARE(lib.DbDeleteRecord(a, dbDeleteRemove, deleted), qint32(dbOK));
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), 32767);
+    QCOMPARE(lib.DbAddRecord(a), qint32(dbOK));
+    QCOMPARE(lib.DbUpdateRecord(a), qint32(dbOK));
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), 0);
+
+    // The stored bytes of a String, on request, in place of its text.
+    lib.DbMoveNext(b);
+    Variant view = Variant::Receiver(vtString);
+    view.utf8View = true;
+    qint32 status = 0;
+    QCOMPARE(lib.DbGetField(b, 0, view, status), qint32(dbOK));
+    QCOMPARE(view.utf8.toByteArray(), QStringLiteral("Zo\u00EB \u00C4ndersson").toUtf8());
+    QVERIFY(view.s.isEmpty());
+
+    QCOMPARE(lib.DbRelease(a), qint32(dbOK));
+    Variant v = Variant::Receiver(vtInt);
+    QCOMPARE(lib.DbGetField(a, 4, v, status), qint32(dbErrBadHandle));
+    QCOMPARE(Get(lib, b, 4, PdbFixture::Int).toInt(), -32768);
+    lib.DbMoveNext(b);
+    QCOMPARE(lib.DbGetField(b, 4, v, status), qint32(dbErrNoCurrent));
+    QCOMPARE(status, qint32(dbErrNoCurrent));
+    lib.DbRelease(b);
 }
 
 void TestEngineOps::addGivesDefaultsAndAppends()
