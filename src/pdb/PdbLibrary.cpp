@@ -28,6 +28,28 @@ class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
+    // The table as decoded at the last open, and the stamp of its file: the same file opened
+    // again with the same bytes (compared in full) is not decoded and checked once more.
+    std::unique_ptr<PdbTable> checked;
+    os::FileStamp checkedStamp;
+
+    // A copy of the kept table when xFile holds exactly its bytes; else null, xFile read from
+    // its start again.
+    std::unique_ptr<PdbTable> SameAsChecked(QFile& xFile, const os::FileStamp& xStamp) {
+        if (!checked || !(xStamp == checkedStamp) || checked->file.size() != xStamp.size)
+            return nullptr;
+        QByteArray bytes(qsizetype(xStamp.size), Qt::Uninitialized);
+        const bool same = xFile.read(bytes.data(), xStamp.size) == xStamp.size && bytes == checked->file;
+        if (same)
+            return std::make_unique<PdbTable>(*checked);
+        xFile.seek(0);
+        return nullptr;
+    }
+
+    void KeepChecked(const PdbTable& xTable, const os::FileStamp& xStamp) {
+        checked = std::make_unique<PdbTable>(xTable);
+        checkedStamp = xStamp;
+    }
 
     qint32 NewHandleValue() {
         do {
@@ -70,13 +92,18 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     const os::FileStamp stamp = os::StampOf(f);
     if (!stamp.exists)
         return dbOK;
-    // Read in stages: a file broken at its start is refused before the rest is read.
-    PdbFileLoader::Result read = PdbFileLoader::Read(f, stamp.size);
+    std::unique_ptr<PdbTable> table = d->SameAsChecked(f, stamp);
+    if (!table) {
+        // Read in stages: a file broken at its start is refused before the rest is read.
+        table = PdbFileLoader::Read(f, stamp.size).table;
+        if (table)
+            d->KeepChecked(*table, stamp);
+    }
     f.close();
-    if (!read.table)
+    if (!table)
         return dbOK;
     auto h = std::make_unique<PdbHandle>();
-    h->t = std::move(read.table);
+    h->t = std::move(table);
     // Writes go to the file itself: a rename over a symbolic link would replace the link.
     h->path = QFileInfo(xName).canonicalFilePath();
     if (h->path.isEmpty())
@@ -99,7 +126,12 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
     const std::unique_ptr<PdbHandle> h = std::move(it->second);
     d->handles.erase(it);
     Forget(xHandle);
-    return h->changed ? h->Write() : dbOK;
+    if (!h->changed)
+        return dbOK;
+    // The kept table is of a file this write replaces: its bytes need not stay in memory.
+    if (d->checked && d->checked->file.constData() == h->t->file.constData())
+        d->checked.reset();
+    return h->Write();
 }
 
 qint32 PdbLibrary::DbRelease(qint32 xHandle) {

@@ -7,7 +7,9 @@
 
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace pdb;
 using namespace enginetest;
@@ -28,6 +30,8 @@ private slots:
     void receiverKindMustFit_data();
     void receiverKindMustFit();
     void readsFollowTheHandleAndItsChanges();
+    void reopenReadsBytesChangedUnderTheSameStamp_data();
+    void reopenReadsBytesChangedUnderTheSameStamp();
     void addGivesDefaultsAndAppends();
     void editUpdateAndPending();
     void setFieldRejects_data();
@@ -305,6 +309,55 @@ void TestEngineOps::readsFollowTheHandleAndItsChanges()
     QCOMPARE(lib.DbGetField(b, 4, v, status), qint32(dbErrNoCurrent));
     QCOMPARE(status, qint32(dbErrNoCurrent));
     lib.DbRelease(b);
+}
+
+// A file opened again is decoded afresh unless its bytes are those already checked: bytes
+// rewritten in place with the old size and modification time restored must still show.
+void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unchanged") << QByteArray("Ana Souza") << QStringLiteral("Ana Souza");
+    QTest::newRow("another valid text") << QByteArray("Ana Sousa") << QStringLiteral("Ana Sousa");
+    QTest::newRow("a control character") << QByteArray("Ana\x01Souza") << QString();
+}
+
+void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, name);
+    const QString path = SaveFixture(AllTypes());
+    PdbLibrary lib;
+    qint32 h = Open(lib, path);
+    QCOMPARE(Get(lib, h, 0, PdbFixture::String).toString(), QStringLiteral("Ana Souza"));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat before {};
+    QCOMPARE(::stat(encoded.constData(), &before), 0);
+    QByteArray bytes = TempDir::ReadAll(path);
+    const qsizetype at = bytes.indexOf("Ana Souza");
+    QVERIFY(at > 0);
+    bytes.replace(at, replacement.size(), replacement);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite)); // in place: the same inode
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, encoded.constData(), times, 0), 0);
+    struct stat after {};
+    QCOMPARE(::stat(encoded.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    h = Open(lib, path);
+    QCOMPARE(h != 0, !name.isEmpty());
+    if (h != 0) {
+        QCOMPARE(Get(lib, h, 0, PdbFixture::String).toString(), name);
+        QCOMPARE(Get(lib, h, 4, PdbFixture::Int).toInt(), -12);
+        lib.DbRelease(h);
+    }
 }
 
 void TestEngineOps::addGivesDefaultsAndAppends()
