@@ -106,19 +106,16 @@ void PdbHandle::Compact(bool xAlways) {
     BuildIndex();
 }
 
-const std::vector<quint32>& PdbHandle::OffsetsOfCurrent() {
-    if (offsetsOf != current) {
-        const PdbRecord& r = t->records[size_t(current)];
-        const char* data = t->DataOf(r);
-        offsets.resize(t->fields.size());
-        quint32 at = 0;
-        for (size_t f = 0; f < t->fields.size(); ++f) {
-            offsets[f] = at;
-            at += codec::ValueSize(t->fields[f].type, data + at);
-        }
-        offsetsOf = current;
+void PdbHandle::FillOffsets() {
+    const PdbRecord& r = t->records[size_t(current)];
+    const char* data = t->DataOf(r);
+    offsets.resize(t->fields.size());
+    quint32 at = 0;
+    for (size_t f = 0; f < t->fields.size(); ++f) {
+        offsets[f] = at;
+        at += codec::ValueSize(t->fields[f].type, data + at);
     }
-    return offsets;
+    offsetsOf = current;
 }
 
 void PdbHandle::DropPending() {

@@ -46,7 +46,11 @@ struct PdbHandle {
     void Compact(bool xAlways);
 
     // Where each field of the current record starts in its data.
-    const std::vector<quint32>& OffsetsOfCurrent();
+    const std::vector<quint32>& OffsetsOfCurrent() {
+        if (offsetsOf != current)
+            FillOffsets();
+        return offsets;
+    }
     // The current record's index changed under the cached offsets.
     void ForgetOffsets() { offsetsOf = -1; }
     void DropPending();
@@ -62,6 +66,7 @@ private:
     size_t Slot(quint32 xId) const { return size_t((xId * 0x9E3779B1u) >> (32 - slotBits)); }
     void PutInIndex(qint32 xIndex);
     bool SameFileAsRead() const;
+    void FillOffsets();
 
     // Open-addressing index from unique ID to record index; idSlots may point at removed
     // entries, which a lookup treats as absent.

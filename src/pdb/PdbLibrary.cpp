@@ -28,23 +28,27 @@ class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
-    // The handle used last: calls come in long runs on one handle (a read of every field).
-    qint32 recentValue = 0;
-    PdbHandle* recent = nullptr;
+    // The table as decoded at the last open, and the stamp of its file: the same file opened
+    // again with the same bytes (compared in full) is not decoded and checked once more.
+    std::unique_ptr<PdbTable> checked;
+    os::FileStamp checkedStamp;
 
-    PdbHandle* Get(qint32 xHandle) {
-        if (xHandle == recentValue && recent)
-            return recent;
-        const auto it = handles.find(xHandle);
-        if (it == handles.end())
+    // A copy of the kept table when xFile holds exactly its bytes; else null, xFile read from
+    // its start again.
+    std::unique_ptr<PdbTable> SameAsChecked(QFile& xFile, const os::FileStamp& xStamp) {
+        if (!checked || !(xStamp == checkedStamp) || checked->file.size() != xStamp.size)
             return nullptr;
-        recentValue = xHandle;
-        return recent = it->second.get();
+        QByteArray bytes(qsizetype(xStamp.size), Qt::Uninitialized);
+        const bool same = xFile.read(bytes.data(), xStamp.size) == xStamp.size && bytes == checked->file;
+        if (same)
+            return std::make_unique<PdbTable>(*checked);
+        xFile.seek(0);
+        return nullptr;
     }
 
-    void Forget(qint32 xHandle) {
-        if (xHandle == recentValue)
-            recent = nullptr;
+    void KeepChecked(const PdbTable& xTable, const os::FileStamp& xStamp) {
+        checked = std::make_unique<PdbTable>(xTable);
+        checkedStamp = xStamp;
     }
 
     qint32 NewHandleValue() {
@@ -57,6 +61,19 @@ public:
 
 PdbLibrary::PdbLibrary() : d(std::make_unique<PdbLibraryImpl>()) {}
 PdbLibrary::~PdbLibrary() = default;
+
+PdbHandle* PdbLibrary::Find(qint32 xHandle) {
+    const auto it = d->handles.find(xHandle);
+    if (it == d->handles.end())
+        return nullptr;
+    recentValue_ = xHandle;
+    return recent_ = it->second.get();
+}
+
+void PdbLibrary::Forget(qint32 xHandle) {
+    if (xHandle == recentValue_)
+        recent_ = nullptr;
+}
 
 qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qint32 xType, qint32 xCreator,
                           qint32 xVersion, qint32 xMode, qint32& xHandle) {
@@ -75,13 +92,18 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     const os::FileStamp stamp = os::StampOf(f);
     if (!stamp.exists)
         return dbOK;
-    // Read in stages: a file broken at its start is refused before the rest is read.
-    PdbFileLoader::Result read = PdbFileLoader::Read(f, stamp.size);
+    std::unique_ptr<PdbTable> table = d->SameAsChecked(f, stamp);
+    if (!table) {
+        // Read in stages: a file broken at its start is refused before the rest is read.
+        table = PdbFileLoader::Read(f, stamp.size).table;
+        if (table)
+            d->KeepChecked(*table, stamp);
+    }
     f.close();
-    if (!read.table)
+    if (!table)
         return dbOK;
     auto h = std::make_unique<PdbHandle>();
-    h->t = std::move(read.table);
+    h->t = std::move(table);
     // Writes go to the file itself: a rename over a symbolic link would replace the link.
     h->path = QFileInfo(xName).canonicalFilePath();
     if (h->path.isEmpty())
@@ -103,20 +125,25 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
         return dbErrBadHandle;
     const std::unique_ptr<PdbHandle> h = std::move(it->second);
     d->handles.erase(it);
-    d->Forget(xHandle);
-    return h->changed ? h->Write() : dbOK;
+    Forget(xHandle);
+    if (!h->changed)
+        return dbOK;
+    // The kept table is of a file this write replaces: its bytes need not stay in memory.
+    if (d->checked && d->checked->file.constData() == h->t->file.constData())
+        d->checked.reset();
+    return h->Write();
 }
 
 qint32 PdbLibrary::DbRelease(qint32 xHandle) {
     if (xHandle == 0)
         return dbOK;
-    d->Forget(xHandle);
+    Forget(xHandle);
     return d->handles.erase(xHandle) ? dbOK : dbErrBadHandle;
 }
 
 qint32 PdbLibrary::DbRecordCount(qint32 xHandle, qint32& xCount) {
     xCount = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xCount = qint32(h->LiveCount());
@@ -124,7 +151,7 @@ qint32 PdbLibrary::DbRecordCount(qint32 xHandle, qint32& xCount) {
 }
 
 qint32 PdbLibrary::DbMoveFirst(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     h->DropPending();
@@ -133,7 +160,7 @@ qint32 PdbLibrary::DbMoveFirst(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbMoveNext(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     h->DropPending();
@@ -143,7 +170,7 @@ qint32 PdbLibrary::DbMoveNext(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbGoToRecord(qint32 xHandle, qint32 xRecordId) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     h->DropPending();
@@ -153,7 +180,7 @@ qint32 PdbLibrary::DbGoToRecord(qint32 xHandle, qint32 xRecordId) {
 
 qint32 PdbLibrary::DbAtEnd(qint32 xHandle, qint16& xAtEnd) {
     xAtEnd = -1;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xAtEnd = h->current < 0 ? -1 : 0;
@@ -161,7 +188,7 @@ qint32 PdbLibrary::DbAtEnd(qint32 xHandle, qint16& xAtEnd) {
 }
 
 qint32 PdbLibrary::DbAddRecord(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->LiveCount() + h->t->marked.size() >= kMaxRecords)
@@ -178,7 +205,7 @@ qint32 PdbLibrary::DbAddRecord(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbEditRecord(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->current < 0)
@@ -199,7 +226,7 @@ qint32 PdbLibrary::DbEditRecord(qint32 xHandle) {
 }
 
 qint32 PdbLibrary::DbUpdateRecord(qint32 xHandle) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->pending == PdbHandle::Pending::None)
@@ -229,7 +256,7 @@ qint32 PdbLibrary::DbUpdateRecord(qint32 xHandle) {
 
 qint32 PdbLibrary::DbRecordId(qint32 xHandle, qint32& xRecordId) {
     xRecordId = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->current < 0)
@@ -239,7 +266,7 @@ qint32 PdbLibrary::DbRecordId(qint32 xHandle, qint32& xRecordId) {
 }
 
 qint32 PdbLibrary::DbSetField(qint32 xHandle, qint32 xField, const Variant& xValue) {
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (h->pending == PdbHandle::Pending::None)
@@ -258,9 +285,9 @@ qint32 PdbLibrary::DbSetField(qint32 xHandle, qint32 xField, const Variant& xVal
     return dbOK;
 }
 
-qint32 PdbLibrary::DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus) {
+qint32 PdbLibrary::GetFieldChecked(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus) {
     auto done = [&](qint32 s) { return xStatus = s; };
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return done(dbErrBadHandle);
     const qint32 flags = xSelector & kSelFlags;
@@ -285,7 +312,7 @@ qint32 PdbLibrary::DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue,
 
 qint32 PdbLibrary::DbFieldCount(qint32 xHandle, qint32& xCount) {
     xCount = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xCount = qint32(h->t->fields.size());
@@ -294,7 +321,7 @@ qint32 PdbLibrary::DbFieldCount(qint32 xHandle, qint32& xCount) {
 
 qint32 PdbLibrary::DbPositionStatus(qint32 xHandle, qint32& xStatus) {
     xStatus = 1;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     xStatus = h->current < 0 ? 1 : 0;
@@ -303,7 +330,7 @@ qint32 PdbLibrary::DbPositionStatus(qint32 xHandle, qint32& xStatus) {
 
 qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted) {
     xDeleted = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     if (xMode != dbDeleteMark && xMode != dbDeleteRemove)
@@ -329,7 +356,7 @@ qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted
 
 qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult) {
     xResult = 0;
-    PdbHandle* h = d->Get(xHandle);
+    PdbHandle* h = Get(xHandle);
     if (!h)
         return dbErrBadHandle;
     std::vector<size_t> keys;

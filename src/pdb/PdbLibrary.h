@@ -9,8 +9,10 @@
 // commits the copy, and any move, delete or sort drops it.
 #pragma once
 
+#include "pdb/PdbHandle.h"
 #include "pdb/PdbStatus.h"
 #include "pdb/PdbVariant.h"
+#include "pdb/VariantCodec.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -59,7 +61,8 @@ public:
     qint32 DbUpdateRecord(qint32 xHandle);
     qint32 DbRecordId(qint32 xHandle, qint32& xRecordId);
     qint32 DbSetField(qint32 xHandle, qint32 xField, const Variant& xValue);
-    // xValue is a receiver: its kind says what is asked for; the value arrives in it.
+    // xValue is a receiver: its kind says what is asked for; the value arrives in it. A String
+    // receiver with utf8View set gets the stored bytes in utf8 instead of a text in s.
     qint32 DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus);
     qint32 DbFieldCount(qint32 xHandle, qint32& xCount);
     qint32 DbPositionStatus(qint32 xHandle, qint32& xStatus);
@@ -74,7 +77,32 @@ public:
     qint32 DbRelease(qint32 xHandle);
 
 private:
+    PdbHandle* Get(qint32 xHandle) { return xHandle == recentValue_ && recent_ ? recent_ : Find(xHandle); }
+    // Looks the handle up and makes it the recent one; nullptr for an unknown handle.
+    PdbHandle* Find(qint32 xHandle);
+    void Forget(qint32 xHandle);
+    // DbGetField past its inline path: names, type names, and every refusal.
+    qint32 GetFieldChecked(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus);
+
     std::unique_ptr<PdbLibraryImpl> d;
+    // The handle used last: calls come in long runs on one handle (a read of every field).
+    qint32 recentValue_ = 0;
+    PdbHandle* recent_ = nullptr;
 };
+
+// A value of the current record, the call made for every field of every record: one inline
+// read from the handle's field offsets. Anything else takes the checked path.
+inline qint32 PdbLibrary::DbGetField(qint32 xHandle, qint32 xSelector, Variant& xValue, qint32& xStatus) {
+    PdbHandle* h = xHandle == recentValue_ ? recent_ : nullptr;
+    if (h && h->current >= 0 && quint32(xSelector) < quint32(h->t->fields.size())) {
+        const quint8 type = h->t->fields[size_t(xSelector)].type;
+        if (xValue.Kind() == KindOf(type)) {
+            const char* data = h->t->DataOf(h->t->records[size_t(h->current)]);
+            DecodeValue(type, data + h->OffsetsOfCurrent()[size_t(xSelector)], xValue);
+            return xStatus = dbOK;
+        }
+    }
+    return GetFieldChecked(xHandle, xSelector, xValue, xStatus);
+}
 
 } // namespace pdb

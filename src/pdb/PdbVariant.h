@@ -2,6 +2,7 @@
 // OLE Automation kinds the access layer uses (plus Double for the engine's own type).
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +30,11 @@ struct Variant {
     double d = 0.0;       // Double, Date
     float f = 0.0f;       // Single
     QString s;            // String
+    // A String receiver that sets utf8View gets the stored UTF-8 bytes in utf8 (valid until the
+    // handle changes or moves) and s left empty: a reader that writes UTF-8 or its own buffer
+    // needs no QString per value.
+    bool utf8View = false;
+    QByteArrayView utf8;
 
     qint32 Kind() const { return vt & ~vtByRef; }
 

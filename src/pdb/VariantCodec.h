@@ -43,7 +43,10 @@ inline void DecodeValue(quint8 xType, const char* p, Variant& xValue) {
     switch (xType) {
     case ftString: {
         const QByteArrayView text = codec::ReadString(p);
-        xValue.s = TextFromUtf8(text.data(), text.size());
+        if (xValue.utf8View)
+            xValue.utf8 = text;
+        else
+            xValue.s = TextFromUtf8(text.data(), text.size());
         break;
     }
     case ftDate:

@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLatin1StringView>
-#include <QStringEncoder>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
@@ -142,6 +142,15 @@ pdb::Variant ReadValue(qint32 xIndex, qint32 xKind) {
     return v;
 }
 
+// A String value of the current record as its stored bytes, valid until the handle moves.
+QByteArrayView ReadUtf8(qint32 xIndex) {
+    pdb::Variant v = pdb::Variant::Receiver(pdb::vtString);
+    v.utf8View = true;
+    qint32 status = 0;
+    Check(Library().DbGetField(gCurrentHandle, xIndex, v, status));
+    return v.utf8;
+}
+
 template <class Ch> Ch* PutInteger(Ch* xOut, qint64 xValue) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, xValue);
@@ -156,24 +165,26 @@ template <class Ch> Ch* PutAscii(Ch* xOut, std::string_view xText) {
     return xOut;
 }
 
-// A String value's text in the buffer: UTF-16 as it is, or encoded to UTF-8 (ASCII directly,
-// the rest through the UTF-8 encoder).
-void PutText(LineBuffer<char16_t>& xOut, QStringView xText) {
-    char16_t* at = xOut.Room(std::size_t(xText.size()));
-    std::memcpy(at, xText.utf16(), std::size_t(xText.size()) * sizeof(char16_t));
-    xOut.SetEnd(at + xText.size());
+// A String value's stored UTF-8 bytes in the buffer: copied as they are, or decoded to UTF-16
+// (ASCII directly, the rest through a UTF-8 decoder that keeps a leading U+FEFF, as the
+// value's text has it).
+void PutText(LineBuffer<char>& xOut, QByteArrayView xUtf8) {
+    char* at = xOut.Room(std::size_t(xUtf8.size()));
+    std::memcpy(at, xUtf8.data(), std::size_t(xUtf8.size()));
+    xOut.SetEnd(at + xUtf8.size());
 }
 
-void PutText(LineBuffer<char>& xOut, QStringView xText) {
-    char* at = xOut.Room(std::size_t(xText.size()) * 3);
-    const char16_t* p = xText.utf16();
-    const qsizetype n = xText.size();
+void PutText(LineBuffer<char16_t>& xOut, QByteArrayView xUtf8) {
+    char16_t* at = xOut.Room(std::size_t(xUtf8.size()));
+    const char* p = xUtf8.data();
+    const qsizetype n = xUtf8.size();
     qsizetype i = 0;
-    while (i < n && p[i] < 0x80)
-        *at++ = char(p[i++]);
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+        *at++ = char16_t(p[i++]);
     if (i < n) {
-        QStringEncoder utf8(QStringConverter::Utf8);
-        at = utf8.appendToBuffer(at, xText.mid(i));
+        static QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        utf8.resetState();
+        at = reinterpret_cast<char16_t*>(utf8.appendToBuffer(reinterpret_cast<QChar*>(at), xUtf8.sliced(i)));
     }
     xOut.SetEnd(at);
 }
@@ -227,16 +238,16 @@ void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool 
     const std::size_t start = xOut.Size();
     switch (xKind) {
     case FieldKind::String: {
-        const pdb::Variant v = ReadValue(xIndex, pdb::vtString);
+        const QByteArrayView text = ReadUtf8(xIndex);
         if (xStyle == LineStyle::CommaFile) {
-            PutText(xOut, v.s);
+            PutText(xOut, text);
             PutQuoted(xOut, start);
             return; // spaces inside the quotes stay
         }
         // The quotes come before the trimming, so spaces inside them stay.
         if (xQuote)
             xOut.Put(Ch('"'));
-        PutText(xOut, v.s);
+        PutText(xOut, text);
         if (xQuote)
             xOut.Put(Ch('"'));
         break;

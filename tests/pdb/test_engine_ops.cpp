@@ -7,7 +7,9 @@
 
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace pdb;
 using namespace enginetest;
@@ -27,6 +29,9 @@ private slots:
     void fieldSelectors();
     void receiverKindMustFit_data();
     void receiverKindMustFit();
+    void readsFollowTheHandleAndItsChanges();
+    void reopenReadsBytesChangedUnderTheSameStamp_data();
+    void reopenReadsBytesChangedUnderTheSameStamp();
     void addGivesDefaultsAndAppends();
     void editUpdateAndPending();
     void setFieldRejects_data();
@@ -258,6 +263,101 @@ void TestEngineOps::receiverKindMustFit()
     qint32 out = 0;
     QCOMPARE(lib.DbGetField(h, field, v, out), status);
     lib.DbClose(h);
+}
+
+// Reads of the current record come from offsets kept per handle and the handle used last:
+// each change, move, handle switch and release must show in the very next read.
+void TestEngineOps::readsFollowTheHandleAndItsChanges()
+{
+    const QString path = SaveFixture(AllTypes());
+    PdbLibrary lib;
+    const qint32 a = Open(lib, path), b = Open(lib, path);
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), -12);
+    lib.DbMoveNext(b);
+    QCOMPARE(Get(lib, b, 4, PdbFixture::Int).toInt(), 32767);
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), -12);
+
+    // A longer text moves every later field of the record.
+    QCOMPARE(lib.DbEditRecord(a), qint32(dbOK));
+    QCOMPARE(lib.DbSetField(a, 0, Variant::FromString(QStringLiteral("Ana Souza de Oliveira Lima"))), qint32(dbOK));
+    QCOMPARE(lib.DbUpdateRecord(a), qint32(dbOK));
+    QCOMPARE(Get(lib, a, 0, PdbFixture::String).toString(), QStringLiteral("Ana Souza de Oliveira Lima"));
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), -12);
+    QCOMPARE(Get(lib, a, 5, PdbFixture::Long).toInt(), 100000);
+
+    qint16 deleted = 0;
+    QCOMPARE(lib.DbDeleteRecord(a, dbDeleteRemove, deleted), qint32(dbOK));
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), 32767);
+    QCOMPARE(lib.DbAddRecord(a), qint32(dbOK));
+    QCOMPARE(lib.DbUpdateRecord(a), qint32(dbOK));
+    QCOMPARE(Get(lib, a, 4, PdbFixture::Int).toInt(), 0);
+
+    // The stored bytes of a String, on request, in place of its text.
+    lib.DbMoveNext(b);
+    Variant view = Variant::Receiver(vtString);
+    view.utf8View = true;
+    qint32 status = 0;
+    QCOMPARE(lib.DbGetField(b, 0, view, status), qint32(dbOK));
+    QCOMPARE(view.utf8.toByteArray(), QStringLiteral("Zo\u00EB \u00C4ndersson").toUtf8());
+    QVERIFY(view.s.isEmpty());
+
+    QCOMPARE(lib.DbRelease(a), qint32(dbOK));
+    Variant v = Variant::Receiver(vtInt);
+    QCOMPARE(lib.DbGetField(a, 4, v, status), qint32(dbErrBadHandle));
+    QCOMPARE(Get(lib, b, 4, PdbFixture::Int).toInt(), -32768);
+    lib.DbMoveNext(b);
+    QCOMPARE(lib.DbGetField(b, 4, v, status), qint32(dbErrNoCurrent));
+    QCOMPARE(status, qint32(dbErrNoCurrent));
+    lib.DbRelease(b);
+}
+
+// A file opened again is decoded afresh unless its bytes are those already checked: bytes
+// rewritten in place with the old size and modification time restored must still show.
+void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unchanged") << QByteArray("Ana Souza") << QStringLiteral("Ana Souza");
+    QTest::newRow("another valid text") << QByteArray("Ana Sousa") << QStringLiteral("Ana Sousa");
+    QTest::newRow("a control character") << QByteArray("Ana\x01Souza") << QString();
+}
+
+void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp()
+{
+    QFETCH(QByteArray, replacement);
+    QFETCH(QString, name);
+    const QString path = SaveFixture(AllTypes());
+    PdbLibrary lib;
+    qint32 h = Open(lib, path);
+    QCOMPARE(Get(lib, h, 0, PdbFixture::String).toString(), QStringLiteral("Ana Souza"));
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat before {};
+    QCOMPARE(::stat(encoded.constData(), &before), 0);
+    QByteArray bytes = TempDir::ReadAll(path);
+    const qsizetype at = bytes.indexOf("Ana Souza");
+    QVERIFY(at > 0);
+    bytes.replace(at, replacement.size(), replacement);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite)); // in place: the same inode
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, encoded.constData(), times, 0), 0);
+    struct stat after {};
+    QCOMPARE(::stat(encoded.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    h = Open(lib, path);
+    QCOMPARE(h != 0, !name.isEmpty());
+    if (h != 0) {
+        QCOMPARE(Get(lib, h, 0, PdbFixture::String).toString(), name);
+        QCOMPARE(Get(lib, h, 4, PdbFixture::Int).toInt(), -12);
+        lib.DbRelease(h);
+    }
 }
 
 void TestEngineOps::addGivesDefaultsAndAppends()

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <string>
+
 class TestModDB : public QObject {
     Q_OBJECT
 
@@ -106,6 +108,43 @@ private slots:
         QVERIFY(modDB::OpenDatabase(Make(f)));
         QCOMPARE(ReadAllLines(QStringLiteral(",")), QStringLiteral("\"say \"hi\", then go\",7"));
         QCOMPARE(ReadAllLines(QStringLiteral("\t")), QStringLiteral("say \"hi\", then go\t7"));
+    }
+
+    // Texts beyond ASCII in every line form: two-, three- and four-byte UTF-8, a leading U+FEFF
+    // (part of the text), spaces and quotes around them.
+    void textsBeyondAscii_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("trimmed");
+        QTest::newRow("accents") << QStringLiteral("Zo\u00EB \u00C4ndersson") << QStringLiteral("Zo\u00EB \u00C4ndersson");
+        QTest::newRow("ascii then CJK") << QStringLiteral("Tokyo \u6771\u4EAC") << QStringLiteral("Tokyo \u6771\u4EAC");
+        QTest::newRow("outside the BMP, spaced")
+            << QStringLiteral("  \U0001F600 ok \U00010348  ") << QStringLiteral("\U0001F600 ok \U00010348");
+        QTest::newRow("leading U+FEFF") << QStringLiteral("\uFEFFmark") << QStringLiteral("\uFEFFmark");
+        QTest::newRow("quote and comma") << QStringLiteral("\u00AB\"a\", b\u00BB") << QStringLiteral("\u00AB\"a\", b\u00BB");
+    }
+    void textsBeyondAscii() {
+        QFETCH(QString, text);
+        QFETCH(QString, trimmed);
+        PdbFixture f;
+        f.AddField(QStringLiteral("T"), PdbFixture::String).AddField(QStringLiteral("N"), PdbFixture::Int);
+        f.AddRecord({text, 3});
+        QVERIFY(modDB::OpenDatabase(Make(f)));
+        QCOMPARE(ReadAllLines(QStringLiteral("\t")), trimmed + QStringLiteral("\t3"));
+        QCOMPARE(ReadAllLines(QStringLiteral(",")), QLatin1Char('"') + text + QStringLiteral("\",3"));
+        std::string out;
+        qint16 first = -1;
+        QVERIFY(modDB::AppendRecordLineUtf8(first, out, '\t', false) > 0);
+        QCOMPARE(QByteArray::fromStdString(out), (trimmed + QStringLiteral("\t3")).toUtf8());
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        out.clear();
+        first = -1;
+        QVERIFY(modDB::AppendRecordLineUtf8(first, out, ',', true) > 0);
+        QCOMPARE(QByteArray::fromStdString(out), (QLatin1Char('"') + quoted + QStringLiteral("\",3")).toUtf8());
+        qint16 again = -1;
+        QString line;
+        const qint32 id = modDB::ReadRecordLine(again, line, QStringLiteral("\t"));
+        QCOMPARE(modDB::FieldText(id, 0), trimmed);
     }
 
     void everyTypeText_data() {

@@ -105,8 +105,15 @@ QByteArray PdbTable::Encode(const PdbHeader& xHeader) const {
         *w++ = char(n.size());
         put(n.constData(), size_t(n.size()));
     }
-    for (const PdbRecord* r : out)
-        put(DataOf(*r), r->length);
+    // Records whose data lie end to end where they are kept (most of a file read and barely
+    // changed) are copied in one block.
+    for (size_t i = 0; i < out.size();) {
+        const PdbRecord& first = *out[i];
+        quint64 end = quint64(first.offset) + first.length;
+        for (++i; i < out.size() && out[i]->flags == first.flags && out[i]->offset == end; ++i)
+            end += out[i]->length;
+        put(DataOf(first), size_t(end - first.offset));
+    }
     Q_ASSERT(w == b.constData() + b.size());
     return b;
 }

@@ -248,6 +248,17 @@ void FlushFolder(const QString& xPath)
 
 } // namespace
 
+// Flushes a file's data and what reading it back needs (its size); the rest of its metadata
+// (times) need not reach the disk before the rename.
+int FlushData(int xFd)
+{
+#if defined(__linux__)
+    return ::fdatasync(xFd);
+#else
+    return ::fsync(xFd);
+#endif
+}
+
 bool IsWritable(const QString& xPath)
 {
     return PathWritable(QFile::encodeName(xPath))
@@ -280,7 +291,7 @@ WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     ::fchmod(fd, mode);
     if (!WriteAll(fd, xBytes))
         return fail();
-    if (Faulted(WriteStep::Flush) || ::fsync(fd) != 0)
+    if (Faulted(WriteStep::Flush) || FlushData(fd) != 0)
         return fail();
     if (::close(fd) != 0)
         return failed(true);

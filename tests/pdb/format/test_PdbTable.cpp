@@ -1,6 +1,7 @@
 // A new table and its encoding: its bytes equal those of the independent fixture builder for
-// the same table (so the header values of a new file are right), the database name comes
-// from the file name, and the record limits hold.
+// the same table (so the header values of a new file are right), also for a table read from a
+// file and then changed; the database name comes from the file name, and the record limits hold.
+#include "pdb/format/PdbDecoder.h"
 #include "pdb/format/PdbTable.h"
 #include "pdb/format/ValueCodec.h"
 
@@ -17,6 +18,8 @@ class TestPdbTable : public QObject {
 
 private slots:
     void SameBytesAsTheFixtureBuilder();
+    void ReadThenChanged_data();
+    void ReadThenChanged();
     void DatabaseName_data();
     void DatabaseName();
     void RecordLimits();
@@ -60,6 +63,64 @@ void TestPdbTable::SameBytesAsTheFixtureBuilder() {
     PdbHeader header = table.header;
     header.NameAndDate(QStringLiteral("/some/folder/Fixture.pdb"), PdbHeader::FromPalmSeconds(3800000000u));
     QCOMPARE(table.Encode(header), fixture.Build());
+}
+
+// Records kept in the file's bytes and in the arena, in any order, some removed: the encoding
+// is that of the table as it now stands.
+void TestPdbTable::ReadThenChanged_data() {
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<int>("replaced");
+    QTest::addColumn<QString>("text");
+    const QList<int> all{0, 1, 2, 3, 4};
+    QTest::newRow("as read") << all << -1 << QString();
+    QTest::newRow("same length in the middle") << all << 2 << QStringLiteral("Cxxxx");
+    QTest::newRow("longer first") << all << 0 << QStringLiteral("Alpha, longer");
+    QTest::newRow("shorter last") << all << 4 << QStringLiteral("E");
+    QTest::newRow("one left out") << QList<int>{0, 1, 3, 4} << -1 << QString();
+    QTest::newRow("first and last left out") << QList<int>{1, 2, 3} << 2 << QStringLiteral("C");
+    QTest::newRow("reversed, one replaced") << QList<int>{4, 3, 2, 1, 0} << 1 << QStringLiteral("Bee");
+}
+
+void TestPdbTable::ReadThenChanged() {
+    QFETCH(QList<int>, order);
+    QFETCH(int, replaced);
+    QFETCH(QString, text);
+    PdbFixture original;
+    original.AddField(QStringLiteral("T"), PdbFixture::String).AddField(QStringLiteral("N"), PdbFixture::Int);
+    const QStringList texts{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charl"),
+                            QStringLiteral("Delta"), QStringLiteral("Echo!")};
+    for (int i = 0; i < texts.size(); ++i)
+        original.AddRecord({texts[i], i * 100}, 0, quint32(i + 1));
+    original.uniqueIDSeed = 6;
+    const std::unique_ptr<PdbTable> table = pdb::PdbDecoder::Decode(original.Build());
+    QVERIFY(table);
+
+    PdbFixture expected = original;
+    expected.records.clear();
+    std::vector<pdb::PdbRecord> records;
+    for (int i : order) {
+        pdb::PdbRecord r = table->records[size_t(i)];
+        PdbFixture::Record e = original.records[size_t(i)];
+        if (i == replaced) {
+            QByteArray data;
+            codec::AppendString(data, text.toUtf8());
+            codec::AppendInt(data, qint16(i * 100));
+            table->SetData(r, data);
+            e.values[0] = text;
+        }
+        records.push_back(r);
+        expected.records.push_back(e);
+    }
+    // Records left out stay as removed entries, as a handle leaves them until it compacts.
+    for (int i = 0; i < texts.size(); ++i) {
+        if (order.contains(i))
+            continue;
+        pdb::PdbRecord r = table->records[size_t(i)];
+        r.flags |= pdb::PdbRecord::kRemoved;
+        records.insert(records.begin() + std::min<qsizetype>(i, qsizetype(records.size())), r);
+    }
+    table->records = records;
+    QCOMPARE(table->Encode(table->header), expected.Build());
 }
 
 void TestPdbTable::DatabaseName_data() {
