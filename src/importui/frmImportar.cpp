@@ -15,6 +15,7 @@
 #include "platform/widgets/Twips.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace {
@@ -65,7 +67,7 @@ void frmImportar::BuildControls() {
 
     fraImportar = new QGroupBox(QStringLiteral("File"), client);
     fraImportar->setObjectName(QStringLiteral("fraImportar"));
-    fraImportar->setGeometry(ToPixels(60, 420, 6660, 1080));
+    fraImportar->setGeometry(ToPixels(60, 420, 6660, 1455));
 
     auto makeRow = [this](int xTop, const QString& xCaption, const QString& xName, const QString& xButtonName,
                           QLineEdit*& xText, QPushButton*& xButton) {
@@ -91,9 +93,19 @@ void frmImportar::BuildControls() {
             LoadPreview();
     });
 
+    chkNombres = new QCheckBox(QStringLiteral("First line holds the field names"), fraImportar);
+    chkNombres->setObjectName(QStringLiteral("chkNombres"));
+    chkNombres->setGeometry(ToPixels(930, 1065, 5220, 315));
+    chkNombres->setChecked(true);
+    // The preview follows the choice at once; an import reads the text as the preview shows it.
+    connect(chkNombres, &QCheckBox::toggled, this, [this] {
+        if (!textforms::TrimSpaces(txtArchivoOrigen->text()).isEmpty())
+            LoadPreview();
+    });
+
     grdVista = new QTableWidget(client);
     grdVista->setObjectName(QStringLiteral("grdVista"));
-    grdVista->setGeometry(ToPixels(60, 1560, 6660, 2160));
+    grdVista->setGeometry(ToPixels(60, 1935, 6660, 1785));
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     prgImportar = new QProgressBar(client);
@@ -186,7 +198,14 @@ bool frmImportar::LoadPreview() {
     QString text;
     QString error;
     pdb::PdbFields fields;
-    if (!textimport::TextTable::ReadText(source, text, error) || !table.Read(text, Delimiter(source), error) ||
+    const bool read = textimport::TextTable::ReadText(source, text, error);
+    // A new source gets the choice its first line suggests; the user's choice holds after that.
+    if (read && source != judgedSource) {
+        const QSignalBlocker quiet(chkNombres);
+        chkNombres->setChecked(textimport::TextTable::FirstLineHoldsNames(text, Delimiter(source)));
+        judgedSource = source;
+    }
+    if (!read || !table.Read(text, Delimiter(source), error, chkNombres->isChecked()) ||
         !table.InferFields(fields, error)) {
         Message(QStringLiteral("%1 cannot be imported: %2").arg(source, error), platform::vbExclamation);
         return false;

@@ -63,6 +63,7 @@ private:
 
     textimport::TextTable table;
     QString loadedSource; // the source the preview and the table show
+    QString judgedSource; // the source whose first line last set the names choice
     int SourceFormat = 0; // file type chosen in the last source dialog: 1 tab, 2 comma, 3 any
     bool cancelRequested = false;
 };
