@@ -3,6 +3,7 @@
 #include "importui/frmImportar.h"
 
 #include "import/NewDatabase.h"
+#include "importui/ExplorerFiles.h"
 #include "pdb/TextForms.h"
 #include "pdb/format/FieldTypes.h"
 #include "platform/AppContext.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -87,8 +89,11 @@ void frmImportar::BuildControls() {
             QStringLiteral("cmdSeleccionarDestino"), txtArchivoDestino, cmdSeleccionarDestino);
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarDestino_Click);
-    // A typed source is read when the user leaves the box.
+    // A typed source is read when the user leaves the box; not when the box loses the focus
+    // because this window or the main window is closing.
     connect(txtArchivoOrigen, &QLineEdit::editingFinished, this, [this] {
+        if (closing || window()->isHidden())
+            return;
         if (textforms::TrimSpaces(txtArchivoOrigen->text()) != loadedSource)
             LoadPreview();
     });
@@ -127,6 +132,13 @@ bool frmImportar::event(QEvent* xEvent) {
     if (xEvent->type() == QEvent::ParentChange || xEvent->type() == QEvent::Polish)
         setFixedSize(sizeHint());
     return handled;
+}
+
+// The frame takes the focus from the controls as it closes, before it hides.
+void frmImportar::closeEvent(QCloseEvent* xEvent) {
+    closing = true;
+    QMdiSubWindow::closeEvent(xEvent);
+    closing = xEvent->isAccepted();
 }
 
 void frmImportar::tlbOpciones_ButtonClick(const QString& xKey) {
@@ -250,6 +262,10 @@ bool frmImportar::ValidateFiles(const QString& xSource, const QString& xTarget) 
     if (platform::os::SameFile(xSource, xTarget)) {
         Message(QStringLiteral("%1 is the text being imported; give the database another name").arg(xTarget),
                 platform::vbExclamation);
+        return false;
+    }
+    if (importui::ShownInExplorer(this, xTarget)) {
+        Message(importui::ShownInExplorerMessage(xTarget), platform::vbExclamation);
         return false;
     }
     if (xSource != loadedSource && !LoadPreview())

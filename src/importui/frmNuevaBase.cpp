@@ -3,6 +3,7 @@
 #include "importui/frmNuevaBase.h"
 
 #include "import/NewDatabase.h"
+#include "importui/ExplorerFiles.h"
 #include "pdb/TextForms.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbTable.h"
@@ -184,6 +185,10 @@ bool frmNuevaBase::CreateFile() {
     }
     if (!pdb::IsValidSchema(fields, error)) {
         Message(QStringLiteral("The fields cannot be used: %1").arg(error));
+        return false;
+    }
+    if (importui::ShownInExplorer(this, target)) {
+        Message(importui::ShownInExplorerMessage(target));
         return false;
     }
     if (QFileInfo::exists(target) &&

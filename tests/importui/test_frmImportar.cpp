@@ -56,6 +56,8 @@ private slots:
     void cancelLeavesNoFile();
     void existingTargetAsksFirst();
     void targetThatIsTheSource();
+    void typedSourceNotReadOnClose_data();
+    void typedSourceNotReadOnClose();
 
 private:
     void Fill(const QString& xSource, const QString& xTarget);
@@ -329,6 +331,30 @@ void TestFrmImportar::targetThatIsTheSource() {
     QCOMPARE(boxes.calls.size(), 1);
     QVERIFY2(boxes.calls[0].text.contains(QStringLiteral("is the text being imported")), qPrintable(boxes.calls[0].text));
     QCOMPARE(ReadBytes(source), text);
+}
+
+void TestFrmImportar::typedSourceNotReadOnClose_data() {
+    QTest::addColumn<bool>("wholeArea");
+    QTest::newRow("the import window closed") << false;
+    QTest::newRow("the document area closed") << true;
+}
+
+// The source box loses the focus as the windows close: the text typed in it is not read then,
+// so no message comes up and nothing is shown in a window on its way out.
+void TestFrmImportar::typedSourceNotReadOnClose() {
+    QFETCH(bool, wholeArea);
+    QVERIFY(QTest::qWaitForWindowActive(area));
+    auto* source = form->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"));
+    source->setFocus();
+    QTRY_VERIFY(source->hasFocus());
+    QTest::keyClicks(source, tmp->Path(QStringLiteral("missing.csv")));
+    if (wholeArea) {
+        area->close();
+    } else {
+        form->close();
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+    }
+    QCOMPARE(Texts(), QStringList());
 }
 
 QTEST_MAIN(TestFrmImportar)
