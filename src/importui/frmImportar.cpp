@@ -63,7 +63,7 @@ void frmImportar::BuildControls() {
     tlbOpciones = new platform::ToolbarControl(client);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
     tlbOpciones->setGeometry(ToPixels(0, 0, 6780, 420));
-    tlbOpciones->AddButton(kAceptar, QStringLiteral("Sort"), kAceptar);
+    tlbOpciones->AddButton(kAceptar, QStringLiteral("Import"), kAceptar);
     tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmImportar::tlbOpciones_ButtonClick);
 
@@ -307,9 +307,11 @@ bool frmImportar::ImportFile() {
         Message(QStringLiteral("The text was not imported; no file was written.\n%1").arg(error), platform::vbExclamation);
         return false;
     }
-    const QString question = QStringLiteral("%1 records were imported into %2. Open it now?")
-                                  .arg(database.records.size())
-                                  .arg(target);
+    const qsizetype records = qsizetype(database.records.size());
+    const QString question = (records == 1 ? QStringLiteral("%1 record was imported into %2. Open it now?")
+                                           : QStringLiteral("%1 records were imported into %2. Open it now?"))
+                                 .arg(records)
+                                 .arg(target);
     if (platform::MsgBox(question, windowTitle(), platform::vbYesNo, platform::vbQuestion) == platform::vbYes &&
         openDatabase)
         openDatabase(target);

@@ -70,6 +70,11 @@ void frmNuevaBase::BuildControls() {
     cmdSeleccionarDestino->setObjectName(QStringLiteral("cmdSeleccionarDestino"));
     cmdSeleccionarDestino->setGeometry(ToPixels(5130, 315, 345, 315));
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmNuevaBase::cmdSeleccionarDestino_Click);
+    // As in the export and import windows, "Aceptar" waits for a name.
+    tlbOpciones->SetButtonEnabled(kAceptar, false);
+    connect(txtArchivoDestino, &QLineEdit::textChanged, this, [this](const QString& xText) {
+        tlbOpciones->SetButtonEnabled(kAceptar, !textforms::TrimSpaces(xText).isEmpty());
+    });
 
     grdCampos = new QTableWidget(0, 2, client);
     grdCampos->setObjectName(QStringLiteral("grdCampos"));

@@ -207,6 +207,8 @@ void TestFrmImportar::firstLineNamesOrData() {
     boxes.answers << platform::vbNo;
     Accept();
     QCOMPARE(boxes.calls.size(), 1);
+    const QString told = records == 1 ? QStringLiteral("1 record was") : QStringLiteral("%1 records were").arg(records);
+    QCOMPARE(boxes.calls[0].text, told + QStringLiteral(" imported into ") + target + QStringLiteral(". Open it now?"));
     qsizetype made = 0;
     QCOMPARE(Schema(target, made), schema);
     QCOMPARE(made, qsizetype(records));
