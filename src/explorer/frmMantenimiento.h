@@ -73,6 +73,8 @@ public:
 
     // The menus this window puts in the main window's menu bar while it is active.
     QList<QMenu*> Menus() const;
+    // The file on disk the window shows; empty before one has been read.
+    QString FileShown() const { return fileShown_; }
 
     // The window's state.
     QString CurrentPDB;

@@ -40,7 +40,7 @@ bool TextTable::ReadText(const QString& xSource, QString& xText, QString& xError
     return true;
 }
 
-bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError) {
+bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bool xNamesFirst) {
     text_ = xText;
     names_.clear();
     values_.clear();
@@ -50,18 +50,23 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError) {
     DelimitedReader& reader = *reader_;
     QList<QStringView> values;
     if (!reader.Next(values)) {
-        xError = reader.Error().isEmpty() ? QStringLiteral("the file is empty; its first line must give the field names")
+        xError = reader.Error().isEmpty() ? xNamesFirst ? QStringLiteral("the file is empty; its first line must give the field names")
+                                                        : QStringLiteral("the file is empty")
                                           : reader.Error();
         return false;
     }
-    for (QStringView name : values)
-        names_ << name.toString();
+    for (qsizetype c = 0; c < values.size(); ++c)
+        names_ << (xNamesFirst ? values[c].toString() : QStringLiteral("Field%1").arg(c + 1));
+    if (!xNamesFirst) {
+        values_.append(values);
+        lines_.append(reader.LineNumber());
+    }
     qsizetype blankLine = 0; // first of a run of empty lines that may be trailing ones
     const qsizetype width = Width();
     while (reader.Next(values)) {
         const qsizetype line = reader.LineNumber();
-        if (reader.WasEmptyLine() && (line == 2 || width > 1)) {
-            if (line != 2 && blankLine == 0)
+        if (reader.WasEmptyLine() && ((xNamesFirst && line == 2) || width > 1)) {
+            if (!(xNamesFirst && line == 2) && blankLine == 0)
                 blankLine = line;
             continue;
         }
@@ -70,9 +75,11 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError) {
             return false;
         }
         if (values.size() != width) {
-            xError = LineError(line, QStringLiteral("%1 value%2 where the first line names %3 field%4")
-                                         .arg(values.size()).arg(Plural(values.size()))
-                                         .arg(width).arg(Plural(width)));
+            xError = LineError(line, xNamesFirst ? QStringLiteral("%1 value%2 where the first line names %3 field%4")
+                                                       .arg(values.size()).arg(Plural(values.size()))
+                                                       .arg(width).arg(Plural(width))
+                                                 : QStringLiteral("%1 value%2 where the first line has %3")
+                                                       .arg(values.size()).arg(Plural(values.size())).arg(width));
             return false;
         }
         if (Rows() == qsizetype(pdb::kMaxRecords)) {
@@ -85,6 +92,30 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError) {
     if (!reader.Error().isEmpty()) {
         xError = reader.Error();
         return false;
+    }
+    return true;
+}
+
+bool TextTable::FirstLineHoldsNames(QStringView xText, QChar xDelimiter) {
+    DelimitedReader reader(xText, xDelimiter, xDelimiter == QLatin1Char(','));
+    QList<QStringView> values;
+    if (!reader.Next(values))
+        return false;
+    pdb::PdbFields fields;
+    for (QStringView name : values)
+        fields.push_back({name.toString(), pdb::ftString});
+    QString reason;
+    if (!pdb::IsValidSchema(fields, reason))
+        return false;
+    QList<QStringView> second;
+    if (reader.Next(second) && reader.WasEmptyLine())
+        return true;
+    ValueConverter converter;
+    for (QStringView name : values) {
+        ColumnInference value(converter);
+        value.Observe(name);
+        if (value.InferredType() != pdb::ftString)
+            return false;
     }
     return true;
 }

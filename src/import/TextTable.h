@@ -26,8 +26,14 @@ public:
     static bool ReadText(const QString& xSource, QString& xText, QString& xError);
 
     // Splits xText into the names of the first line and every row, checking their counts. An
-    // empty second line is skipped, and for several fields so are empty lines at the end.
-    bool Read(const QString& xText, QChar xDelimiter, QString& xError);
+    // empty second line is skipped, and for several fields so are empty lines at the end. With
+    // xNamesFirst false the first line is a row like the others and the fields are named
+    // Field1, Field2 and on.
+    bool Read(const QString& xText, QChar xDelimiter, QString& xError, bool xNamesFirst = true);
+
+    // Whether the first line of xText reads as field names: the program's own export (an empty
+    // second line), or names the format takes of which none reads as a number, date or Boolean.
+    static bool FirstLineHoldsNames(QStringView xText, QChar xDelimiter);
 
     const QStringList& Names() const { return names_; }
     qsizetype Width() const { return names_.size(); }

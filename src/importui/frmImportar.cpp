@@ -3,6 +3,7 @@
 #include "importui/frmImportar.h"
 
 #include "import/NewDatabase.h"
+#include "importui/ExplorerFiles.h"
 #include "pdb/TextForms.h"
 #include "pdb/format/FieldTypes.h"
 #include "platform/AppContext.h"
@@ -15,6 +16,8 @@
 #include "platform/widgets/Twips.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace {
@@ -59,13 +63,13 @@ void frmImportar::BuildControls() {
     tlbOpciones = new platform::ToolbarControl(client);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
     tlbOpciones->setGeometry(ToPixels(0, 0, 6780, 420));
-    tlbOpciones->AddButton(kAceptar, QStringLiteral("Sort"), kAceptar);
+    tlbOpciones->AddButton(kAceptar, QStringLiteral("Import"), kAceptar);
     tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmImportar::tlbOpciones_ButtonClick);
 
     fraImportar = new QGroupBox(QStringLiteral("File"), client);
     fraImportar->setObjectName(QStringLiteral("fraImportar"));
-    fraImportar->setGeometry(ToPixels(60, 420, 6660, 1080));
+    fraImportar->setGeometry(ToPixels(60, 420, 6660, 1455));
 
     auto makeRow = [this](int xTop, const QString& xCaption, const QString& xName, const QString& xButtonName,
                           QLineEdit*& xText, QPushButton*& xButton) {
@@ -85,15 +89,28 @@ void frmImportar::BuildControls() {
             QStringLiteral("cmdSeleccionarDestino"), txtArchivoDestino, cmdSeleccionarDestino);
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarDestino_Click);
-    // A typed source is read when the user leaves the box.
+    // A typed source is read when the user leaves the box; not when the box loses the focus
+    // because this window or the main window is closing.
     connect(txtArchivoOrigen, &QLineEdit::editingFinished, this, [this] {
+        if (closing || window()->isHidden())
+            return;
         if (textforms::TrimSpaces(txtArchivoOrigen->text()) != loadedSource)
+            LoadPreview();
+    });
+
+    chkNombres = new QCheckBox(QStringLiteral("First line holds the field names"), fraImportar);
+    chkNombres->setObjectName(QStringLiteral("chkNombres"));
+    chkNombres->setGeometry(ToPixels(930, 1065, 5220, 315));
+    chkNombres->setChecked(true);
+    // The preview follows the choice at once; an import reads the text as the preview shows it.
+    connect(chkNombres, &QCheckBox::toggled, this, [this] {
+        if (!textforms::TrimSpaces(txtArchivoOrigen->text()).isEmpty())
             LoadPreview();
     });
 
     grdVista = new QTableWidget(client);
     grdVista->setObjectName(QStringLiteral("grdVista"));
-    grdVista->setGeometry(ToPixels(60, 1560, 6660, 2160));
+    grdVista->setGeometry(ToPixels(60, 1935, 6660, 1785));
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     prgImportar = new QProgressBar(client);
@@ -115,6 +132,13 @@ bool frmImportar::event(QEvent* xEvent) {
     if (xEvent->type() == QEvent::ParentChange || xEvent->type() == QEvent::Polish)
         setFixedSize(sizeHint());
     return handled;
+}
+
+// The frame takes the focus from the controls as it closes, before it hides.
+void frmImportar::closeEvent(QCloseEvent* xEvent) {
+    closing = true;
+    QMdiSubWindow::closeEvent(xEvent);
+    closing = xEvent->isAccepted();
 }
 
 void frmImportar::tlbOpciones_ButtonClick(const QString& xKey) {
@@ -186,7 +210,14 @@ bool frmImportar::LoadPreview() {
     QString text;
     QString error;
     pdb::PdbFields fields;
-    if (!textimport::TextTable::ReadText(source, text, error) || !table.Read(text, Delimiter(source), error) ||
+    const bool read = textimport::TextTable::ReadText(source, text, error);
+    // A new source gets the choice its first line suggests; the user's choice holds after that.
+    if (read && source != judgedSource) {
+        const QSignalBlocker quiet(chkNombres);
+        chkNombres->setChecked(textimport::TextTable::FirstLineHoldsNames(text, Delimiter(source)));
+        judgedSource = source;
+    }
+    if (!read || !table.Read(text, Delimiter(source), error, chkNombres->isChecked()) ||
         !table.InferFields(fields, error)) {
         Message(QStringLiteral("%1 cannot be imported: %2").arg(source, error), platform::vbExclamation);
         return false;
@@ -233,6 +264,10 @@ bool frmImportar::ValidateFiles(const QString& xSource, const QString& xTarget) 
                 platform::vbExclamation);
         return false;
     }
+    if (importui::ShownInExplorer(this, xTarget)) {
+        Message(importui::ShownInExplorerMessage(xTarget), platform::vbExclamation);
+        return false;
+    }
     if (xSource != loadedSource && !LoadPreview())
         return false;
     return !QFileInfo::exists(xTarget) ||
@@ -272,9 +307,11 @@ bool frmImportar::ImportFile() {
         Message(QStringLiteral("The text was not imported; no file was written.\n%1").arg(error), platform::vbExclamation);
         return false;
     }
-    const QString question = QStringLiteral("%1 records were imported into %2. Open it now?")
-                                  .arg(database.records.size())
-                                  .arg(target);
+    const qsizetype records = qsizetype(database.records.size());
+    const QString question = (records == 1 ? QStringLiteral("%1 record was imported into %2. Open it now?")
+                                           : QStringLiteral("%1 records were imported into %2. Open it now?"))
+                                 .arg(records)
+                                 .arg(target);
     if (platform::MsgBox(question, windowTitle(), platform::vbYesNo, platform::vbQuestion) == platform::vbYes &&
         openDatabase)
         openDatabase(target);

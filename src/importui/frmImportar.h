@@ -36,6 +36,7 @@ public:
 
 protected:
     bool event(QEvent* xEvent) override;
+    void closeEvent(QCloseEvent* xEvent) override;
 
 private:
     void BuildControls();
@@ -63,6 +64,8 @@ private:
 
     textimport::TextTable table;
     QString loadedSource; // the source the preview and the table show
+    QString judgedSource; // the source whose first line last set the names choice
     int SourceFormat = 0; // file type chosen in the last source dialog: 1 tab, 2 comma, 3 any
     bool cancelRequested = false;
+    bool closing = false; // set while the window closes
 };

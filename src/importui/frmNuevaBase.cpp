@@ -3,6 +3,7 @@
 #include "importui/frmNuevaBase.h"
 
 #include "import/NewDatabase.h"
+#include "importui/ExplorerFiles.h"
 #include "pdb/TextForms.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbTable.h"
@@ -69,6 +70,11 @@ void frmNuevaBase::BuildControls() {
     cmdSeleccionarDestino->setObjectName(QStringLiteral("cmdSeleccionarDestino"));
     cmdSeleccionarDestino->setGeometry(ToPixels(5130, 315, 345, 315));
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmNuevaBase::cmdSeleccionarDestino_Click);
+    // As in the export and import windows, "Aceptar" waits for a name.
+    tlbOpciones->SetButtonEnabled(kAceptar, false);
+    connect(txtArchivoDestino, &QLineEdit::textChanged, this, [this](const QString& xText) {
+        tlbOpciones->SetButtonEnabled(kAceptar, !textforms::TrimSpaces(xText).isEmpty());
+    });
 
     grdCampos = new QTableWidget(0, 2, client);
     grdCampos->setObjectName(QStringLiteral("grdCampos"));
@@ -184,6 +190,10 @@ bool frmNuevaBase::CreateFile() {
     }
     if (!pdb::IsValidSchema(fields, error)) {
         Message(QStringLiteral("The fields cannot be used: %1").arg(error));
+        return false;
+    }
+    if (importui::ShownInExplorer(this, target)) {
+        Message(importui::ShownInExplorerMessage(target));
         return false;
     }
     if (QFileInfo::exists(target) &&

@@ -1,9 +1,10 @@
-// Tests of the import window: exports that import back to the same table, a type changed in the
-// preview, a value that does not convert, Cancel in the middle, the replace question and a
+// Tests of the import window: exports that import back to the same table, the first line read as
+// names or as data, a type changed in the preview, a value that does not convert, Cancel in the middle, the replace question and a
 // target that is the text itself, with scripted boxes and dialogs.
 #include "export/TextExport.h"
 #include "fixtures/TempDir.h"
 #include "importui/frmImportar.h"
+#include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbDecoder.h"
 #include "pdb/format/PdbFormat.h"
 #include "platform/AppContext.h"
@@ -11,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/widgets/ToolbarControl.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -46,18 +48,26 @@ private slots:
     void cleanup();
     void exportImportsBack_data();
     void exportImportsBack();
+    void firstLineNamesOrData_data();
+    void firstLineNamesOrData();
+    void namesChoiceFollowedByPreviewAndImport();
     void typeChangedInPreview();
     void valueThatDoesNotConvert();
     void cancelLeavesNoFile();
     void existingTargetAsksFirst();
     void targetThatIsTheSource();
+    void typedSourceNotReadOnClose_data();
+    void typedSourceNotReadOnClose();
 
 private:
     void Fill(const QString& xSource, const QString& xTarget);
     void Accept();
     QStringList Texts() const;
+    QStringList Headers() const;
+    QStringList Schema(const QString& xPath, qsizetype& xRecords) const;
+    // The type list the preview shows now for a column (a reread replaces the lists).
     QComboBox* TypeOf(int xColumn) const {
-        return form->findChild<QComboBox*>(QStringLiteral("cboTipo%1").arg(xColumn));
+        return qobject_cast<QComboBox*>(form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->cellWidget(0, xColumn));
     }
 
     TempDir* tmp = nullptr;
@@ -110,6 +120,25 @@ QStringList TestFrmImportar::Texts() const {
     return texts;
 }
 
+// The preview's column captions, each with the type its list shows.
+QStringList TestFrmImportar::Headers() const {
+    auto* grid = form->findChild<QTableWidget*>(QStringLiteral("grdVista"));
+    QStringList headers;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        headers << grid->horizontalHeaderItem(c)->text() + QLatin1Char(':') + TypeOf(c)->currentText();
+    return headers;
+}
+
+QStringList TestFrmImportar::Schema(const QString& xPath, qsizetype& xRecords) const {
+    const auto table = pdb::PdbDecoder::Decode(ReadBytes(xPath));
+    QStringList schema;
+    xRecords = table ? qsizetype(table->records.size()) : -1;
+    if (table)
+        for (const pdb::PdbField& f : table->fields)
+            schema << f.name + QLatin1Char(':') + pdb::TypeName(f.type);
+    return schema;
+}
+
 void TestFrmImportar::exportImportsBack_data() {
     QTest::addColumn<QString>("sample");
     QTest::addColumn<QString>("locale");
@@ -140,6 +169,80 @@ void TestFrmImportar::exportImportsBack() {
     const QString second = tmp->Path(QStringLiteral("second.") + extension);
     QVERIFY(TextExport::ExportToText(imported, second, delimiter, QStringLiteral("t")).ok);
     QCOMPARE(ReadBytes(second), ReadBytes(first));
+}
+
+void TestFrmImportar::firstLineNamesOrData_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("names");
+    QTest::addColumn<QStringList>("schema");
+    QTest::addColumn<int>("records");
+    const QStringList nameQty{QStringLiteral("Name:String"), QStringLiteral("Qty:Long")};
+    const QStringList plain{QStringLiteral("Field1:String"), QStringLiteral("Field2:Long")};
+    QTest::newRow("the export's shape") << QByteArray("Name,Qty\r\n\r\nA,1\r\nB,2\r\n") << true << nameQty << 2;
+    QTest::newRow("words over values") << QByteArray("Name,Qty\r\nA,1\r\nB,2\r\n") << true << nameQty << 2;
+    QTest::newRow("a number on the first line") << QByteArray("A,1\r\nB,2\r\n") << false << plain << 2;
+    QTest::newRow("a Boolean on the first line")
+        << QByteArray("A,True\r\nB,False\r\n") << false
+        << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:Boolean")} << 2;
+    QTest::newRow("the same text twice") << QByteArray("A,A\r\nB,C\r\n") << false
+                                          << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:String")} << 2;
+    QTest::newRow("an empty value") << QByteArray("Name,\r\nA,1\r\n") << false
+                                     << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:String")} << 2;
+    QTest::newRow("one line of data") << QByteArray("7\r\n") << false << QStringList{QStringLiteral("Field1:Long")} << 1;
+}
+
+// The box starts as the first line suggests, and the preview and the import follow it.
+void TestFrmImportar::firstLineNamesOrData() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, names);
+    QFETCH(QStringList, schema);
+    QFETCH(int, records);
+    const QString source = tmp->Path(QStringLiteral("first.csv"));
+    WriteBytes(source, text);
+    const QString target = tmp->Path(QStringLiteral("first.pdb"));
+    Fill(source, target);
+    QCOMPARE(form->findChild<QCheckBox*>(QStringLiteral("chkNombres"))->isChecked(), names);
+    QCOMPARE(Headers(), schema);
+    QCOMPARE(form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->rowCount(), records + 1);
+    boxes.answers << platform::vbNo;
+    Accept();
+    QCOMPARE(boxes.calls.size(), 1);
+    const QString told = records == 1 ? QStringLiteral("1 record was") : QStringLiteral("%1 records were").arg(records);
+    QCOMPARE(boxes.calls[0].text, told + QStringLiteral(" imported into ") + target + QStringLiteral(". Open it now?"));
+    qsizetype made = 0;
+    QCOMPARE(Schema(target, made), schema);
+    QCOMPARE(made, qsizetype(records));
+}
+
+// Cleared by the user, the first line becomes a record and the names a plain series; set
+// again, the names come back. The choice holds when the same source is read again.
+void TestFrmImportar::namesChoiceFollowedByPreviewAndImport() {
+    const QString source = tmp->Path(QStringLiteral("stock.txt"));
+    WriteBytes(source, "Name\tQty\r\nA\t1\r\nB\t2\r\n");
+    const QString target = tmp->Path(QStringLiteral("stock.pdb"));
+    Fill(source, target);
+    auto* names = form->findChild<QCheckBox*>(QStringLiteral("chkNombres"));
+    QVERIFY(names->isChecked());
+    names->setFocus();
+    QTest::keyClick(names, Qt::Key_Space);
+    QVERIFY(!names->isChecked());
+    QCOMPARE(Headers(), QStringList({QStringLiteral("Field1:String"), QStringLiteral("Field2:String")}));
+    auto* grid = form->findChild<QTableWidget*>(QStringLiteral("grdVista"));
+    QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Qty"));
+    QCOMPARE(grid->verticalHeaderItem(1)->text(), QStringLiteral("1"));
+
+    dialogs.answers << platform::FileDialogResult{false, source, 1};
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("cmdSeleccionarOrigen")), Qt::LeftButton);
+    QVERIFY(!names->isChecked());
+    boxes.answers << platform::vbNo;
+    Accept();
+    qsizetype made = 0;
+    QCOMPARE(Schema(target, made), QStringList({QStringLiteral("Field1:String"), QStringLiteral("Field2:String")}));
+    QCOMPARE(made, qsizetype(3));
+
+    QTest::keyClick(names, Qt::Key_Space);
+    QCOMPARE(Headers(), QStringList({QStringLiteral("Name:String"), QStringLiteral("Qty:Long")}));
+    QCOMPARE(grid->rowCount(), 3);
 }
 
 void TestFrmImportar::typeChangedInPreview() {
@@ -230,6 +333,30 @@ void TestFrmImportar::targetThatIsTheSource() {
     QCOMPARE(boxes.calls.size(), 1);
     QVERIFY2(boxes.calls[0].text.contains(QStringLiteral("is the text being imported")), qPrintable(boxes.calls[0].text));
     QCOMPARE(ReadBytes(source), text);
+}
+
+void TestFrmImportar::typedSourceNotReadOnClose_data() {
+    QTest::addColumn<bool>("wholeArea");
+    QTest::newRow("the import window closed") << false;
+    QTest::newRow("the document area closed") << true;
+}
+
+// The source box loses the focus as the windows close: the text typed in it is not read then,
+// so no message comes up and nothing is shown in a window on its way out.
+void TestFrmImportar::typedSourceNotReadOnClose() {
+    QFETCH(bool, wholeArea);
+    QVERIFY(QTest::qWaitForWindowActive(area));
+    auto* source = form->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"));
+    source->setFocus();
+    QTRY_VERIFY(source->hasFocus());
+    QTest::keyClicks(source, tmp->Path(QStringLiteral("missing.csv")));
+    if (wholeArea) {
+        area->close();
+    } else {
+        form->close();
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+    }
+    QCOMPARE(Texts(), QStringList());
 }
 
 QTEST_MAIN(TestFrmImportar)

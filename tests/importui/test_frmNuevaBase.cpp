@@ -28,6 +28,7 @@ private slots:
     void upDownAndRemove();
     void refusedNames();
     void existingTargetAsksFirst();
+    void acceptWaitsForTarget();
 
 private:
     void Click(const char* xName) { QTest::mouseClick(form->findChild<QPushButton*>(QLatin1String(xName)), Qt::LeftButton); }
@@ -149,6 +150,24 @@ void TestFrmNuevaBase::existingTargetAsksFirst() {
     Accept();
     QCOMPARE(Schema(target), QStringList{QStringLiteral("Field1:String")});
     QCOMPARE(opened, QStringList{target});
+}
+
+// "Aceptar" is off until the target has a name other than spaces, and off again when cleared.
+void TestFrmNuevaBase::acceptWaitsForTarget() {
+    auto* toolbar = form->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"));
+    auto* target = form->findChild<QLineEdit*>(QStringLiteral("txtArchivoDestino"));
+    QVERIFY(!toolbar->ButtonEnabled(QStringLiteral("Aceptar")));
+    QTest::keyClicks(target, QStringLiteral("  "));
+    QVERIFY(!toolbar->ButtonEnabled(QStringLiteral("Aceptar")));
+    QTest::keyClicks(target, QStringLiteral("a.pdb"));
+    QVERIFY(toolbar->ButtonEnabled(QStringLiteral("Aceptar")));
+    target->selectAll();
+    QTest::keyClick(target, Qt::Key_Backspace);
+    QVERIFY(!toolbar->ButtonEnabled(QStringLiteral("Aceptar")));
+    Click("cmdAgregar");
+    Accept();
+    QVERIFY(boxes.calls.isEmpty());
+    QVERIFY(opened.isEmpty());
 }
 
 QTEST_MAIN(TestFrmNuevaBase)
