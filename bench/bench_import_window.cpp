@@ -96,7 +96,8 @@ void BM_ImportWindowVsToolVsSqlite3(benchmark::State& state) {
         if (turn % 2 == 0)
             ours = RunChild(QStringLiteral(QM_WINDOW_PATH), {setup.csv, window}, window);
         // The export's empty second line becomes one row of NULLs, with a note on standard error.
-        const Took peer = RunChild(setup.sqlite3, {sqlite, QStringLiteral(".import --csv '%1' t").arg(setup.csv)}, sqlite);
+        const Took peer =
+            RunChild(setup.sqlite3, {sqlite, QStringLiteral(".import --csv '%1' t").arg(setup.csv)}, sqlite);
         if (ours.cpu < 0 || cli.cpu < 0 || peer.cpu < 0) {
             state.SkipWithError("a child process failed");
             return;
@@ -119,7 +120,9 @@ void BM_ImportWindowVsToolVsSqlite3(benchmark::State& state) {
     state.counters["same_file"] = Undated(window) == Undated(tool) && !Undated(window).isEmpty() ? 1 : 0;
 }
 
-BENCHMARK(BM_ImportWindowVsToolVsSqlite3)->Apply([](benchmark::internal::Benchmark* b) { benchfloor::Repeated(b, 1, 9); });
+BENCHMARK(BM_ImportWindowVsToolVsSqlite3)->Apply([](benchmark::internal::Benchmark* b) {
+    benchfloor::Repeated(b, 1, 9);
+});
 
 } // namespace
 

@@ -39,11 +39,14 @@ int main(int argc, char** argv) {
         return Fail(error);
     pdb::PdbTable database = pdb::PdbTable::New(fields);
     bool cancelled = false;
-    const bool converted = table.Convert(database, [](qsizetype xDone) {
-        if (xDone % 512 == 0)
-            QCoreApplication::processEvents();
-        return true;
-    }, cancelled, error);
+    const bool converted = table.Convert(
+        database,
+        [](qsizetype xDone) {
+            if (xDone % 512 == 0)
+                QCoreApplication::processEvents();
+            return true;
+        },
+        cancelled, error);
     if (!converted || !textimport::NewDatabase::Write(database, target, true, error))
         return Fail(error);
     return 0;

@@ -42,7 +42,9 @@ private:
     QList<frmMantenimiento*> Explorers() const;
     QMdiSubWindow* Open(const QString& xKey) const;
     static void Accept(QMdiSubWindow* xForm) {
-        xForm->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"))->Button(QStringLiteral("Aceptar"))->trigger();
+        xForm->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"))
+            ->Button(QStringLiteral("Aceptar"))
+            ->trigger();
     }
 
     TempDir* tmp = nullptr;
@@ -92,8 +94,8 @@ QMdiSubWindow* TestImportWindowsWithExplorer::Open(const QString& xKey) const {
 
 void TestImportWindowsWithExplorer::newTableOpensInExplorer_data() {
     QTest::addColumn<QList<int>>("types"); // positions in the type lists
-    const QStringList names{QStringLiteral("String"), QStringLiteral("Date"), QStringLiteral("Byte"),
-                            QStringLiteral("Boolean"), QStringLiteral("Int"), QStringLiteral("Long"),
+    const QStringList names{QStringLiteral("String"),  QStringLiteral("Date"), QStringLiteral("Byte"),
+                            QStringLiteral("Boolean"), QStringLiteral("Int"),  QStringLiteral("Long"),
                             QStringLiteral("Single")};
     for (int t = 0; t < names.size(); ++t)
         QTest::newRow(qPrintable(names[t])) << QList<int>{t};
@@ -127,7 +129,7 @@ void TestImportWindowsWithExplorer::newTableOpensInExplorer() {
     const platform::GridControl& schema = *explorer->grdCampos;
     QCOMPARE(schema.Rows(), int(types.size()));
     QCOMPARE(schema.Cols(), 2);
-    constexpr quint8 kOrder[] = {pdb::ftString, pdb::ftDate, pdb::ftByte, pdb::ftBoolean,
+    constexpr quint8 kOrder[] = {pdb::ftString, pdb::ftDate, pdb::ftByte,  pdb::ftBoolean,
                                  pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
     for (int r = 0; r < types.size(); ++r) {
         QCOMPARE(schema.TextMatrix(r, 0), QStringLiteral("Field%1").arg(r + 1));
@@ -155,8 +157,9 @@ void TestImportWindowsWithExplorer::targetShownInExplorer() {
     QFETCH(bool, refused);
     const QString shown = tmp->Path(QStringLiteral("shown.pdb"));
     QString error;
-    QVERIFY2(textimport::NewDatabase::Write(pdb::PdbTable::New({{QStringLiteral("Old"), pdb::ftLong}}), shown, false, error),
-             qPrintable(error));
+    QVERIFY2(
+        textimport::NewDatabase::Write(pdb::PdbTable::New({{QStringLiteral("Old"), pdb::ftLong}}), shown, false, error),
+        qPrintable(error));
     const QByteArray before = TempDir::ReadAll(shown);
     QString target = shown;
     if (named == QLatin1String("link")) {

@@ -51,6 +51,7 @@ private slots:
     void firstLineNamesOrData_data();
     void firstLineNamesOrData();
     void namesChoiceFollowedByPreviewAndImport();
+    void shortRowWithoutNames();
     void typeChangedInPreview();
     void valueThatDoesNotConvert();
     void cancelLeavesNoFile();
@@ -243,6 +244,20 @@ void TestFrmImportar::namesChoiceFollowedByPreviewAndImport() {
     QTest::keyClick(names, Qt::Key_Space);
     QCOMPARE(Headers(), QStringList({QStringLiteral("Name:String"), QStringLiteral("Qty:Long")}));
     QCOMPARE(grid->rowCount(), 3);
+}
+
+// With the first line as data its values set the row width, and a shorter row names its line.
+void TestFrmImportar::shortRowWithoutNames() {
+    const QString source = tmp->Path(QStringLiteral("short.csv"));
+    WriteBytes(source, "A,1\r\nB,2\r\nC\r\n");
+    const QString target = tmp->Path(QStringLiteral("short.pdb"));
+    Fill(source, target);
+    QCOMPARE(Texts(), QStringList{source + QStringLiteral(" cannot be imported: line 3: 1 value where the first line has 2")});
+    QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("chkNombres"))->isChecked());
+    QCOMPARE(form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->rowCount(), 0);
+    Accept();
+    QCOMPARE(boxes.calls.size(), 2); // read again, refused again
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestFrmImportar::typeChangedInPreview() {
