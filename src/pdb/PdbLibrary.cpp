@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -28,27 +29,28 @@ class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
-    // The table as decoded at the last open, and the stamp of its file: the same file opened
-    // again with the same bytes (compared in full) is not decoded and checked once more.
+    // The table of the handle closed last without changes, and the stamp of its file as read:
+    // the same file opened again with the same bytes (compared in full) takes this table
+    // instead of being decoded and checked once more.
     std::unique_ptr<PdbTable> checked;
     os::FileStamp checkedStamp;
 
-    // A copy of the kept table when xFile holds exactly its bytes; else null, xFile read from
-    // its start again.
+    // The kept table when xFile holds exactly its bytes; else null, xFile read from its start
+    // again.
     std::unique_ptr<PdbTable> SameAsChecked(QFile& xFile, const os::FileStamp& xStamp) {
         if (!checked || !(xStamp == checkedStamp) || checked->file.size() != xStamp.size)
             return nullptr;
-        QByteArray bytes(qsizetype(xStamp.size), Qt::Uninitialized);
-        const bool same = xFile.read(bytes.data(), xStamp.size) == xStamp.size && bytes == checked->file;
-        if (same)
-            return std::make_unique<PdbTable>(*checked);
-        xFile.seek(0);
-        return nullptr;
-    }
-
-    void KeepChecked(const PdbTable& xTable, const os::FileStamp& xStamp) {
-        checked = std::make_unique<PdbTable>(xTable);
-        checkedStamp = xStamp;
+        // Compared a block at a time, so no second copy of the file is held.
+        constexpr qint64 kBlock = 1 << 16;
+        std::unique_ptr<char[]> block(new char[kBlock]);
+        for (qint64 at = 0; at < xStamp.size; at += kBlock) {
+            const qint64 n = std::min(kBlock, xStamp.size - at);
+            if (xFile.read(block.get(), n) != n || std::memcmp(block.get(), checked->file.constData() + at, size_t(n)) != 0) {
+                xFile.seek(0);
+                return nullptr;
+            }
+        }
+        return std::move(checked);
     }
 
     qint32 NewHandleValue() {
@@ -93,12 +95,9 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     if (!stamp.exists)
         return dbOK;
     std::unique_ptr<PdbTable> table = d->SameAsChecked(f, stamp);
-    if (!table) {
-        // Read in stages: a file broken at its start is refused before the rest is read.
+    // Read in stages: a file broken at its start is refused before the rest is read.
+    if (!table)
         table = PdbFileLoader::Read(f, stamp.size).table;
-        if (table)
-            d->KeepChecked(*table, stamp);
-    }
     f.close();
     if (!table)
         return dbOK;
@@ -126,11 +125,14 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
     const std::unique_ptr<PdbHandle> h = std::move(it->second);
     d->handles.erase(it);
     Forget(xHandle);
-    if (!h->changed)
+    // A table left as it was read is kept for the next open of its file; a write makes any
+    // kept table stale.
+    if (!h->changed) {
+        d->checked = std::move(h->t);
+        d->checkedStamp = h->stamp;
         return dbOK;
-    // The kept table is of a file this write replaces: its bytes need not stay in memory.
-    if (d->checked && d->checked->file.constData() == h->t->file.constData())
-        d->checked.reset();
+    }
+    d->checked.reset();
     return h->Write();
 }
 
