@@ -88,12 +88,11 @@ void TestKillWrite::killedWritesLeaveOldOrNewFile() {
 
     // The two versions the writes switch between, and how long a whole write takes.
     const QString texts[2] = {QStringLiteral("killed-write-A"), QStringLiteral("killed-write-B")};
-    qint64 longest = 0;
+    qint64 span = 0;
     QByteArray content[2];
     for (int v : {0, 1}) {
-        const qint64 took = WriteWhole(path, texts[v]);
-        QVERIFY2(took >= 0, "a write that nothing interrupts fails");
-        longest = qMax(longest, took);
+        span = WriteWhole(path, texts[v]);
+        QVERIFY2(span >= 0, "a write that nothing interrupts fails");
         content[v] = Content(path);
         QVERIFY2(!content[v].startsWith("invalid"), content[v].constData());
     }
@@ -107,8 +106,9 @@ void TestKillWrite::killedWritesLeaveOldOrNewFile() {
         const int next = 1 - current;
         QProcess writer;
         QVERIFY2(StartWriter(writer, path, texts[next]), "the writer does not get to its write");
-        // A moment anywhere in the write, a little past its usual end included.
-        const int delayMs = int(QRandomGenerator::global()->bounded(quint32(longest + longest / 4 + 1)));
+        // A moment anywhere in the write, as long as the last whole one took (the machine's load
+        // changes it), its end included.
+        const int delayMs = int(QRandomGenerator::global()->bounded(quint32(span + 1)));
         if (!writer.waitForFinished(delayMs)) {
             ::kill(pid_t(writer.processId()), SIGKILL);
             QVERIFY(writer.waitForFinished(30000));
@@ -129,13 +129,14 @@ void TestKillWrite::killedWritesLeaveOldOrNewFile() {
 
         // The next writer succeeds and clears what the killed one left.
         const int after = 1 - current;
-        QVERIFY2(WriteWhole(path, texts[after]) >= 0, "the write after a kill fails");
+        span = WriteWhole(path, texts[after]);
+        QVERIFY2(span >= 0, "the write after a kill fails");
         QCOMPARE(Content(path), content[after]);
         QCOMPARE(Leftovers(path), QStringList());
         current = after;
     }
-    qInfo("kills %d (old file %d, new file %d), writes finished before the kill %d, longest write %lld ms, %lld ms in all",
-          kills, oldFiles, newFiles, finished, longest, budget.elapsed());
+    qInfo("kills %d (old file %d, new file %d), writes finished before the kill %d, last whole write %lld ms, %lld ms in all",
+          kills, oldFiles, newFiles, finished, span, budget.elapsed());
     QVERIFY2(kills >= 20, "fewer than 20 kills landed within the time allowed");
 }
 
