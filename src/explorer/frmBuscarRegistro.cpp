@@ -2,6 +2,7 @@
 // that compares each cell with the search text without allocating.
 #include "explorer/frmBuscarRegistro.h"
 
+#include "pdb/DbSession.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -270,7 +271,8 @@ bool frmBuscarRegistro::FindRecord() {
 
 frmBuscarRegistro::FieldClass frmBuscarRegistro::ColumnClass(int xCol, int& xSortKind) const {
     xSortKind = platform::flexSortGenericAscending;
-    if (!modDB::OpenDatabase(pdb_))
+    modDB::DbSession session(pdb_);
+    if (!session.IsOpen())
         return FieldClass::Number;
     QString type;
     try {
@@ -278,11 +280,7 @@ frmBuscarRegistro::FieldClass frmBuscarRegistro::ColumnClass(int xCol, int& xSor
     } catch (const platform::RuntimeError&) {
         // A column the table does not have: compared as a number, like an unknown type.
     }
-    try {
-        modDB::CloseDatabase();
-    } catch (const platform::RuntimeError&) {
-        // Nothing was changed through this handle.
-    }
+    session.Release(); // nothing was changed through this handle
     if (type == u"String" || type == u"Boolean") {
         xSortKind = platform::flexSortStringAscending;
         return FieldClass::Text;

@@ -401,6 +401,14 @@ void CloseDatabase() {
     Check(Library().DbClose(handle));
 }
 
+void ReleaseDatabase() noexcept {
+    const qint32 handle = gCurrentHandle;
+    gCurrentHandle = 0;
+    gCurrentName.clear();
+    gFields = HandleFields{};
+    Library().DbRelease(handle);
+}
+
 qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
     xLine.clear();
     if (gCurrentHandle == 0) {
