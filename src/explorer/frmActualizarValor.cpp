@@ -4,6 +4,7 @@
 
 #include "explorer/ExplorerMessages.h"
 #include "pdb/DbSession.h"
+#include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -22,19 +23,6 @@
 #include <QTimer>
 
 using platform::twips::ToPixels;
-
-namespace {
-
-QString TrimSpaces(const QString& xText) {
-    qsizetype begin = 0, end = xText.size();
-    while (begin < end && xText.at(begin) == u' ')
-        ++begin;
-    while (end > begin && xText.at(end - 1) == u' ')
-        --end;
-    return xText.mid(begin, end - begin);
-}
-
-} // namespace
 
 frmActualizarValor::frmActualizarValor(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmActualizarValor"));
@@ -89,7 +77,7 @@ void frmActualizarValor::Parametros(const QString& xPDB, qint32 xRecordID, qint3
     nroCampo_ = xNroCampo;
     ShowFieldInfo();
     lblValorAnterior->setText(xValor);
-    txtValorNuevo->setText(TrimSpaces(xValor));
+    txtValorNuevo->setText(textforms::TrimSpaces(xValor));
     txtValorNuevo->selectAll();
     txtValorNuevo->setFocus();
     recordID_ = xRecordID;
