@@ -1,6 +1,7 @@
 // The splash and About window, built in code from its layout in twips.
 #include "shell/frmSplash.h"
 
+#include "platform/ClockTimer.h"
 #include "platform/widgets/Twips.h"
 #include "shell/frmInicio.h"
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QUrl>
 #include <qdrawutil.h>
 
@@ -70,10 +70,10 @@ frmSplash::frmSplash(QWidget* xParent) : QDialog(xParent) {
     BuildControls();
     PlaceOnScreen();
 
-    tmrReloj = new QTimer(this);
+    tmrReloj = new platform::ClockTimer(this);
     tmrReloj->setObjectName(QStringLiteral("tmrReloj"));
     tmrReloj->setInterval(kClosingIntervalMs);
-    connect(tmrReloj, &QTimer::timeout, this, &frmSplash::tmrReloj_Timer);
+    connect(tmrReloj, &platform::ClockTimer::timeout, this, &frmSplash::tmrReloj_Timer);
     tmrReloj->start();
 }
 

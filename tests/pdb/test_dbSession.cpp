@@ -7,8 +7,12 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "support/FixedClock.h"
+#include "support/ScopedAppContext.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -108,6 +112,29 @@ private slots:
         QVERIFY(modDB::CurrentHandle() != 0);
         QCOMPARE(modDB::CurrentFileName(), second + QStringLiteral(".pdb"));
         modDB::CloseDatabase();
+    }
+
+    // A committed write carries the application clock's time as the file's modification date
+    // (seconds since 1904 at byte 40 of the header), and leaves the creation date alone.
+    void modificationDateFromTheApplicationClock() {
+        const QDateTime when(QDate(2031, 5, 6), QTime(7, 8, 9), Qt::UTC);
+        platform::FixedClock clock(when);
+        support::ScopedAppContext context;
+        context->clock = &clock;
+        const QString base = Make(QStringLiteral("dated"));
+        const QByteArray before = TempDir::ReadAll(base + QStringLiteral(".pdb"));
+        bool committed = false;
+        try {
+            ChangeAndLeave(base, Exit::Commit);
+            committed = true;
+        } catch (const platform::RuntimeError&) {
+        }
+        QVERIFY(committed);
+        const QByteArray after = TempDir::ReadAll(base + QStringLiteral(".pdb"));
+        QVERIFY(after.size() >= 44);
+        const quint32 expected = quint32(QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC).secsTo(when));
+        QCOMPARE(qFromBigEndian<quint32>(after.constData() + 40), expected);
+        QCOMPARE(after.mid(36, 4), before.mid(36, 4));
     }
 
     void missingFileDoesNotOpen() {

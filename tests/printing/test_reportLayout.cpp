@@ -8,6 +8,7 @@
 #include "platform/widgets/CommonDialog.h"
 #include "printing/ReportText.h"
 #include "printing/modImpresionGRD.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QTest>
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "printing/modImpresionGRD.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QApplication>
 #include <QCursor>
