@@ -3,6 +3,8 @@
 #include "explorer/frmActualizarValor.h"
 
 #include "explorer/ExplorerMessages.h"
+#include "pdb/DbSession.h"
+#include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -21,19 +23,6 @@
 #include <QTimer>
 
 using platform::twips::ToPixels;
-
-namespace {
-
-QString TrimSpaces(const QString& xText) {
-    qsizetype begin = 0, end = xText.size();
-    while (begin < end && xText.at(begin) == u' ')
-        ++begin;
-    while (end > begin && xText.at(end - 1) == u' ')
-        --end;
-    return xText.mid(begin, end - begin);
-}
-
-} // namespace
 
 frmActualizarValor::frmActualizarValor(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmActualizarValor"));
@@ -88,7 +77,7 @@ void frmActualizarValor::Parametros(const QString& xPDB, qint32 xRecordID, qint3
     nroCampo_ = xNroCampo;
     ShowFieldInfo();
     lblValorAnterior->setText(xValor);
-    txtValorNuevo->setText(TrimSpaces(xValor));
+    txtValorNuevo->setText(textforms::TrimSpaces(xValor));
     txtValorNuevo->selectAll();
     txtValorNuevo->setFocus();
     recordID_ = xRecordID;
@@ -96,7 +85,8 @@ void frmActualizarValor::Parametros(const QString& xPDB, qint32 xRecordID, qint3
 
 void frmActualizarValor::ShowFieldInfo() {
     newRecordID_ = -1;
-    if (!modDB::OpenDatabase(pdb_))
+    modDB::DbSession session(pdb_);
+    if (!session.IsOpen())
         return;
     try {
         lblTipo->setText(modDB::FieldTypeName(nroCampo_));
@@ -104,11 +94,6 @@ void frmActualizarValor::ShowFieldInfo() {
         fraValores->setTitle(modDB::FieldName(nroCampo_));
     } catch (const platform::RuntimeError&) {
         // A field index the table does not have: the labels keep their first texts.
-    }
-    try {
-        modDB::CloseDatabase();
-    } catch (const platform::RuntimeError&) {
-        // Nothing was changed through this handle, so there is nothing to lose.
     }
 }
 
@@ -122,7 +107,8 @@ void frmActualizarValor::ButtonClick(const QString& xKey) {
 }
 
 void frmActualizarValor::ApplyNewValue() {
-    if (!modDB::OpenDatabase(pdb_)) {
+    modDB::DbSession session;
+    if (!session.Open(pdb_)) {
         // A file that is gone is told apart from one that is not a database.
         const bool exists = QFileInfo(pdb_).isFile() || QFileInfo(pdb_ + QStringLiteral(".pdb")).isFile();
         platform::MsgBox(exists ? QStringLiteral("The file selected isn\u00B4t a PDB") : explorer::kFileDoesNotExist,
@@ -131,7 +117,7 @@ void frmActualizarValor::ApplyNewValue() {
     }
     QString stored;
     QString failure;
-    const qint32 written = WriteValue(stored, failure);
+    const qint32 written = WriteValue(session, stored, failure);
     if (recordGone_) {
         platform::MsgBox(explorer::kRecordNotInFile, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
         return;
@@ -144,10 +130,10 @@ void frmActualizarValor::ApplyNewValue() {
     newValue_ = stored;
 }
 
-// Writes the typed text into the open database and closes it. Returns the record's identifier,
-// with the value as stored in xStored, or -1 with what happened to the file in xFailure (empty
-// when the value was at fault).
-qint32 frmActualizarValor::WriteValue(QString& xStored, QString& xFailure) {
+// Writes the typed text into the database xSession opened and commits it. Returns the record's
+// identifier, with the value as stored in xStored, or -1 with what happened to the file in
+// xFailure (empty when the value was at fault).
+qint32 frmActualizarValor::WriteValue(modDB::DbSession& xSession, QString& xStored, QString& xFailure) {
     qint32 written = -1;
     try {
         recordGone_ = modDB::RecordExists(recordID_) == modDB::False;
@@ -159,13 +145,14 @@ qint32 frmActualizarValor::WriteValue(QString& xStored, QString& xFailure) {
                 xStored = modDB::FieldText(written, nroCampo_);
         }
     } catch (const platform::RuntimeError& error) {
-        written = -1;
+        xSession.Release(); // nothing of a failed write reaches the file
         xFailure = error.description;
+        return -1;
     }
     // The value reaches the file only when the database is closed: a failure there is a failed
     // update too, and the caller must not show a value the file does not hold.
     try {
-        modDB::CloseDatabase();
+        xSession.Commit();
     } catch (const platform::RuntimeError& error) {
         written = -1;
         xFailure = error.description;

@@ -14,6 +14,10 @@ namespace platform {
 class ToolbarControl;
 }
 
+namespace modDB {
+class DbSession;
+}
+
 class frmActualizarValor : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +48,7 @@ private:
     void BuildControls();
     void ShowFieldInfo();
     void ApplyNewValue();
-    qint32 WriteValue(QString& xStored, QString& xFailure);
+    qint32 WriteValue(modDB::DbSession& xSession, QString& xStored, QString& xFailure);
     void ShowUpdateFailure(const QString& xFailure);
 
     QString pdb_;

@@ -2,6 +2,10 @@
 // that compares each cell with the search text without allocating.
 #include "explorer/frmBuscarRegistro.h"
 
+#include "explorer/LeadingNumber.h"
+
+#include "pdb/DbSession.h"
+#include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -25,20 +29,9 @@
 #include <QLocale>
 #include <QTimer>
 
-#include <charconv>
-
 using platform::twips::ToPixels;
 
 namespace {
-
-QStringView TrimSpaces(QStringView xText) {
-    qsizetype begin = 0, end = xText.size();
-    while (begin < end && xText[begin] == u' ')
-        ++begin;
-    while (end > begin && xText[end - 1] == u' ')
-        --end;
-    return xText.sliced(begin, end - begin);
-}
 
 // Compares upper(a) with upper(b) by character code.
 int CompareUpper(QStringView xA, QStringView xB) {
@@ -50,99 +43,6 @@ int CompareUpper(QStringView xA, QStringView xB) {
             return a < b ? -1 : 1;
     }
     return xA.size() == xB.size() ? 0 : (xA.size() < xB.size() ? -1 : 1);
-}
-
-bool IsBlank(QChar xChar) {
-    return xChar == u' ' || xChar == u'\t' || xChar == u'\n' || xChar == u'\r';
-}
-
-// The leading number of a text: blanks anywhere are skipped, a full stop is the decimal point,
-// an exponent may follow (E or D), "&H" and "&O" start hexadecimal and octal integers; 0 when
-// the text does not start with a number. Works in a fixed buffer: no allocation.
-double LeadingNumber(QStringView xText) {
-    char buffer[128];
-    int used = 0;
-    qsizetype i = 0;
-    const qsizetype size = xText.size();
-    const auto skipBlanks = [&] {
-        while (i < size && IsBlank(xText[i]))
-            ++i;
-    };
-    const auto put = [&](char xChar) {
-        if (used < int(sizeof buffer))
-            buffer[used++] = xChar;
-    };
-    skipBlanks();
-    if (i + 1 < size && xText[i] == u'&') {
-        const char16_t radixChar = xText[i + 1].toUpper().unicode();
-        const int radix = radixChar == u'H' ? 16 : (radixChar == u'O' ? 8 : 0);
-        if (radix == 0)
-            return 0;
-        double value = 0;
-        for (i += 2;; ++i) {
-            skipBlanks();
-            if (i >= size)
-                break;
-            const char16_t c = xText[i].toUpper().unicode();
-            const int digit = (c >= u'0' && c <= u'9') ? c - u'0' : ((c >= u'A' && c <= u'F') ? c - u'A' + 10 : -1);
-            if (digit < 0 || digit >= radix)
-                break;
-            value = value * radix + digit;
-        }
-        return value;
-    }
-    if (i < size && (xText[i] == u'-' || xText[i] == u'+')) {
-        if (xText[i] == u'-')
-            put('-');
-        ++i;
-    }
-    bool digits = false, point = false;
-    for (;; ++i) {
-        skipBlanks();
-        if (i >= size)
-            break;
-        const char16_t c = xText[i].unicode();
-        if (c >= u'0' && c <= u'9') {
-            put(char(c));
-            digits = true;
-        } else if (c == u'.' && !point) {
-            put('.');
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0;
-    // An exponent counts only with at least one digit after its letter and sign.
-    if (i < size) {
-        const char16_t e = xText[i].toUpper().unicode();
-        if (e == u'E' || e == u'D') {
-            qsizetype j = i + 1;
-            const auto skip = [&] {
-                while (j < size && IsBlank(xText[j]))
-                    ++j;
-            };
-            skip();
-            const int mark = used;
-            put('e');
-            if (j < size && (xText[j] == u'-' || xText[j] == u'+'))
-                put(char(xText[j++].unicode()));
-            bool expDigits = false;
-            for (;; ++j) {
-                skip();
-                if (j >= size || xText[j] < u'0' || xText[j] > u'9')
-                    break;
-                put(char(xText[j].unicode()));
-                expDigits = true;
-            }
-            if (!expDigits)
-                used = mark;
-        }
-    }
-    double value = 0;
-    std::from_chars(buffer, buffer + used, value);
-    return value;
 }
 
 } // namespace
@@ -270,7 +170,8 @@ bool frmBuscarRegistro::FindRecord() {
 
 frmBuscarRegistro::FieldClass frmBuscarRegistro::ColumnClass(int xCol, int& xSortKind) const {
     xSortKind = platform::flexSortGenericAscending;
-    if (!modDB::OpenDatabase(pdb_))
+    modDB::DbSession session(pdb_);
+    if (!session.IsOpen())
         return FieldClass::Number;
     QString type;
     try {
@@ -278,11 +179,7 @@ frmBuscarRegistro::FieldClass frmBuscarRegistro::ColumnClass(int xCol, int& xSor
     } catch (const platform::RuntimeError&) {
         // A column the table does not have: compared as a number, like an unknown type.
     }
-    try {
-        modDB::CloseDatabase();
-    } catch (const platform::RuntimeError&) {
-        // Nothing was changed through this handle.
-    }
+    session.Release(); // nothing was changed through this handle
     if (type == u"String" || type == u"Boolean") {
         xSortKind = platform::flexSortStringAscending;
         return FieldClass::Text;
@@ -295,7 +192,7 @@ qint32 frmBuscarRegistro::Scan(int xCol, FieldClass xClass) const {
     const bool exact = Chk_Completa->isChecked();
     const bool caseSensitive = Chk_MayMin->isChecked();
     const QString searchText = Txt_Valor->text();
-    const QStringView s = TrimSpaces(searchText);
+    const QStringView s = textforms::TrimSpaces(QStringView(searchText));
     const QLocale locale;
 
     // What the search text reads as, computed once. A search text that is not a date can
@@ -303,7 +200,7 @@ qint32 frmBuscarRegistro::Scan(int xCol, FieldClass xClass) const {
     double sNumber = 0;
     bool sIsDate = true;
     if (!exact && xClass == FieldClass::Number)
-        sNumber = LeadingNumber(s);
+        sNumber = explorer::LeadingNumber(s);
     if (!exact && xClass == FieldClass::Date) {
         sIsDate = platform::gridsort::ReadDate(s, locale, sNumber);
         if (!sIsDate)
@@ -313,14 +210,14 @@ qint32 frmBuscarRegistro::Scan(int xCol, FieldClass xClass) const {
     const int rows = grid_->Rows();
     for (qint32 r = 1; r < rows; ++r) {
         const QString cell = grid_->TextMatrix(r, xCol); // shares the grid's text, no copy
-        const QStringView v = TrimSpaces(cell);
+        const QStringView v = textforms::TrimSpaces(QStringView(cell));
         bool match = false;
         if (exact) {
             match = caseSensitive ? v == s : CompareUpper(v, s) == 0;
         } else if (xClass == FieldClass::Text) {
             match = caseSensitive ? v.startsWith(s) : CompareUpper(v, s) >= 0;
         } else if (xClass == FieldClass::Number) {
-            const double value = LeadingNumber(v);
+            const double value = explorer::LeadingNumber(v);
             match = caseSensitive ? value == sNumber : value >= sNumber;
         } else {
             double value = 0;

@@ -21,6 +21,10 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
+namespace modDB {
+class DbSession;
+}
+
 namespace platform {
 class CommonDialog;
 class GridControl;
@@ -142,7 +146,7 @@ private:
     // The file shown, as the commands find it (frmMantenimientoCommands.cpp): each says what
     // happened to it and returns false when it is gone, is no database or lost the record.
     bool FileStillThere();
-    bool OpenShownFile();
+    bool OpenShownFile(modDB::DbSession& xSession);
     bool RecordStillThere(qint32 xRecordID);
     void ReloadRecords();
 

@@ -8,6 +8,7 @@
 #include "explorer/frmActualizarValor.h"
 #include "explorer/frmBuscarRegistro.h"
 #include "explorer/frmOrdenar.h"
+#include "pdb/DbSession.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -26,42 +27,28 @@ bool Confirmed(const QString& xQuestion, const QString& xTitle) {
     return platform::MsgBox(xQuestion, xTitle, platform::vbYesNo, platform::vbQuestion) == platform::vbYes;
 }
 
-// Runs a command's work on the database it opened, then closes it, which writes the change.
-// When the work or that write fails, the error is shown and the record rows are reread from the
-// file as it is, so the grid never shows a change the file does not hold. Reopening releases
-// the failed handle without writing any part of its change.
-void CommitOrReload(frmMantenimiento& xWindow, const std::function<void()>& xWork) {
+// Runs a command's work on the database xSession opened, then commits it, which writes the
+// change. When the work or that write fails, the error is shown and the record rows are reread
+// from the file as it is, so the grid never shows a change the file does not hold. The failed
+// session is released without writing any part of its change.
+void CommitOrReload(frmMantenimiento& xWindow, modDB::DbSession& xSession, const std::function<void()>& xWork) {
     QString failure;
     try {
         xWork();
-        modDB::CloseDatabase();
+        xSession.Commit();
         return;
     } catch (const platform::RuntimeError& error) {
         failure = error.description;
     }
+    xSession.Release();
     try {
-        if (modDB::OpenDatabase(xWindow.CurrentPDB)) {
+        modDB::DbSession reread(xWindow.CurrentPDB);
+        if (reread.IsOpen())
             xWindow.LoadRecords();
-            modDB::CloseDatabase();
-        }
     } catch (const platform::RuntimeError&) {
         // The first failure is the one reported; the handle is released in any case.
     }
     platform::MsgBox(failure, xWindow.windowTitle(), platform::vbOKOnly, platform::vbExclamation);
-}
-
-// Runs work that changes nothing on the open database, then closes it (on an error too).
-void ReadAndClose(const std::function<void()>& xWork) {
-    try {
-        xWork();
-    } catch (const platform::RuntimeError&) {
-        try {
-            modDB::CloseDatabase();
-        } catch (const platform::RuntimeError&) {
-        }
-        throw;
-    }
-    modDB::CloseDatabase();
 }
 
 } // namespace
@@ -73,32 +60,32 @@ bool frmMantenimiento::FileStillThere() {
     return false;
 }
 
-bool frmMantenimiento::OpenShownFile() {
+bool frmMantenimiento::OpenShownFile(modDB::DbSession& xSession) {
     if (!FileStillThere())
         return false;
-    if (modDB::OpenDatabase(CurrentPDB) != modDB::False)
+    if (xSession.Open(CurrentPDB))
         return true;
     ShowWarning(explorer::kFileIsNotPdb);
     return false;
 }
 
 bool frmMantenimiento::RecordStillThere(qint32 xRecordID) {
-    if (!OpenShownFile())
+    modDB::DbSession session;
+    if (!OpenShownFile(session))
         return false;
-    bool there = false;
-    ReadAndClose([this, xRecordID, &there] {
-        there = modDB::RecordExists(xRecordID) != modDB::False;
-        if (!there)
-            LoadRecords();
-    });
+    const bool there = modDB::RecordExists(xRecordID) != modDB::False;
+    if (!there)
+        LoadRecords();
+    session.Release(); // nothing was changed
     if (!there)
         ShowWarning(explorer::kRecordNotInFile);
     return there;
 }
 
 void frmMantenimiento::ReloadRecords() {
-    if (modDB::OpenDatabase(CurrentPDB) != modDB::False)
-        ReadAndClose([this] { LoadRecords(); });
+    modDB::DbSession session(CurrentPDB);
+    if (session.IsOpen())
+        LoadRecords();
 }
 
 void frmMantenimiento::AddRecord() {
@@ -107,9 +94,10 @@ void frmMantenimiento::AddRecord() {
     if (!Confirmed(QStringLiteral("Do you want to create a new record using Default Values?"),
                    QStringLiteral("frmMantenimiento")))
         return;
-    if (!OpenShownFile())
+    modDB::DbSession session;
+    if (!OpenShownFile(session))
         return;
-    CommitOrReload(*this, [this] {
+    CommitOrReload(*this, session, [this] {
         modDB::AddDefaultRecord();
         LoadRecords();
     });
@@ -139,12 +127,13 @@ void frmMantenimiento::DeleteCurrent() {
         return;
     if (!Confirmed(QStringLiteral("Do you want to delete the current record?"), kAppTitle))
         return;
-    if (!OpenShownFile())
+    modDB::DbSession session;
+    if (!OpenShownFile(session))
         return;
     const qint32 recordID = grdPDB->RowData(grdPDB->Row());
     bool gone = false;
     // A record another program deleted is gone already: the grid is reread to show so.
-    CommitOrReload(*this, [this, recordID, &gone] {
+    CommitOrReload(*this, session, [this, recordID, &gone] {
         gone = modDB::DeleteRecord(recordID) == modDB::False;
         LoadRecords();
     });
@@ -157,9 +146,10 @@ void frmMantenimiento::DeleteAll() {
         return;
     if (!Confirmed(QStringLiteral("Are you sure you want to delete all  Records in this table?"), kAppTitle))
         return;
-    if (!OpenShownFile())
+    modDB::DbSession session;
+    if (!OpenShownFile(session))
         return;
-    CommitOrReload(*this, [this] {
+    CommitOrReload(*this, session, [this] {
         modDB::DeleteAllRecords();
         LoadRecords();
     });
@@ -192,7 +182,8 @@ void frmMantenimiento::SortRecords() {
     frmOrdenar dialog(this);
     dialog.Parametros(CurrentPDB);
     dialog.exec();
-    if (!dialog.IsSorted() || !OpenShownFile())
+    modDB::DbSession session;
+    if (!dialog.IsSorted() || !OpenShownFile(session))
         return;
-    CommitOrReload(*this, [this] { LoadRecords(); });
+    CommitOrReload(*this, session, [this] { LoadRecords(); });
 }

@@ -5,6 +5,7 @@
 
 #include "explorer/ExplorerMessages.h"
 #include "explorer/FileChangeBar.h"
+#include "pdb/DbSession.h"
 #include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/CommonDialog.h"
@@ -89,26 +90,19 @@ void frmMantenimiento::RefreshTable() {
 // Steps of the open flow from the open on: xName is the file's name without its extension.
 // True when the file was read and is shown.
 bool frmMantenimiento::ReadFile(const QString& xName, bool xRefresh) {
-    const bool opened = !xName.isEmpty() && modDB::OpenDatabase(xName) != modDB::False;
-    bool shown = false;
-    try {
-        if (!opened) {
-            ShowWarning(explorer::kFileIsNotPdb);
-        } else if (modDB::FieldCount() == 0) {
-            ShowWarning(QStringLiteral("The selected PDB has not fields."));
-        } else {
-            ShowOpenedFile(xName, xRefresh);
-            shown = true;
-        }
-    } catch (const platform::RuntimeError&) {
-        try {
-            modDB::CloseDatabase(); // the file is closed after every attempt, also a failed one
-        } catch (const platform::RuntimeError&) {
-        }
-        throw;
+    // The file is let go after every attempt, also a failed one; reading changes nothing.
+    modDB::DbSession session;
+    const bool opened = !xName.isEmpty() && session.Open(xName);
+    if (!opened) {
+        ShowWarning(explorer::kFileIsNotPdb);
+        return false;
     }
-    modDB::CloseDatabase();
-    return shown;
+    if (modDB::FieldCount() == 0) {
+        ShowWarning(QStringLiteral("The selected PDB has not fields."));
+        return false;
+    }
+    ShowOpenedFile(xName, xRefresh);
+    return true;
 }
 
 void frmMantenimiento::ShowOpenedFile(const QString& xName, bool xRefresh) {

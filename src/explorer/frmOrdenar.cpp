@@ -2,6 +2,7 @@
 // within them, and the sort of the file by the chosen list.
 #include "explorer/frmOrdenar.h"
 
+#include "pdb/DbSession.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -98,15 +99,15 @@ void frmOrdenar::showEvent(QShowEvent* xEvent) {
 }
 
 void frmOrdenar::LoadFieldLists() {
-    if (!modDB::OpenDatabase(pdb_))
+    modDB::DbSession session(pdb_);
+    if (!session.IsOpen())
         return;
     try {
         const QString names = modDB::FieldNamesLine(QStringLiteral("\t"));
         if (!names.trimmed().isEmpty())
             lstDisponibles->addItems(names.split(QLatin1Char('\t')));
-        modDB::CloseDatabase();
     } catch (const platform::RuntimeError& e) {
-        // Nothing was changed, so a failing close loses nothing; the lists show what was read.
+        // Nothing was changed, so nothing is lost; the lists show what was read.
         platform::MsgBox(e.description, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
     }
 }
@@ -167,22 +168,17 @@ void frmOrdenar::SortTable() {
     if (platform::MsgBox(QStringLiteral("Do you want to Sort this PDB?"), windowTitle(), platform::vbYesNo,
                          platform::vbQuestion) != platform::vbYes)
         return;
-    if (!modDB::OpenDatabase(pdb_))
+    modDB::DbSession session(pdb_);
+    if (!session.IsOpen())
         return;
-    // The sort reaches the file only when the database is closed; a failure there (or a refusal
-    // of the first change) means the file keeps its order, so IsSorted stays false.
+    // The sort reaches the file only when the database is committed; a failure there (or a
+    // refusal of the first change) means the file keeps its order, so IsSorted stays false.
     try {
         const bool sorted = modDB::SortDatabase(SortFieldList()) != modDB::False;
-        modDB::CloseDatabase();
+        session.Commit();
         isSorted_ = sorted;
     } catch (const platform::RuntimeError& e) {
-        if (modDB::CurrentHandle() != 0) {
-            try {
-                modDB::CloseDatabase();
-            } catch (const platform::RuntimeError&) {
-                // The handle is released in any case; the first error is the one reported.
-            }
-        }
+        session.Release(); // nothing of a failed sort reaches the file
         isSorted_ = false;
         platform::MsgBox(e.description, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
     }

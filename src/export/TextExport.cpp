@@ -5,6 +5,7 @@
 
 #include "export/CommaQuoter.h"
 
+#include "pdb/DbSession.h"
 #include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
@@ -38,14 +39,6 @@ const QLatin1Char kComma(',');
 QString MsgNotAPdb() { return QStringLiteral(u"The file selected isn´t a PDB"); }
 
 QString Native(const QString& xPath) { return QDir::toNativeSeparators(xPath); }
-
-// Closing a database that nothing has changed writes nothing, so a failure cannot matter.
-void CloseQuietly() {
-    try {
-        modDB::CloseDatabase();
-    } catch (const platform::RuntimeError&) {
-    }
-}
 
 // Hands the file what has been formatted, in large blocks. The system's 8-bit code page is
 // UTF-8 here, so lines are formed straight in it.
@@ -223,7 +216,9 @@ QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget) {
 ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
                           const QString& xTitle, const ExportHooks& xHooks) {
     ExportResult result;
-    const bool opened = modDB::OpenDatabase(xPDB) != modDB::False;
+    // The export changes nothing in the database: the session lets it go on every way out.
+    modDB::DbSession session(xPDB);
+    const bool opened = session.IsOpen();
     if (xHooks.checkSource) {
         bool go = false;
         try {
@@ -231,8 +226,6 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
         } catch (const platform::RuntimeError&) {
         }
         if (!go) {
-            if (opened)
-                CloseQuietly();
             result.failure = ExportFailure::Refused;
             return result;
         }
@@ -249,7 +242,6 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
         result.failure = ExportFailure::SameFile;
         result.reason = SameFileReason(xTarget);
         platform::MsgBox(result.reason, xTitle, platform::vbOKOnly, platform::vbExclamation);
-        CloseQuietly();
         return result;
     }
     try {
@@ -265,12 +257,6 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
     }
     if (result.failure == ExportFailure::ReadFailed || result.failure == ExportFailure::WriteFailed)
         platform::MsgBox(result.reason, xTitle, platform::vbOKOnly, platform::vbExclamation);
-    try {
-        modDB::CloseDatabase();
-    } catch (const platform::RuntimeError& e) {
-        // Nothing was changed, so a failure here does not touch the file written.
-        platform::MsgBox(e.description, xTitle, platform::vbOKOnly, platform::vbExclamation);
-    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 // A handle's navigation over its table, its unique-ID index, and the write at close.
 #include "pdb/PdbHandle.h"
 
+#include "pdb/EngineClock.h"
 #include "pdb/PdbStatus.h"
 #include "pdb/format/ValueCodec.h"
 #include "pdb/os/FileLock.h"
@@ -190,7 +191,7 @@ qint32 PdbHandle::Write() {
     // is what a killed write left.
     os::RemoveLeftTemporaryFiles(path);
     PdbHeader written = t->header;
-    written.modificationDate = PdbHeader::PalmSeconds(QDateTime::currentDateTimeUtc());
+    written.modificationDate = PdbHeader::PalmSeconds(ClockNow());
     ++written.modificationNumber;
     switch (os::ReplaceFile(path, t->Encode(written))) {
     case os::WriteResult::Done:

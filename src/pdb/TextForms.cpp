@@ -491,15 +491,20 @@ QByteArray PlainNumber(const QString& xText, const LocaleForms& xForms) {
 
 } // namespace
 
-QString TrimSpaces(const QString& xText) {
+QStringView TrimSpaces(QStringView xText) {
     qsizetype start = 0, end = xText.size();
-    while (start < end && xText[start] == QLatin1Char(' '))
+    while (start < end && xText[start] == u' ')
         ++start;
-    while (end > start && xText[end - 1] == QLatin1Char(' '))
+    while (end > start && xText[end - 1] == u' ')
         --end;
-    if (start == 0 && end == xText.size())
+    return xText.sliced(start, end - start);
+}
+
+QString TrimSpaces(const QString& xText) {
+    const QStringView trimmed = TrimSpaces(QStringView(xText));
+    if (trimmed.size() == xText.size())
         return xText;
-    return xText.mid(start, end - start);
+    return trimmed.toString();
 }
 
 double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSecond) {

@@ -50,6 +50,8 @@ bool ParseBoolean(const QString& xText);
 
 // Removes leading and trailing U+0020 spaces only.
 QString TrimSpaces(const QString& xText);
+// The same on a view: the part of xText between its leading and trailing spaces, no copy.
+QStringView TrimSpaces(QStringView xText);
 
 // OLE Automation date <-> calendar parts (time rounded to the second).
 void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,

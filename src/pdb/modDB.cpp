@@ -2,6 +2,7 @@
 // record lines for display and export, and typed writes from text.
 #include "pdb/modDB.h"
 
+#include "pdb/EngineClock.h"
 #include "pdb/PdbLibrary.h"
 #include "pdb/TextForms.h"
 #include "platform/AppContext.h"
@@ -31,6 +32,8 @@ qint32 gWriteStatus = 0; // the library's status that ended the last WriteFieldV
 
 // The library's access object: made on first use, kept until the process ends.
 pdb::PdbLibrary& Library() {
+    // The engine stamps its writes with the application's clock, which tests can set.
+    [[maybe_unused]] static const bool clocked = (pdb::SetClock(&platform::Now), true);
     static pdb::PdbLibrary library;
     return library;
 }
@@ -410,6 +413,14 @@ void CloseDatabase() {
     gCurrentName.clear();
     gFields = HandleFields{};
     Check(Library().DbClose(handle));
+}
+
+void ReleaseDatabase() noexcept {
+    const qint32 handle = gCurrentHandle;
+    gCurrentHandle = 0;
+    gCurrentName.clear();
+    gFields = HandleFields{};
+    Library().DbRelease(handle);
 }
 
 qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {

@@ -26,6 +26,8 @@ QString CurrentFileName();
 // Closes the current handle (also when it is 0), writing its changes; raises
 // platform::RuntimeError when the write fails. CurrentHandle is 0 afterwards in every case.
 void CloseDatabase();
+// Drops the current handle and its changes without writing anything; never fails.
+void ReleaseDatabase() noexcept;
 
 // Reads the first record when xFirst is nonzero (and clears it), else the next one.
 // Returns the record's identifier and its line, or -1 and an empty line past the last.

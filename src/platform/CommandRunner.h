@@ -12,11 +12,4 @@ public:
     virtual void StartHidden(const QString& xCommand) = 0;
 };
 
-// Test double: records the commands and starts nothing.
-class RecordingCommandRunner : public ICommandRunner {
-public:
-    void StartHidden(const QString& xCommand) override { commands.append(xCommand); }
-    QStringList commands;
-};
-
 } // namespace platform

@@ -1,4 +1,4 @@
-// Common file dialogs behind one interface, with a scripted double for tests.
+// Common file dialogs behind one interface; tests install a scripted double.
 #pragma once
 
 #include <QList>
@@ -25,17 +25,6 @@ class IFileDialogs {
 public:
     virtual ~IFileDialogs() = default;
     virtual FileDialogResult Show(const FileDialogRequest& xRequest) = 0;
-};
-
-// Test double: records every request and answers from a queue (cancel when empty).
-class ScriptedFileDialogs : public IFileDialogs {
-public:
-    FileDialogResult Show(const FileDialogRequest& xRequest) override {
-        requests.append(xRequest);
-        return answers.isEmpty() ? FileDialogResult{} : answers.takeFirst();
-    }
-    QList<FileDialogRequest> requests;
-    QList<FileDialogResult> answers;
 };
 
 } // namespace platform

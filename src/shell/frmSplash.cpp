@@ -2,6 +2,7 @@
 #include "shell/frmSplash.h"
 
 #include "BuildInfo.h"
+#include "platform/ClockTimer.h"
 #include "platform/widgets/Twips.h"
 #include "shell/frmInicio.h"
 
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSvgRenderer>
-#include <QTimer>
 #include <QUrl>
 #include <qdrawutil.h>
 
@@ -71,10 +71,10 @@ frmSplash::frmSplash(QWidget* xParent) : QDialog(xParent) {
     BuildControls();
     PlaceOnScreen();
 
-    tmrReloj = new QTimer(this);
+    tmrReloj = new platform::ClockTimer(this);
     tmrReloj->setObjectName(QStringLiteral("tmrReloj"));
     tmrReloj->setInterval(kClosingIntervalMs);
-    connect(tmrReloj, &QTimer::timeout, this, &frmSplash::tmrReloj_Timer);
+    connect(tmrReloj, &platform::ClockTimer::timeout, this, &frmSplash::tmrReloj_Timer);
     tmrReloj->start();
 }
 

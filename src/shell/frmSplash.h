@@ -5,8 +5,11 @@
 
 class QFrame;
 class QLabel;
-class QTimer;
 class QUrl;
+
+namespace platform {
+class ClockTimer;
+}
 
 class frmSplash : public QDialog {
     Q_OBJECT
@@ -27,7 +30,7 @@ public:
     QLabel* lblVersion = nullptr;
     QLabel* lblWebSite = nullptr;
     QLabel* lblMail = nullptr;
-    QTimer* tmrReloj = nullptr;
+    platform::ClockTimer* tmrReloj = nullptr; // on the application's clock
 
 protected:
     void keyPressEvent(QKeyEvent* xEvent) override;

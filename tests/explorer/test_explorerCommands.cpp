@@ -14,6 +14,8 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/ScriptedMessageBox.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,27 +68,7 @@ QStringList FileRows(const QString& xPDB) {
     return rows;
 }
 
-// Runs xCommand; xOnModal acts on each modal dialog that it opens, in turn. Returns the number
-// of dialogs that opened; one still open after its action is closed, so no test can hang.
-int RunWithDialogs(const std::function<void()>& xCommand, QList<std::function<void(QDialog*)>> xOnModal = {}) {
-    int opened = 0;
-    std::function<void()> watch = [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ++opened;
-            if (!xOnModal.isEmpty())
-                xOnModal.takeFirst()(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    };
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, watch);
-    timer.start();
-    xCommand();
-    timer.stop();
-    return opened;
-}
+using support::RunWithDialogs;
 
 // A real click on a toolbar button, or a double click on the current cell.
 void Click(frmMantenimiento& xWindow, const QString& xKey) {

@@ -9,6 +9,9 @@
 #include "pdb/os/PdbOs.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
+#include "support/ScriptedMessageBox.h"
+#include "support/ModalDialogs.h"
+#include "support/ScratchTable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,7 +40,7 @@ const QStringList kFieldNames = {QStringLiteral("Name"), QStringLiteral("Qty"), 
                                  QStringLiteral("Ratio")};
 
 // Writes the table and returns its name without ".pdb", as the explorer hands it on.
-QString MakeTable(const TempDir& xDir) {
+PdbFixture TableFixture() {
     PdbFixture fixture;
     fixture.AddField(QStringLiteral("Name"), PdbFixture::String)
         .AddField(QStringLiteral("Qty"), PdbFixture::Int)
@@ -48,8 +51,7 @@ QString MakeTable(const TempDir& xDir) {
         .AddField(QStringLiteral("Ratio"), PdbFixture::Single);
     fixture.AddRecord({QStringLiteral("first"), 1, 46000.0, true, 7, 100000, 0.5f}, 0, 10);
     fixture.AddRecord({QStringLiteral("second"), 2, 46001.5, false, 8, -5, 2.25f}, 0, 20);
-    const QString path = xDir.Path(QStringLiteral("table.pdb"));
-    return fixture.Save(path) ? path.chopped(4) : QString();
+    return fixture;
 }
 
 // The record line of the record with that identifier, split into its fields.
@@ -67,19 +69,7 @@ QStringList ReadRecord(const QString& xPDB, qint32 xRecordID) {
     return fields;
 }
 
-// Runs xAct on the dialog once it is shown modal; true when the dialog was still open after
-// it (it is then closed, so a test that fails cannot hang).
-bool ExecWith(QDialog& xDialog, std::function<void(QWidget*)> xAct) {
-    bool stillOpen = false;
-    QTimer::singleShot(0, [&] {
-        xAct(QApplication::activeModalWidget());
-        stillOpen = xDialog.isVisible();
-        if (stillOpen)
-            xDialog.reject();
-    });
-    xDialog.exec();
-    return stillOpen;
-}
+using support::ExecWith;
 
 } // namespace
 
@@ -91,16 +81,12 @@ private slots:
     void init() {
         box_.calls.clear();
         box_.answers.clear();
-        dir_ = std::make_unique<TempDir>();
-        QVERIFY(dir_->IsValid());
-        pdb_ = MakeTable(*dir_);
-        QVERIFY(!pdb_.isEmpty());
-        original_ = TempDir::ReadAll(pdb_ + QStringLiteral(".pdb"));
+        table_ = std::make_unique<support::ScratchTable>(TableFixture(), QStringLiteral("table"));
+        QVERIFY(table_->IsValid());
+        pdb_ = table_->Pdb();
+        original_ = table_->Original();
     }
-    void cleanup() {
-        pdb::os::SetFaultHook({});
-        QFile::setPermissions(pdb_ + QStringLiteral(".pdb"), QFile::ReadOwner | QFile::WriteOwner);
-    }
+    void cleanup() { table_.reset(); }
 
     void showsFieldAndValue_data() {
         QTest::addColumn<int>("field");
@@ -133,7 +119,7 @@ private slots:
 
     void placeholdersWhenFileDoesNotOpen() {
         frmActualizarValor dialog;
-        dialog.Parametros(dir_->Path(QStringLiteral("missing")), 10, 0, QStringLiteral("v"));
+        dialog.Parametros(table_->Folder().Path(QStringLiteral("missing")), 10, 0, QStringLiteral("v"));
         QCOMPARE(dialog.lblTipo->text(), QStringLiteral("[Tipo Campo]"));
         QCOMPARE(dialog.fraValores->title(), QStringLiteral("Values"));
         QCOMPARE(dialog.lblValorAnterior->text(), QStringLiteral("v"));
@@ -353,7 +339,7 @@ private slots:
 
 private:
     platform::ScriptedMessageBox box_;
-    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<support::ScratchTable> table_;
     QString pdb_;
     QByteArray original_;
 };

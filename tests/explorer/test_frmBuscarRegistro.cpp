@@ -10,6 +10,8 @@
 #include "platform/widgets/AviClip.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/ScriptedMessageBox.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -311,19 +313,14 @@ private slots:
         frmBuscarRegistro dialog;
         dialog.Parametros(&grid, pdb_);
         bool openAfterMiss = false;
-        bool openAfterEscape = true;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<frmBuscarRegistro*>(QApplication::activeModalWidget());
+        const bool openAfterEscape = support::ExecWith(dialog, [&](QDialog* xShown) {
+            auto* d = qobject_cast<frmBuscarRegistro*>(xShown);
             QVERIFY(d);
             d->Txt_Valor->setText(QStringLiteral("zebra"));
             QTest::keyClick(d->Txt_Valor, Qt::Key_Return);
             openAfterMiss = d->isVisible();
             QTest::keyClick(d->Txt_Valor, Qt::Key_Escape);
-            openAfterEscape = d->isVisible();
-            if (openAfterEscape)
-                d->reject();
         });
-        dialog.exec();
         QCOMPARE(openAfterMiss, true);
         QCOMPARE(openAfterEscape, false);
         QCOMPARE(box_.calls.size(), 1);
@@ -333,17 +330,12 @@ private slots:
         box_.calls.clear();
         frmBuscarRegistro again;
         again.Parametros(&grid, pdb_);
-        bool openAfterHit = true;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<frmBuscarRegistro*>(QApplication::activeModalWidget());
+        const bool openAfterHit = support::ExecWith(again, [&](QDialog* xShown) {
+            auto* d = qobject_cast<frmBuscarRegistro*>(xShown);
             QVERIFY(d);
             d->Txt_Valor->setText(QStringLiteral("ch"));
             QTest::keyClick(d->Txt_Valor, Qt::Key_Enter);
-            openAfterHit = d->isVisible();
-            if (openAfterHit)
-                d->reject();
         });
-        again.exec();
         QCOMPARE(openAfterHit, false);
         QCOMPARE(again.Indice(), 2);
         QCOMPARE(box_.calls.size(), 0);

@@ -14,6 +14,8 @@
 #include "platform/widgets/StatusBarControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,6 +9,9 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/ScriptedMessageBox.h"
+#include "support/ScratchTable.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +25,7 @@
 namespace {
 
 // Fields A (String), B (Int), C (String); records chosen so that each sort order differs.
-QString MakeTable(const TempDir& xDir) {
+PdbFixture TableFixture() {
     PdbFixture fixture;
     fixture.AddField(QStringLiteral("A"), PdbFixture::String)
         .AddField(QStringLiteral("B"), PdbFixture::Int)
@@ -31,8 +34,7 @@ QString MakeTable(const TempDir& xDir) {
     fixture.AddRecord({QStringLiteral("x"), 3, QStringLiteral("q")});
     fixture.AddRecord({QStringLiteral("y"), 1, QStringLiteral("r")});
     fixture.AddRecord({QStringLiteral("x"), 1, QStringLiteral("s")});
-    const QString path = xDir.Path(QStringLiteral("abc.pdb"));
-    return fixture.Save(path) ? path.chopped(4) : QString();
+    return fixture;
 }
 
 // The C column of every record, in file order: shows the order the records are in.
@@ -108,16 +110,12 @@ private slots:
     void init() {
         box_.calls.clear();
         box_.answers.clear();
-        dir_ = std::make_unique<TempDir>();
-        QVERIFY(dir_->IsValid());
-        pdb_ = MakeTable(*dir_);
-        QVERIFY(!pdb_.isEmpty());
-        original_ = TempDir::ReadAll(pdb_ + QStringLiteral(".pdb"));
+        table_ = std::make_unique<support::ScratchTable>(TableFixture(), QStringLiteral("abc"));
+        QVERIFY(table_->IsValid());
+        pdb_ = table_->Pdb();
+        original_ = table_->Original();
     }
-    void cleanup() {
-        pdb::os::SetFaultHook({});
-        QFile::setPermissions(pdb_ + QStringLiteral(".pdb"), QFile::ReadOwner | QFile::WriteOwner);
-    }
+    void cleanup() { table_.reset(); }
 
     void showLoadsFieldNames() {
         frmOrdenar dialog;
@@ -162,15 +160,15 @@ private slots:
         frmOrdenar dialog;
         dialog.Parametros(pdb_);
         bool openAfterOrdenar = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<frmOrdenar*>(QApplication::activeModalWidget());
+        const bool openAfterVolver = support::ExecWith(dialog, [&](QDialog* xShown) {
+            auto* d = qobject_cast<frmOrdenar*>(xShown);
             QVERIFY(d);
             d->tlbOpciones->Click(QStringLiteral("Ordenar"));
             openAfterOrdenar = d->isVisible();
             d->tlbOpciones->Click(QStringLiteral("Volver"));
         });
-        dialog.exec();
         QCOMPARE(openAfterOrdenar, true);
+        QCOMPARE(openAfterVolver, false);
         QCOMPARE(box_.calls.size(), 0);
         QCOMPARE(dialog.IsSorted(), false);
         QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
@@ -195,18 +193,13 @@ private slots:
         box_.answers = {answer};
         frmOrdenar dialog;
         dialog.Parametros(pdb_);
-        bool closedByOrdenar = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<frmOrdenar*>(QApplication::activeModalWidget());
+        const bool stillOpen = support::ExecWith(dialog, [&](QDialog* xShown) {
+            auto* d = qobject_cast<frmOrdenar*>(xShown);
             QVERIFY(d);
             RunSteps(*d, fields);
             d->tlbOpciones->Click(QStringLiteral("Ordenar"));
-            closedByOrdenar = !d->isVisible();
-            if (!closedByOrdenar)
-                d->reject();
         });
-        dialog.exec();
-        QCOMPARE(closedByOrdenar, true);
+        QCOMPARE(stillOpen, false); // closed by Ordenar
         QCOMPARE(box_.calls.size(), 1);
         QCOMPARE(box_.calls[0].text, QStringLiteral("Do you want to Sort this PDB?"));
         QCOMPARE(box_.calls[0].title, QStringLiteral("Sort Fields"));
@@ -219,7 +212,7 @@ private slots:
 
     void fileMissingOnShow() {
         frmOrdenar dialog;
-        dialog.Parametros(dir_->Path(QStringLiteral("missing")));
+        dialog.Parametros(table_->Folder().Path(QStringLiteral("missing")));
         dialog.show();
         QCOMPARE(dialog.lstDisponibles->count(), 0);
         dialog.ButtonClick(QStringLiteral("Ordenar"));
@@ -270,7 +263,7 @@ private slots:
 
 private:
     platform::ScriptedMessageBox box_;
-    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<support::ScratchTable> table_;
     QString pdb_;
     QByteArray original_;
 };

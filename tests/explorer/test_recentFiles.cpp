@@ -8,6 +8,8 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
+#include "support/MemorySettingsStore.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QAction>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "shell/frmInicio.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QAction>
 #include <QApplication>

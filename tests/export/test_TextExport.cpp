@@ -6,6 +6,7 @@
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QLocale>
 #include <QtTest>

@@ -9,6 +9,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QFile>
 #include <QLocale>

@@ -327,6 +327,25 @@ private slots:
         QCOMPARE(TrimSpaces(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
         QCOMPARE(TrimSpaces(QStringLiteral("   ")), QString());
     }
+
+    // The copy and the view forms cut the same spaces and nothing else.
+    void trimSpacesViewAndCopy_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("spaces both sides") << QStringLiteral("  a b  ") << QStringLiteral("a b");
+        QTest::newRow("nothing to cut") << QStringLiteral("ab") << QStringLiteral("ab");
+        QTest::newRow("only spaces") << QStringLiteral("    ") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("tabs and line breaks kept") << QStringLiteral("\t a \r\n") << QStringLiteral("\t a \r\n");
+        QTest::newRow("no-break space kept") << QStringLiteral(u"\u00A0a ") << QStringLiteral(u"\u00A0a");
+        QTest::newRow("one trailing space") << QStringLiteral("x ") << QStringLiteral("x");
+    }
+    void trimSpacesViewAndCopy() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TrimSpaces(text), expected);
+        QCOMPARE(TrimSpaces(QStringView(text)).toString(), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextForms)

@@ -7,7 +7,10 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintDialogs.h"
 #include "platform/TableGrid.h"
-#include "platform/paint/RecordingCanvas.h"
+#include "support/FixedClock.h"
+#include "support/RecordingCanvas.h"
+#include "support/ScriptedMessageBox.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -14,6 +14,7 @@
 #include "platform/widgets/ToolbarControl.h"
 #include "printing/ReportText.h"
 #include "printing/modImpresionGRD.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QDir>
 #include <QPrinter>

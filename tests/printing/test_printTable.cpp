@@ -12,6 +12,8 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "printing/modImpresionGRD.h"
+#include "support/ScriptedPrintDialogs.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,27 +39,7 @@ bool WriteTable(const QString& xPath, int xRecords) {
     return fixture.Save(xPath);
 }
 
-// Runs xAction; xOnModal acts on each modal dialog that opens meanwhile. Returns how many opened;
-// one still open after its action is closed, so no test can hang.
-int WithDialogs(const std::function<void()>& xAction, QList<std::function<void(QWidget*)>> xOnModal = {}) {
-    int opened = 0;
-    QTimer timer;
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        ++opened;
-        if (!xOnModal.isEmpty())
-            xOnModal.takeFirst()(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    timer.start();
-    xAction();
-    timer.stop();
-    return opened;
-}
+using support::RunWithDialogs;
 
 // The body rows of a one-page report as "name/qty", in the order printed: the texts between the
 // rule under the headings and the footer's rule.
@@ -160,7 +142,7 @@ private slots:
         window.grdPDB->SetRow(2);
         window.grdPDB->SetCol(1);
         window.grdPDB->setFocus();
-        const int opened = WithDialogs([&] { QTest::keyClick(window.grdPDB, Qt::Key_Return); }, {[](QWidget* xDialog) {
+        const int opened = RunWithDialogs([&] { QTest::keyClick(window.grdPDB, Qt::Key_Return); }, {[](QWidget* xDialog) {
                                            auto* update = qobject_cast<frmActualizarValor*>(xDialog);
                                            QVERIFY(update);
                                            update->txtValorNuevo->setFocus();
@@ -183,7 +165,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.OpenPDB(path_);
-        const int opened = WithDialogs([&] { ClickToolbar(window, QStringLiteral("Buscar")); }, {[](QWidget* xDialog) {
+        const int opened = RunWithDialogs([&] { ClickToolbar(window, QStringLiteral("Buscar")); }, {[](QWidget* xDialog) {
                                            auto* find = qobject_cast<frmBuscarRegistro*>(xDialog);
                                            QVERIFY(find);
                                            find->Cmb_Columnas->setCurrentIndex(1);
@@ -223,7 +205,7 @@ private slots:
         QFETCH(QString, key);
         PrintBench bench;
         frmMantenimiento window;
-        QCOMPARE(WithDialogs([&] { window.tlbOpciones_ButtonClick(key); }), 0);
+        QCOMPARE(RunWithDialogs([&] { window.tlbOpciones_ButtonClick(key); }), 0);
         QVERIFY(bench.dialogs.requests.isEmpty());
         QCOMPARE(bench.canvas.begun, 0);
     }
@@ -237,7 +219,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.OpenPDB(path_);
         int pages = 0;
-        const int opened = WithDialogs(
+        const int opened = RunWithDialogs(
             [&] {
                 window.mnufile->popup(window.mapToGlobal(QPoint(0, 0)));
                 QVERIFY(QTest::qWaitForWindowExposed(window.mnufile));

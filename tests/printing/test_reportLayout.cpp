@@ -8,6 +8,7 @@
 #include "platform/paint/FontFace.h"
 #include "printing/ReportText.h"
 #include "printing/modImpresionGRD.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QTest>
 

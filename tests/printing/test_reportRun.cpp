@@ -7,6 +7,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/GridControl.h"
 #include "printing/modImpresionGRD.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,13 +1,18 @@
 // The splash and About window: its layout, the closing routine by key and by timer in both
 // roles, and the links, which open through the desktop's handler and leave the window alone.
+// The timer runs on a test clock that only the test moves.
 #include "BuildInfo.h"
+#include "platform/AppContext.h"
+#include "platform/ClockTimer.h"
 #include "platform/widgets/Twips.h"
 #include "shell/frmInicio.h"
 #include "shell/frmSplash.h"
+#include "support/ManualClock.h"
+#include "support/ScopedAppContext.h"
+#include "support/OpenWindows.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -29,14 +34,7 @@ public:
     QList<QUrl> urls;
 };
 
-template <typename T>
-QList<T*> OpenWindows() {
-    QList<T*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
-            windows.append(window);
-    return windows;
-}
+using support::OpenWindows;
 
 // A splash as the start-up shows it: not modal, released when it closes.
 QPointer<frmSplash> ShowSplash() {
@@ -70,17 +68,21 @@ private slots:
     void linkClickOpensItAndKeepsWindowAndTimer_data();
     void linkClickOpensItAndKeepsWindowAndTimer();
     void clickElsewhereDoesNothing();
+    void timerWithoutAClockRunsOnSystemTime();
 
 private:
     LinkRecorder links_;
+    support::ManualClock clock_;
 };
 
 void TestFrmSplash::initTestCase() {
+    platform::App().clock = &clock_;
     for (const QString& scheme : {kHomePage.scheme(), kMail.scheme()})
         QDesktopServices::setUrlHandler(scheme, &links_, "Open");
 }
 
 void TestFrmSplash::cleanupTestCase() {
+    platform::App().clock = nullptr;
     for (const QString& scheme : {kHomePage.scheme(), kMail.scheme()})
         QDesktopServices::unsetUrlHandler(scheme);
 }
@@ -188,13 +190,18 @@ void TestFrmSplash::keyClosesTheSplashAndOpensOneMainWindow() {
 }
 
 void TestFrmSplash::timerOpensTheMainWindowAfterFourSeconds() {
-    QElapsedTimer clock;
-    clock.start();
     QPointer<frmSplash> splash = ShowSplash();
     QCOMPARE(OpenWindows<frmInicio>().size(), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(OpenWindows<frmInicio>().size(), 1, 8000);
-    QVERIFY2(clock.elapsed() >= 3800, qPrintable(QString::number(clock.elapsed())));
+    clock_.Advance(3999);
+    QCOMPARE(OpenWindows<frmInicio>().size(), 0);
+    QVERIFY(splash && splash->isVisible());
+    clock_.Advance(1);
+    QCOMPARE(OpenWindows<frmInicio>().size(), 1);
+    QCOMPARE(OpenWindows<frmSplash>().size(), 0);
+    QCOMPARE(clock_.Timers(), 0); // the timer stopped with the window
+    clock_.Advance(8000);         // and does not come back
+    QCOMPARE(OpenWindows<frmInicio>().size(), 1);
     QTRY_VERIFY(splash.isNull());
     QCOMPARE(OpenWindows<frmInicio>().size(), 1);
 }
@@ -214,21 +221,32 @@ void TestFrmSplash::aboutFromTheMainWindowClosesAndOpensNothing() {
 
     QPointer<frmSplash> about;
     bool modal = false;
+    bool openBeforeItsTime = false;
+    bool closedByTimer = false;
     QTimer::singleShot(0, this, [&] {
         about = qobject_cast<frmSplash*>(QApplication::activeModalWidget());
         modal = about && about->isModal();
-        if (about && byKey)
+        if (!about)
+            return;
+        if (byKey) {
             QTest::keyClick(about.data(), Qt::Key(key));
+            return;
+        }
+        clock_.Advance(3999);
+        openBeforeItsTime = about->isVisible();
+        clock_.Advance(1);
+        closedByTimer = !about->isVisible();
+        if (!closedByTimer)
+            about->close(); // so that a failing test cannot hang
     });
-    QElapsedTimer clock;
-    clock.start();
     mainWindow.tlbOpciones_ButtonClick(QStringLiteral("AcercaDe")); // returns when the About window closes
 
     QVERIFY(modal);
-    if (byKey)
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-    else
-        QVERIFY2(clock.elapsed() >= 3800, qPrintable(QString::number(clock.elapsed())));
+    if (!byKey) {
+        QVERIFY(openBeforeItsTime);
+        QVERIFY(closedByTimer);
+    }
+    QCOMPARE(clock_.Timers(), 0);
     QCOMPARE(OpenWindows<frmSplash>().size(), 0);
     QCOMPARE(OpenWindows<frmInicio>(), QList<frmInicio*>{&mainWindow});
 }
@@ -251,7 +269,9 @@ void TestFrmSplash::linkClickOpensItAndKeepsWindowAndTimer() {
     QCOMPARE(label->text(), text);
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    clock_.Advance(1000);
     const int remaining = splash->tmrReloj->remainingTime();
+    QCOMPARE(remaining, 3000);
 
     QTest::mouseClick(label, Qt::LeftButton);
 
@@ -271,6 +291,24 @@ void TestFrmSplash::clickElsewhereDoesNothing() {
     QVERIFY(links_.urls.isEmpty());
     QVERIFY(splash && splash->isVisible());
     QCOMPARE(OpenWindows<frmInicio>().size(), 0);
+}
+
+// With no clock installed the timer is the system's: it fires on its own, and stops.
+void TestFrmSplash::timerWithoutAClockRunsOnSystemTime() {
+    support::ScopedAppContext context; // puts the test clock back however the test ends
+    context->clock = nullptr;
+    platform::ClockTimer timer;
+    int fired = 0;
+    connect(&timer, &platform::ClockTimer::timeout, this, [&] {
+        ++fired;
+        timer.stop();
+    });
+    timer.setInterval(20);
+    timer.start();
+    QVERIFY(timer.isActive());
+    QCOMPARE(clock_.Timers(), 0);
+    QTRY_COMPARE(fired, 1);
+    QVERIFY(!timer.isActive());
 }
 
 QTEST_MAIN(TestFrmSplash)

@@ -3,6 +3,7 @@
 #include "explorer/frmMantenimiento.h"
 #include "fixtures/PdbFixture.h"
 #include "platform/AppContext.h"
+#include "platform/ClockTimer.h"
 #include "platform/CommandRunner.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
@@ -11,6 +12,10 @@
 #include "platform/os/ProcessInfo.h"
 #include "shell/frmSplash.h"
 #include "shell/modMain.h"
+#include "support/OpenWindows.h"
+#include "support/MemorySettingsStore.h"
+#include "support/RecordingCommandRunner.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,28 +29,7 @@
 
 namespace {
 
-// Keeps the recent-files list away from the user's own settings.
-class MemorySettings : public platform::ISettingsStore {
-public:
-    QString GetSetting(const QString& xApp, const QString& xSection, const QString& xKey,
-                       const QString& xDefault) override {
-        return values.value(xApp + u'/' + xSection + u'/' + xKey, xDefault);
-    }
-    void SaveSetting(const QString& xApp, const QString& xSection, const QString& xKey,
-                     const QString& xValue) override {
-        values.insert(xApp + u'/' + xSection + u'/' + xKey, xValue);
-    }
-    QHash<QString, QString> values;
-};
-
-template <typename T>
-QList<T*> OpenWindows() {
-    QList<T*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<T*>(widget); window && window->isVisible())
-            windows.append(window);
-    return windows;
-}
+using support::OpenWindows;
 
 } // namespace
 
@@ -69,7 +53,7 @@ private:
     QTemporaryDir programFolder_;
     platform::ScriptedMessageBox messages_;
     platform::RecordingCommandRunner runner_;
-    MemorySettings settings_;
+    platform::MemorySettingsStore settings_; // keeps the recent files away from the user's own
 };
 
 void TestModMain::initTestCase() {

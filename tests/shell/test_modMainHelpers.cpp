@@ -3,6 +3,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/os/ProcessInfo.h"
 #include "shell/modMain.h"
+#include "support/RecordingCommandRunner.h"
 
 #include <QDir>
 #include <QFile>

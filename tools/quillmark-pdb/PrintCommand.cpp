@@ -6,6 +6,7 @@
 #include "ProgressReporter.h"
 
 #include "import/NewFileSaver.h"
+#include "pdb/DbSession.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
@@ -121,15 +122,15 @@ QString TitleOf(const QString& xDatabase) {
 }
 
 bool ReadTable(const QString& xDatabase, platform::TableGrid& xGrid, QString& xError) {
-    if (!modDB::OpenDatabase(xDatabase)) {
-        modDB::CloseDatabase();
+    modDB::DbSession session(xDatabase);
+    if (!session.IsOpen()) {
         xError = QStringLiteral("%1 is not a PDB").arg(xDatabase);
         return false;
     }
     const bool hasFields = modDB::FieldCount() > 0;
     if (hasFields)
         FillGrid(xGrid);
-    modDB::CloseDatabase();
+    session.Release(); // reading changes nothing
     if (!hasFields)
         xError = QStringLiteral("%1 has no fields: nothing to print").arg(xDatabase);
     return hasFields;

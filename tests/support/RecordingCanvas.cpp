@@ -1,5 +1,5 @@
 // The recording canvas of the tests.
-#include "platform/paint/RecordingCanvas.h"
+#include "support/RecordingCanvas.h"
 
 namespace platform {
 
