@@ -15,6 +15,8 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "shell/frmInicio.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QAction>
 #include <QComboBox>
