@@ -42,6 +42,18 @@ bool Write(const QString& xPath, const QByteArray& xBytes, QFileDevice::Permissi
     return file.open(QIODevice::WriteOnly) && file.write(xBytes) == xBytes.size() && file.setPermissions(xMode);
 }
 
+// The folder holds what it held before, and the target's name when the new file was placed.
+bool LeftBehindIs(const QString& xFolder, QStringList xBefore, bool xPlaced) {
+    if (xPlaced && !xBefore.contains(QStringLiteral("out.txt")))
+        xBefore.append(QStringLiteral("out.txt"));
+    xBefore.sort();
+    const QStringList now =
+        QDir(xFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    if (now != xBefore)
+        qWarning() << "folder holds" << now << "expected" << xBefore;
+    return now == xBefore;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Before)
@@ -150,6 +162,8 @@ void TestFileReplacement::replacement() {
                 const auto existing = ending == Ending::Refuse ? FileReplacement::Existing::Refuse
                                                                : FileReplacement::Existing::Replace;
                 placed = file.PutInPlace(existing);
+                // The temporary file is gone as soon as the call returns, not only later.
+                QVERIFY(LeftBehindIs(dir.path(), namesBefore, placed));
             }
         }
         QCOMPARE(file.Failed(), failure);
@@ -158,12 +172,7 @@ void TestFileReplacement::replacement() {
     QCOMPARE(placed, failure == FileReplacement::Failure::None && ending != Ending::Abandon);
 
     // Nothing is left beside the target but what stood there, and the new name when placed.
-    QStringList expected = namesBefore;
-    if (placed && !expected.contains(QStringLiteral("out.txt")))
-        expected.append(QStringLiteral("out.txt"));
-    expected.sort();
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-             expected);
+    QVERIFY(LeftBehindIs(dir.path(), namesBefore, placed));
 
     if (!contents.isEmpty()) {
         QCOMPARE(Read(target), contents);
