@@ -14,7 +14,9 @@
 namespace safefile {
 namespace {
 
-QString ErrnoText(int xErr) { return QString::fromLocal8Bit(std::strerror(xErr)); }
+QString ErrnoText(int xErr) {
+    return QString::fromLocal8Bit(std::strerror(xErr));
+}
 
 // The new file's permissions: those of a regular file it replaces, else what the user's mask
 // leaves of read and write for all. A link's destination lends nothing.

@@ -139,7 +139,8 @@ void TestFileReplacement::replacement() {
     const QString folder = before == Before::NoFolder ? dir.filePath(QStringLiteral("missing")) : dir.path();
     const QString target = folder + QStringLiteral("/out.txt");
     Prepare(dir.path(), target, before);
-    const QStringList namesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList namesBefore =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
     bool placed = false;
     {
@@ -149,8 +150,9 @@ void TestFileReplacement::replacement() {
         if (created) {
             const QFileInfo temp(file.TempPath());
             QCOMPARE(temp.absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
-            QVERIFY2(QRegularExpression(QStringLiteral("^\\.out\\.txt\\.[^.]{6}\\.part$")).match(temp.fileName()).hasMatch(),
-                     qPrintable(temp.fileName()));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^\\.out\\.txt\\.[^.]{6}\\.part$")).match(temp.fileName()).hasMatch(),
+                qPrintable(temp.fileName()));
             if (ending == Ending::ReplaceWrittenByPath) {
                 QFile other(file.TempPath());
                 QVERIFY(other.open(QIODevice::WriteOnly));
@@ -159,8 +161,8 @@ void TestFileReplacement::replacement() {
                 QCOMPARE(file.File().write(kNew), kNew.size());
             }
             if (ending != Ending::Abandon) {
-                const auto existing = ending == Ending::Refuse ? FileReplacement::Existing::Refuse
-                                                               : FileReplacement::Existing::Replace;
+                const auto existing =
+                    ending == Ending::Refuse ? FileReplacement::Existing::Refuse : FileReplacement::Existing::Replace;
                 placed = file.PutInPlace(existing);
                 // The temporary file is gone as soon as the call returns, not only later.
                 QVERIFY(LeftBehindIs(dir.path(), namesBefore, placed));
