@@ -12,19 +12,15 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/os/FileIdentity.h"
+#include "safefile/FileReplacement.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -99,45 +95,6 @@ bool NextLine(qint16& xFirst, const QString& xDelimiter, std::string& xBlock) {
     return true;
 }
 
-#ifdef Q_OS_WIN
-std::filesystem::path FsPath(const QString& xPath) { return std::filesystem::path(xPath.toStdWString()); }
-#else
-std::filesystem::path FsPath(const QString& xPath) { return std::filesystem::path(QFile::encodeName(xPath).toStdString()); }
-
-// The new file's permissions: those of a regular file it replaces, else what the user's mask
-// leaves of read and write for all. A link's destination lends nothing.
-mode_t NewFileMode(const QString& xTarget) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(xTarget).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-#endif
-
-// Flushes the finished file to disk and gives it the target's name in one step. A rename
-// replaces whatever name stands there, a symbolic link included, and never writes through it.
-bool PutInPlace(QTemporaryFile& xFile, const QString& xTarget, QString& xWhy) {
-#ifndef Q_OS_WIN
-    ::fchmod(xFile.handle(), NewFileMode(xTarget));
-    if (::fsync(xFile.handle()) != 0) {
-        xWhy = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-#endif
-    const QString temp = xFile.fileName();
-    xFile.close();
-    std::error_code error;
-    std::filesystem::rename(FsPath(temp), FsPath(QFileInfo(xTarget).absoluteFilePath()), error);
-    if (error) {
-        xWhy = QString::fromLocal8Bit(error.message());
-        return false;
-    }
-    xFile.setAutoRemove(false);
-    return true;
-}
-
 // One pass over the table into a new temporary file beside xTarget, put in place at the end.
 void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportHooks& xHooks, ExportResult& xResult) {
     if (modDB::FieldCount() <= 0) {
@@ -153,9 +110,10 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
     if (const QString refusal = TargetRefusal(xTarget); !refusal.isEmpty())
         return fail(refusal);
     // A short name of fixed length, so a target name of any allowed length has room beside it.
-    QTemporaryFile file(QFileInfo(xTarget).absolutePath() + QStringLiteral("/.qm-new-XXXXXXXX.tmp"));
-    if (!file.open())
-        return fail(file.errorString());
+    safefile::FileReplacement replacement(xTarget);
+    if (!replacement.Create(QStringLiteral(".qm-new-XXXXXXXX.tmp")))
+        return fail(replacement.Why());
+    QFile& file = replacement.File();
 
     BlockWriter writer(file);
     writer.Block() += NamesLine(xDelimiter).toStdString();
@@ -173,9 +131,9 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
     }
     if (!writer.Flush() || !file.flush())
         return fail(file.errorString());
-    QString why;
-    if (!PutInPlace(file, xTarget, why))
-        return fail(why);
+    // A link at the target's name is replaced, not followed.
+    if (!replacement.PutInPlace(safefile::FileReplacement::Existing::Replace))
+        return fail(replacement.Why());
     if (xHooks.progress)
         xHooks.progress(count, total);
     xResult.records = count;

@@ -1,15 +1,14 @@
-// Writes through a temporary file in the target's folder, then renames it (or links it,
-// when an existing target must not be replaced, so the refusal holds even against a race).
+// Checks the target, then writes the bytes through a file put in place of it safely (renamed
+// over it, or linked when an existing target must not be replaced).
 #include "import/NewFileSaver.h"
+
+#include "safefile/FileReplacement.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,15 +17,6 @@ namespace textimport {
 namespace {
 
 QString ErrnoText(int xErr) { return QString::fromLocal8Bit(std::strerror(xErr)); }
-
-mode_t NewFileMode(const QString& xPath) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(xPath).constData(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 // Writes every byte, going on after short writes; false with errno set when the system refuses.
 bool WriteAll(int xFd, const QByteArray& xBytes) {
@@ -57,14 +47,6 @@ bool IsReadOnly(const QString& xPath) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0;
 }
 
-void SyncFolder(const QString& xFolder) {
-    const int fd = ::open(QFile::encodeName(xFolder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError) {
@@ -88,48 +70,32 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
     }
 
     // A short name of fixed length, so a target name of any allowed length has room beside it.
-    QTemporaryFile temp(folder + QStringLiteral("/.qm-new-XXXXXXXX.tmp"));
-    temp.setAutoRemove(true);
-    if (!temp.open() || temp.fileName().isEmpty()) {
-        xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.errorString());
+    safefile::FileReplacement temp(xPath);
+    if (!temp.Create(QStringLiteral(".qm-new-XXXXXXXX.tmp"))) {
+        xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.Why());
         return false;
     }
     // Written straight to the descriptor, so a full disk is named by the system's reason.
-    if (!WriteAll(temp.handle(), xBytes)) {
+    if (!WriteAll(temp.File().handle(), xBytes)) {
         xError = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
         return false;
     }
-    ::fchmod(temp.handle(), NewFileMode(xPath));
-    if (::fsync(temp.handle()) != 0) {
-        xError = QStringLiteral("cannot flush %1 to disk: %2").arg(temp.fileName(), ErrnoText(errno));
-        return false;
+    using Existing = safefile::FileReplacement::Existing;
+    if (temp.PutInPlace(xReplace ? Existing::Replace : Existing::Refuse))
+        return true;
+    switch (temp.Failed()) {
+    case safefile::FileReplacement::Failure::Sync:
+        xError = QStringLiteral("cannot flush %1 to disk: %2").arg(temp.TempPath(), temp.Why());
+        break;
+    case safefile::FileReplacement::Failure::Exists:
+        xError = QStringLiteral("%1 already exists (--force replaces it)").arg(xPath);
+        break;
+    default:
+        xError = (xReplace ? QStringLiteral("cannot replace %1: %2") : QStringLiteral("cannot create %1: %2"))
+                     .arg(xPath, temp.Why());
+        break;
     }
-    temp.close();
-
-    const QByteArray from = QFile::encodeName(temp.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (xReplace) {
-        if (::rename(from.constData(), to.constData()) != 0) {
-            xError = QStringLiteral("cannot replace %1: %2").arg(xPath, ErrnoText(errno));
-            return false;
-        }
-    } else if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-    } else {
-        const int err = errno;
-        if (err == EEXIST) {
-            xError = QStringLiteral("%1 already exists (--force replaces it)").arg(xPath);
-            return false;
-        }
-        // Folders without hard links: a plain rename, which QFile refuses over an existing file.
-        if (!QFile::rename(temp.fileName(), target.absoluteFilePath())) {
-            xError = QStringLiteral("cannot create %1: %2").arg(xPath, ErrnoText(err));
-            return false;
-        }
-    }
-    temp.setAutoRemove(false);
-    SyncFolder(folder);
-    return true;
+    return false;
 }
 
 } // namespace textimport

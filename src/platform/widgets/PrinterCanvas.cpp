@@ -2,17 +2,15 @@
 #include "platform/widgets/PrinterCanvas.h"
 
 #include "platform/paint/PainterCanvas.h"
+#include "safefile/FileReplacement.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPaintEngine>
 #include <QPrinter>
-#include <QTemporaryFile>
 
-#include <filesystem>
-#include <system_error>
+#include <memory>
 
 namespace platform {
 
@@ -43,15 +41,14 @@ void PrinterCanvas::BeginDocument() {
         mode_ = Mode::PdfFile;
         target_ = printer_->outputFileName();
         const QFileInfo info(target_);
-        {
-            // A free name beside the target; the printer makes the file itself, with the
-            // permissions any new file gets.
-            QTemporaryFile partial(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
-            if (!partial.open())
-                RaisePrinterError(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(target_)));
-            partial_ = partial.fileName();
+        // The document is written into a new file beside the target, which the printer opens
+        // by its name.
+        partial_ = std::make_unique<safefile::FileReplacement>(target_);
+        if (!partial_->Create(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName()))) {
+            partial_.reset();
+            RaisePrinterError(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(target_)));
         }
-        printer_->setOutputFileName(partial_);
+        printer_->setOutputFileName(partial_->TempPath());
     } else {
         mode_ = Mode::Spooled;
         return;
@@ -62,17 +59,16 @@ void PrinterCanvas::BeginDocument() {
 void PrinterCanvas::BeginPainting() {
     if (painter_.Begin(printer_))
         return;
-    if (mode_ == Mode::PdfFile) {
-        QFile::remove(partial_);
+    if (mode_ == Mode::PdfFile)
         RestoreFileName();
-    }
     RaisePrinterError(QStringLiteral("the printer did not accept the document"));
 }
 
+// Gives the printer back the name asked for and throws away the file begun beside it.
 void PrinterCanvas::RestoreFileName() {
     printer_->setOutputFileName(target_);
     target_.clear();
-    partial_.clear();
+    partial_.reset();
 }
 
 void PrinterCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QString& xText) {
@@ -124,26 +120,18 @@ void PrinterCanvas::EndDocument() {
             RaisePrinterError(QStringLiteral("the document could not be finished"));
         return;
     }
-    const QString partial = partial_;
     const QString target = target_;
+    const bool placed = finished && partial_->PutInPlace(safefile::FileReplacement::Existing::Replace);
     RestoreFileName();
-    std::error_code error;
-    if (finished)
-        std::filesystem::rename(QFile::encodeName(partial).toStdString(), QFile::encodeName(target).toStdString(),
-                                error);
-    if (!finished || error) {
-        QFile::remove(partial);
+    if (!placed)
         RaisePrinterError(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(target)));
-    }
 }
 
 void PrinterCanvas::AbortDocument() {
     steps_.clear();
     painter_.End();
-    if (mode_ == Mode::PdfFile && !partial_.isEmpty()) {
-        QFile::remove(partial_);
+    if (mode_ == Mode::PdfFile && partial_)
         RestoreFileName();
-    }
 }
 
 } // namespace platform

@@ -9,7 +9,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QPrinter;
+
+namespace safefile {
+class FileReplacement;
+}
 
 namespace platform {
 
@@ -47,7 +53,7 @@ private:
     GlyphPainter painter_;
     Mode mode_ = Mode::Direct;
     QString target_;  // the PDF file asked for, while its document is written beside it
-    QString partial_; // that file being written
+    std::unique_ptr<safefile::FileReplacement> partial_; // that file being written
     QList<Step> steps_;
 };
 
