@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace pdb;
 
@@ -23,16 +23,14 @@ struct WorkFile {
     QString path = dir.filePath(QStringLiteral("work.pdb"));
     QByteArray original;
 
-    WorkFile()
-    {
+    WorkFile() {
         QFile f(kSample);
         if (!f.open(QIODevice::ReadOnly))
             qFatal("missing %s: build the large_sample target", qPrintable(kSample));
         original = f.readAll();
         Reset();
     }
-    void Reset() const
-    {
+    void Reset() const {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(original) != original.size())
             qFatal("cannot write the work file");
@@ -42,14 +40,12 @@ struct WorkFile {
     }
 };
 
-WorkFile& Work()
-{
+WorkFile& Work() {
     static WorkFile w;
     return w;
 }
 
-qint32 Open(PdbLibrary& lib, const QString& path)
-{
+qint32 Open(PdbLibrary& lib, const QString& path) {
     qint32 h = 0;
     lib.DbOpen(dbOpenReadWrite, path, 0, 0, 0, 0, dbOpenExisting, h);
     if (h == 0)
@@ -57,11 +53,10 @@ qint32 Open(PdbLibrary& lib, const QString& path)
     return h;
 }
 
-qint32 KindOf(const QString& xType)
-{
-    static const QString names[] = {QStringLiteral("String"), QStringLiteral("Date"), QStringLiteral("Byte"),
-                                    QStringLiteral("Boolean"), QStringLiteral("Int"), QStringLiteral("Long"),
-                                    QStringLiteral("Single"), QStringLiteral("Double")};
+qint32 KindOf(const QString& xType) {
+    static const QString names[] = {QStringLiteral("String"),  QStringLiteral("Date"),  QStringLiteral("Byte"),
+                                    QStringLiteral("Boolean"), QStringLiteral("Int"),   QStringLiteral("Long"),
+                                    QStringLiteral("Single"),  QStringLiteral("Double")};
     static const qint32 kinds[] = {vtString, vtDate, vtByte, vtBoolean, vtInt, vtLong, vtSingle, vtDouble};
     for (int i = 0; i < 8; ++i)
         if (xType == names[i])
@@ -70,8 +65,7 @@ qint32 KindOf(const QString& xType)
 }
 
 // Reads every record the way the access layer does: type name, then value, per field.
-void BM_OpenReadAll(benchmark::State& state)
-{
+void BM_OpenReadAll(benchmark::State& state) {
     PdbLibrary lib;
     const QString& path = Work().path;
     Work().Reset();
@@ -101,15 +95,13 @@ void BM_OpenReadAll(benchmark::State& state)
 }
 
 // Heap in use, counting large blocks that malloc maps on their own.
-size_t HeapInUse()
-{
+size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 }
 
 // Heap held by one open handle, against the file's size (aim: at most 3x).
-void BM_MemoryOfOpenTable(benchmark::State& state)
-{
+void BM_MemoryOfOpenTable(benchmark::State& state) {
     PdbLibrary lib;
     Work().Reset();
     double ratio = 0;
@@ -122,9 +114,7 @@ void BM_MemoryOfOpenTable(benchmark::State& state)
     state.counters["heap_per_file_byte"] = ratio;
 }
 
-template<typename Change>
-void RunChange(benchmark::State& state, Change change)
-{
+template <typename Change> void RunChange(benchmark::State& state, Change change) {
     PdbLibrary lib;
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,16 +127,14 @@ void RunChange(benchmark::State& state, Change change)
     }
 }
 
-void BM_SortTwoFieldsClose(benchmark::State& state)
-{
+void BM_SortTwoFieldsClose(benchmark::State& state) {
     RunChange(state, [](PdbLibrary& lib, qint32 h) {
         qint32 result = 0;
         lib.DbSort(h, QStringLiteral("City, Name"), result);
     });
 }
 
-void BM_DeleteAllClose(benchmark::State& state)
-{
+void BM_DeleteAllClose(benchmark::State& state) {
     RunChange(state, [](PdbLibrary& lib, qint32 h) {
         lib.DbMoveFirst(h);
         for (;;) {
@@ -160,8 +148,7 @@ void BM_DeleteAllClose(benchmark::State& state)
 }
 
 // Deleting rows one by one by ID, as the explorer does for a selection of every row.
-void BM_DeleteEachByIdClose(benchmark::State& state)
-{
+void BM_DeleteEachByIdClose(benchmark::State& state) {
     RunChange(state, [](PdbLibrary& lib, qint32 h) {
         std::vector<qint32> ids;
         for (lib.DbMoveFirst(h);; lib.DbMoveNext(h)) {
@@ -183,8 +170,7 @@ void BM_DeleteEachByIdClose(benchmark::State& state)
     });
 }
 
-void BM_ChangeOneValueClose(benchmark::State& state)
-{
+void BM_ChangeOneValueClose(benchmark::State& state) {
     RunChange(state, [](PdbLibrary& lib, qint32 h) {
         qint32 position = 0;
         lib.DbGoToRecord(h, 30000);
@@ -196,8 +182,7 @@ void BM_ChangeOneValueClose(benchmark::State& state)
 }
 
 // The yardstick for a rewrite: read the file, write a copy and flush it to disk.
-void BM_CopyAndFsync(benchmark::State& state)
-{
+void BM_CopyAndFsync(benchmark::State& state) {
     const QString copy = Work().dir.filePath(QStringLiteral("copy.pdb"));
     Work().Reset();
     for (auto _ : state) {
@@ -217,10 +202,22 @@ void BM_CopyAndFsync(benchmark::State& state)
 
 BENCHMARK(BM_OpenReadAll)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MemoryOfOpenTable)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SortTwoFieldsClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SortTwoFieldsClose)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeleteAllClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DeleteEachByIdClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ChangeOneValueClose)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeleteEachByIdClose)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChangeOneValueClose)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CopyAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -53,12 +53,12 @@ struct Setup {
         if (!info.waitForFinished(-1) || info.exitCode() != 0)
             return false;
         QStringList fields;
-        const QJsonArray array = QJsonDocument::fromJson(info.readAllStandardOutput()).object()
-                                     .value(QStringLiteral("fields")).toArray();
+        const QJsonArray array =
+            QJsonDocument::fromJson(info.readAllStandardOutput()).object().value(QStringLiteral("fields")).toArray();
         for (const QJsonValue& field : array) {
             const QString type = field[QStringLiteral("type")].toString();
-            fields << field[QStringLiteral("name")].toString() + QLatin1Char(':')
-                          + (type == QStringLiteral("Double") ? QStringLiteral("String") : type);
+            fields << field[QStringLiteral("name")].toString() + QLatin1Char(':') +
+                          (type == QStringLiteral("Double") ? QStringLiteral("String") : type);
         }
         schema = fields.join(QLatin1Char(','));
         return !fields.isEmpty();
@@ -86,8 +86,9 @@ void RunChild(benchmark::State& state, const QString& xProgram, const QStringLis
         QProcess process;
         process.start(xProgram, xArgs);
         if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            state.SkipWithError(qPrintable(QStringLiteral("%1 failed: %2").arg(
-                QFileInfo(xProgram).fileName(), QString::fromUtf8(process.readAllStandardError()))));
+            state.SkipWithError(qPrintable(
+                QStringLiteral("%1 failed: %2")
+                    .arg(QFileInfo(xProgram).fileName(), QString::fromUtf8(process.readAllStandardError()))));
             return;
         }
         state.PauseTiming();
@@ -107,7 +108,8 @@ void BM_QuillmarkImportInferred(benchmark::State& state) {
 void BM_QuillmarkImportSchema(benchmark::State& state) {
     Setup& setup = Prepared();
     const QString target = setup.dir.filePath(QStringLiteral("schema.pdb"));
-    RunChild(state, kTool, {QStringLiteral("import"), setup.csv, target, QStringLiteral("--schema"), setup.schema}, target);
+    RunChild(state, kTool, {QStringLiteral("import"), setup.csv, target, QStringLiteral("--schema"), setup.schema},
+             target);
 }
 
 void BM_Sqlite3ImportCsv(benchmark::State& state) {

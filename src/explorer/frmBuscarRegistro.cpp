@@ -13,9 +13,9 @@
 #include "platform/os/DataFolders.h"
 #include "platform/os/ProcessInfo.h"
 #include "platform/widgets/AviClip.h"
+#include "platform/widgets/DialogKeys.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/GridSort.h"
-#include "platform/widgets/DialogKeys.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -50,8 +50,8 @@ int CompareUpper(QStringView xA, QStringView xB) {
 frmBuscarRegistro::frmBuscarRegistro(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmBuscarRegistro"));
     setWindowTitle(QStringLiteral("Find"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
     setFixedSize(ToPixels(5055, 2250));
     clipFolder_ = platform::os::FolderHolding(QStringLiteral("Search.avi"), platform::os::ProgramFolder());
     BuildControls();
@@ -99,9 +99,8 @@ void frmBuscarRegistro::BuildControls() {
     Anm_Buscar->hide();
 
     // The window sees Enter and Escape before its controls do.
-    auto* keys = new platform::DialogKeys(this, [this](bool xEnter) {
-        ButtonClick(xEnter ? QStringLiteral("Buscar") : QStringLiteral("Volver"));
-    });
+    auto* keys = new platform::DialogKeys(
+        this, [this](bool xEnter) { ButtonClick(xEnter ? QStringLiteral("Buscar") : QStringLiteral("Volver")); });
     keys->Install();
 }
 

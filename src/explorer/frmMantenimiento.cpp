@@ -64,19 +64,24 @@ frmMantenimiento::frmMantenimiento(QWidget* xParent) : QWidget(xParent) {
     LoadRecentsMenu();
 }
 
-frmMantenimiento::~frmMantenimiento() { delete dlgArchivo; }
+frmMantenimiento::~frmMantenimiento() {
+    delete dlgArchivo;
+}
 
 void frmMantenimiento::BuildControls() {
     tlbOpciones = new platform::ToolbarControl(this);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
     tlbOpciones->AddButton(QStringLiteral("Agregar"), QStringLiteral("Add new record"), QStringLiteral("Agregar"));
-    tlbOpciones->AddButton(QStringLiteral("Modificar"), QStringLiteral("Modify currente value"), QStringLiteral("Modificar"));
-    tlbOpciones->AddButton(QStringLiteral("Eliminar"), QStringLiteral("Delete current record"), QStringLiteral("Eliminar"));
+    tlbOpciones->AddButton(QStringLiteral("Modificar"), QStringLiteral("Modify currente value"),
+                           QStringLiteral("Modificar"));
+    tlbOpciones->AddButton(QStringLiteral("Eliminar"), QStringLiteral("Delete current record"),
+                           QStringLiteral("Eliminar"));
     tlbOpciones->AddSeparator();
     tlbOpciones->AddButton(QStringLiteral("Imprimir"), QStringLiteral("Print"), QStringLiteral("Imprimir"));
     tlbOpciones->AddButton(QStringLiteral("Buscar"), QStringLiteral("Search"), QStringLiteral("Buscar"));
     tlbOpciones->AddButton(QStringLiteral("Ordenar"), QStringLiteral("Sort records"), QStringLiteral("Ordenar"));
-    tlbOpciones->AddButton(QStringLiteral("EliminarTodos"), QStringLiteral("Delete all records"), QStringLiteral("EliminarTodos"));
+    tlbOpciones->AddButton(QStringLiteral("EliminarTodos"), QStringLiteral("Delete all records"),
+                           QStringLiteral("EliminarTodos"));
     tlbOpciones->AddSeparator();
     tlbOpciones->AddButton(QStringLiteral("Volver"), QStringLiteral("Close"), QStringLiteral("Volver"));
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmMantenimiento::tlbOpciones_ButtonClick);
@@ -156,7 +161,8 @@ void frmMantenimiento::BuildMenus() {
     mnufile = new QMenu(QStringLiteral("&File"), this);
     mnufileOpen = AddMenuItem(mnufile, QStringLiteral("&Open"), QString(), {});
     connect(mnufileOpen, &QAction::triggered, this, &frmMantenimiento::cmdSeleccionarPDB_Click);
-    mnufileClose = AddMenuItem(mnufile, QStringLiteral("&Close"), QStringLiteral("Volver"), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    mnufileClose =
+        AddMenuItem(mnufile, QStringLiteral("&Close"), QStringLiteral("Volver"), QKeySequence(Qt::CTRL | Qt::Key_F4));
     mnufile->addSeparator(); // Separador2
     mnufilePrint = AddMenuItem(mnufile, QStringLiteral("&Print"), QStringLiteral("Imprimir"), {});
     mnufilePreview = AddMenuItem(mnufile, QStringLiteral("Print Pre&view"), QStringLiteral("VistaPrevia"), {});
@@ -167,7 +173,8 @@ void frmMantenimiento::BuildMenus() {
 
     mnuRecord = new QMenu(QStringLiteral("&Record"), this);
     mnurecNew = AddMenuItem(mnuRecord, QStringLiteral("&New"), QStringLiteral("Agregar"), {});
-    mnurecModify = AddMenuItem(mnuRecord, QStringLiteral("&Modify"), QStringLiteral("Modificar"), QKeySequence(Qt::Key_F2));
+    mnurecModify =
+        AddMenuItem(mnuRecord, QStringLiteral("&Modify"), QStringLiteral("Modificar"), QKeySequence(Qt::Key_F2));
     mnurecDelete = AddMenuItem(mnuRecord, QStringLiteral("&Delete"), QStringLiteral("Eliminar"), {});
     mnuRecord->addSeparator(); // Separador3
     mnurecFind = AddMenuItem(mnuRecord, QStringLiteral("&Find"), QStringLiteral("Buscar"), QKeySequence(Qt::Key_F3));
@@ -189,7 +196,9 @@ void frmMantenimiento::BuildMenus() {
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMantenimiento::ListChildWindows);
 }
 
-QList<QMenu*> frmMantenimiento::Menus() const { return {mnufile, mnuRecord, mnutable, mnuWindow}; }
+QList<QMenu*> frmMantenimiento::Menus() const {
+    return {mnufile, mnuRecord, mnutable, mnuWindow};
+}
 
 void frmMantenimiento::InstallKeyPreview() {
     // The window sees every key before its controls do; its menus are windows of their own,

@@ -133,7 +133,9 @@ QMdiArea* frmMantenimiento::ParentArea() const {
     return ParentMDI ? qobject_cast<QMdiArea*>(ParentMDI->centralWidget()) : nullptr;
 }
 
-void frmMantenimiento::ArrangeChildren(int xCode) { platform::ArrangeMdi(ParentArea(), xCode); }
+void frmMantenimiento::ArrangeChildren(int xCode) {
+    platform::ArrangeMdi(ParentArea(), xCode);
+}
 
 void frmMantenimiento::ListChildWindows() {
     platform::ClearWindowList(mnuWindow);

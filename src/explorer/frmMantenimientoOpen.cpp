@@ -33,7 +33,9 @@ void frmMantenimiento::OpenPDB(const QString& xPDB) {
     imgRecuperarPDB_Click();
 }
 
-void frmMantenimiento::Parametros(QMainWindow* xMDI) { ParentMDI = xMDI; }
+void frmMantenimiento::Parametros(QMainWindow* xMDI) {
+    ParentMDI = xMDI;
+}
 
 void frmMantenimiento::imgRecuperarPDB_Click() {
     RunCommand([this] { OpenFlow(); });
@@ -157,10 +159,17 @@ void frmMantenimiento::PrepareRecordsGrid() {
     grdPDB->AddItem(modDB::FieldNamesLine(kTab));
     for (qint32 i = 0; i < fields; ++i) {
         switch (modDB::FieldAlignment(i)) {
-        case 0: grdPDB->SetColAlignment(i, platform::flexAlignRightCenter); break;
-        case 1: grdPDB->SetColAlignment(i, platform::flexAlignLeftCenter); break;
-        case 2: grdPDB->SetColAlignment(i, platform::flexAlignCenterCenter); break;
-        default: break;
+        case 0:
+            grdPDB->SetColAlignment(i, platform::flexAlignRightCenter);
+            break;
+        case 1:
+            grdPDB->SetColAlignment(i, platform::flexAlignLeftCenter);
+            break;
+        case 2:
+            grdPDB->SetColAlignment(i, platform::flexAlignCenterCenter);
+            break;
+        default:
+            break;
         }
         grdPDB->SetColWidth(i, kRecordColumnWidth);
     }

@@ -16,7 +16,9 @@ const QString kApp = QStringLiteral("Quillmark");
 const QString kSection = QStringLiteral("Recents");
 constexpr int kMaxRecents = 10;
 
-QString RecentKey(int xNumber) { return QStringLiteral("PDB") + QString::number(xNumber); }
+QString RecentKey(int xNumber) {
+    return QStringLiteral("PDB") + QString::number(xNumber);
+}
 
 QString ReadRecent(platform::ISettingsStore& xStore, int xNumber) {
     return xStore.GetSetting(kApp, kSection, RecentKey(xNumber), QString());

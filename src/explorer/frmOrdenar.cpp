@@ -40,8 +40,8 @@ void Select(QListWidget* xList, int xRow) {
 frmOrdenar::frmOrdenar(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmOrdenar"));
     setWindowTitle(QStringLiteral("Sort Fields"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
     setFixedSize(ToPixels(5985, 3435));
     BuildControls();
 }

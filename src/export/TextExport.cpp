@@ -32,9 +32,13 @@ namespace {
 
 const QLatin1Char kComma(',');
 
-QString MsgNotAPdb() { return QStringLiteral(u"The file selected isn´t a PDB"); }
+QString MsgNotAPdb() {
+    return QStringLiteral(u"The file selected isn´t a PDB");
+}
 
-QString Native(const QString& xPath) { return QDir::toNativeSeparators(xPath); }
+QString Native(const QString& xPath) {
+    return QDir::toNativeSeparators(xPath);
+}
 
 // Hands the file what has been formatted, in large blocks. The system's 8-bit code page is
 // UTF-8 here, so lines are formed straight in it.
@@ -148,8 +152,8 @@ QString TargetRefusal(const QString& xTarget) {
 #ifndef Q_OS_WIN
     const QByteArray path = QFile::encodeName(xTarget);
     struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
         return QStringLiteral("it is read-only");
 #else
     const QFileInfo info(xTarget);
@@ -171,8 +175,8 @@ QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget) {
     return xTarget.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ? QString(kComma) : QStringLiteral("\t");
 }
 
-ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
-                          const QString& xTitle, const ExportHooks& xHooks) {
+ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter, const QString& xTitle,
+                          const ExportHooks& xHooks) {
     ExportResult result;
     // The export changes nothing in the database: the session lets it go on every way out.
     modDB::DbSession session(xPDB);

@@ -57,12 +57,11 @@ QString SameFileReason(const QString& xTarget);
 // reader splits the lines back into the values the access layer gives. The target is written
 // beside itself under a temporary name and put in place only when complete, so a failure
 // leaves an old target as it was; a symbolic link at the target's name is replaced by the file,
-// never written through, and a folder, named pipe or device there is refused. A target that is the file opened as the source (by any
-// name or link) is refused.
-// Messages go through platform::MsgBox with title xTitle: that refusal, the source that does
-// not open, a read error and a write error; a table without fields fails silently (the
-// caller reports it). Opens and closes the database itself.
-ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter,
-                          const QString& xTitle, const ExportHooks& xHooks = {});
+// never written through, and a folder, named pipe or device there is refused. A target that is the file opened as the
+// source (by any name or link) is refused. Messages go through platform::MsgBox with title xTitle: that refusal, the
+// source that does not open, a read error and a write error; a table without fields fails silently (the caller reports
+// it). Opens and closes the database itself.
+ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter, const QString& xTitle,
+                          const ExportHooks& xHooks = {});
 
 } // namespace TextExport

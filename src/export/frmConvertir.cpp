@@ -192,14 +192,15 @@ bool frmConvertir::ValidateFiles() {
     }
     // A folder, a named pipe, a device or a read-only file at the name is not replaced.
     if (const QString why = TextExport::TargetRefusal(target); !why.isEmpty()) {
-        platform::MsgBox(QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(target), why),
-                         windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+        platform::MsgBox(
+            QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(target), why),
+            windowTitle(), platform::vbOKOnly, platform::vbExclamation);
         return false;
     }
     // A link stands there even when it leads nowhere; the export replaces the link itself.
     if ((QFileInfo(target).isFile() || QFileInfo(target).isSymLink()) &&
-        platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
-                         platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
+        platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(), platform::vbYesNo,
+                         platform::vbQuestion) != platform::vbYes)
         return false;
 
     const QString folder = FolderPart(target);
@@ -223,9 +224,9 @@ bool frmConvertir::CreateFolder(const QString& xFolder) {
     if (std::filesystem::create_directory(path, error) || (!error && QFileInfo(xFolder).isDir()))
         return true;
     const QString reason = error ? QString::fromLocal8Bit(error.message()) : QStringLiteral("unknown error");
-    platform::MsgBox(QStringLiteral("The Folder %1 could not be created: %2")
-                         .arg(QDir::toNativeSeparators(xFolder), reason),
-                     windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+    platform::MsgBox(
+        QStringLiteral("The Folder %1 could not be created: %2").arg(QDir::toNativeSeparators(xFolder), reason),
+        windowTitle(), platform::vbOKOnly, platform::vbExclamation);
     return false;
 }
 

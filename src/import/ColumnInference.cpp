@@ -14,7 +14,8 @@ void ColumnInference::Observe(QStringView xText) {
         if (!isLong)
             candidates_ &= ~cLong;
         // Whole numbers up to 2^24 need no check: a Single holds them exactly.
-        const bool isSingle = isLong && whole >= -(1 << 24) && whole <= (1 << 24) ? true : converter_.IsSingleText(xText);
+        const bool isSingle =
+            isLong && whole >= -(1 << 24) && whole <= (1 << 24) ? true : converter_.IsSingleText(xText);
         if (!isSingle)
             candidates_ &= ~cSingle;
         number = isLong || isSingle;

@@ -72,9 +72,7 @@ bool DelimitedReader::ReadQuoted(QStringView& xValue) {
     qsizetype run = pos_;
     QString joined;
     bool doubled = false;
-    auto endsField = [this, size](qsizetype at) {
-        return at >= size || text_[at] == delimiter_ || IsLineBreak(at);
-    };
+    auto endsField = [this, size](qsizetype at) { return at >= size || text_[at] == delimiter_ || IsLineBreak(at); };
     auto endsLine = [this, size](qsizetype at) { return at >= size || IsLineBreak(at); };
     auto finish = [&](qsizetype xEnd) {
         if (!doubled) {

@@ -43,7 +43,9 @@ void FastDateReader::Split(QStringView xText, Numbers& xNumbers, Words& xWords) 
     }
 }
 
-FastDateReader::FastDateReader() { Learn(); }
+FastDateReader::FastDateReader() {
+    Learn();
+}
 
 void FastDateReader::Learn() {
     usable_ = false;
@@ -58,18 +60,27 @@ void FastDateReader::Learn() {
     const QString timeProbe = textforms::FormatDate(textforms::MakeDate(1899, 12, 30, 13, 44, 55));
     Split(dateProbe, numbers, words);
     for (int v : numbers) {
-        if (v == 2033) date_ << Year;
-        else if (v == 11) date_ << Month;
-        else if (v == 22) date_ << Day;
-        else return;
+        if (v == 2033)
+            date_ << Year;
+        else if (v == 11)
+            date_ << Month;
+        else if (v == 22)
+            date_ << Day;
+        else
+            return;
     }
     numbers.clear();
     Split(timeProbe, numbers, words);
     for (int v : numbers) {
-        if (v == 13 || v == 1) { time_ << Hour; twelveHour_ = v == 1; }
-        else if (v == 44) time_ << Minute;
-        else if (v == 55) time_ << Second;
-        else return;
+        if (v == 13 || v == 1) {
+            time_ << Hour;
+            twelveHour_ = v == 1;
+        } else if (v == 44)
+            time_ << Minute;
+        else if (v == 55)
+            time_ << Second;
+        else
+            return;
     }
     monthByName_ = !date_.contains(Month);
     for (int m = 1; m <= 12; ++m)
@@ -81,23 +92,34 @@ void FastDateReader::Learn() {
     usable_ = date_.contains(Year) && date_.contains(Day) && time_.contains(Hour);
 }
 
-void FastDateReader::Assign(const QList<Role>& xRoles, const Numbers& xNumbers, qsizetype xFrom,
-                            Parts& xParts) const {
+void FastDateReader::Assign(const QList<Role>& xRoles, const Numbers& xNumbers, qsizetype xFrom, Parts& xParts) const {
     for (qsizetype i = 0; i < xRoles.size(); ++i) {
         const int v = xNumbers[xFrom + i];
         switch (xRoles[i]) {
-        case Year: xParts.year = v; break;
-        case Month: xParts.month = v; break;
-        case Day: xParts.day = v; break;
-        case Hour: xParts.hour = v; break;
-        case Minute: xParts.minute = v; break;
-        case Second: xParts.second = v; break;
+        case Year:
+            xParts.year = v;
+            break;
+        case Month:
+            xParts.month = v;
+            break;
+        case Day:
+            xParts.day = v;
+            break;
+        case Hour:
+            xParts.hour = v;
+            break;
+        case Minute:
+            xParts.minute = v;
+            break;
+        case Second:
+            xParts.second = v;
+            break;
         }
     }
 }
 
-bool FastDateReader::TryLayout(QStringView xText, const Numbers& xNumbers, const Words& xWords, bool xDate,
-                               bool xTime, double& xValue) const {
+bool FastDateReader::TryLayout(QStringView xText, const Numbers& xNumbers, const Words& xWords, bool xDate, bool xTime,
+                               double& xValue) const {
     if (xNumbers.size() != (xDate ? date_.size() : 0) + (xTime ? time_.size() : 0))
         return false;
     Parts p;
@@ -141,8 +163,9 @@ bool FastDateReader::Read(QStringView xText, double& xValue) const {
     // Every date or time form has digits; a text without any is no date.
     if (numbers.isEmpty())
         return false;
-    if (usable_ && (TryLayout(text, numbers, words, true, true, xValue) || TryLayout(text, numbers, words, true, false, xValue)
-                    || TryLayout(text, numbers, words, false, true, xValue)))
+    if (usable_ &&
+        (TryLayout(text, numbers, words, true, true, xValue) || TryLayout(text, numbers, words, true, false, xValue) ||
+         TryLayout(text, numbers, words, false, true, xValue)))
         return true;
     return textforms::ParseDate(xText.toString(), xValue);
 }

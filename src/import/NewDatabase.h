@@ -1,4 +1,5 @@
-// Puts the file of a new table in place; used by the tool's create and import and by the window's new-database and import windows.
+// Puts the file of a new table in place; used by the tool's create and import and by the window's new-database and
+// import windows.
 #pragma once
 
 #include "pdb/format/PdbTable.h"

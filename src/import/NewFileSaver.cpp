@@ -16,7 +16,9 @@ namespace textimport {
 
 namespace {
 
-QString ErrnoText(int xErr) { return QString::fromLocal8Bit(std::strerror(xErr)); }
+QString ErrnoText(int xErr) {
+    return QString::fromLocal8Bit(std::strerror(xErr));
+}
 
 // Writes every byte, going on after short writes; false with errno set when the system refuses.
 bool WriteAll(int xFd, const QByteArray& xBytes) {

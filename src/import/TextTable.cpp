@@ -11,9 +11,13 @@ namespace textimport {
 
 namespace {
 
-QString Plural(qsizetype xCount) { return xCount == 1 ? QString() : QStringLiteral("s"); }
+QString Plural(qsizetype xCount) {
+    return xCount == 1 ? QString() : QStringLiteral("s");
+}
 
-QString LineError(qsizetype xLine, const QString& xText) { return QStringLiteral("line %1: %2").arg(xLine).arg(xText); }
+QString LineError(qsizetype xLine, const QString& xText) {
+    return QStringLiteral("line %1: %2").arg(xLine).arg(xText);
+}
 
 } // namespace
 
@@ -50,9 +54,10 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
     DelimitedReader& reader = *reader_;
     QList<QStringView> values;
     if (!reader.Next(values)) {
-        xError = reader.Error().isEmpty() ? xNamesFirst ? QStringLiteral("the file is empty; its first line must give the field names")
-                                                        : QStringLiteral("the file is empty")
-                                          : reader.Error();
+        xError = reader.Error().isEmpty()
+                     ? xNamesFirst ? QStringLiteral("the file is empty; its first line must give the field names")
+                                   : QStringLiteral("the file is empty")
+                     : reader.Error();
         return false;
     }
     for (qsizetype c = 0; c < values.size(); ++c)
@@ -76,14 +81,19 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
         }
         if (values.size() != width) {
             xError = LineError(line, xNamesFirst ? QStringLiteral("%1 value%2 where the first line names %3 field%4")
-                                                       .arg(values.size()).arg(Plural(values.size()))
-                                                       .arg(width).arg(Plural(width))
+                                                       .arg(values.size())
+                                                       .arg(Plural(values.size()))
+                                                       .arg(width)
+                                                       .arg(Plural(width))
                                                  : QStringLiteral("%1 value%2 where the first line has %3")
-                                                       .arg(values.size()).arg(Plural(values.size())).arg(width));
+                                                       .arg(values.size())
+                                                       .arg(Plural(values.size()))
+                                                       .arg(width));
             return false;
         }
         if (Rows() == qsizetype(pdb::kMaxRecords)) {
-            xError = LineError(line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
+            xError = LineError(
+                line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
             return false;
         }
         values_.append(values);

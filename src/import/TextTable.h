@@ -55,8 +55,8 @@ private:
     QString text_;
     std::unique_ptr<DelimitedReader> reader_; // holds the unquoted values the views show
     QStringList names_;
-    QList<QStringView> values_; // views into text_
-    QList<qsizetype> lines_;    // the line each row starts on
+    QList<QStringView> values_;  // views into text_
+    QList<qsizetype> lines_;     // the line each row starts on
     QList<QList<double>> dates_; // for an inferred Date column, the dates read while inferring
     ValueConverter converter_;
 };

@@ -56,7 +56,8 @@ bool ReadInteger(const ValueConverter& xConv, QStringView xText, qint64 xMin, qi
     const QLatin1StringView type(xType);
     xReason = QStringLiteral("\"%1\" is not %2 %3 (a whole number from %4 to %5)")
                   .arg(xText, type.startsWith(QLatin1Char('I')) ? QStringLiteral("an") : QStringLiteral("a"), type)
-                  .arg(xMin).arg(xMax);
+                  .arg(xMin)
+                  .arg(xMax);
     return false;
 }
 
@@ -64,11 +65,13 @@ bool ReadInteger(const ValueConverter& xConv, QStringView xText, qint64 xMin, qi
 
 ValueConverter::ValueConverter() {
     const QLocale locale;
-    plain_ = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-")
-             && locale.decimalPoint() == QLatin1String(".");
+    plain_ = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-") &&
+             locale.decimalPoint() == QLatin1String(".");
 }
 
-bool ValueConverter::ReadDate(QStringView xText, double& xValue) { return dates_.Read(xText, xValue); }
+bool ValueConverter::ReadDate(QStringView xText, double& xValue) {
+    return dates_.Read(xText, xValue);
+}
 
 bool ValueConverter::ReadWhole(QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue) const {
     char buf[24];

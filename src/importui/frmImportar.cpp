@@ -36,7 +36,7 @@ const QString kAceptar = QStringLiteral("Aceptar");
 const QString kVolver = QStringLiteral("Volver");
 constexpr int kPreviewRows = 100;
 // The types a field of a new table can have, in the order the lists show them.
-constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte, pdb::ftBoolean,
+constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte,  pdb::ftBoolean,
                              pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
 
 using platform::twips::ToPixels;
@@ -289,13 +289,16 @@ bool frmImportar::ImportFile() {
     QString error;
     bool cancelled = false;
     // The window stays live every few hundred rows so that Cancel can be clicked.
-    bool done = table.Convert(database, [this](qsizetype xDone) {
-        if (xDone % 512 == 0) {
-            prgImportar->setValue(int(xDone));
-            QApplication::processEvents();
-        }
-        return !cancelRequested;
-    }, cancelled, error);
+    bool done = table.Convert(
+        database,
+        [this](qsizetype xDone) {
+            if (xDone % 512 == 0) {
+                prgImportar->setValue(int(xDone));
+                QApplication::processEvents();
+            }
+            return !cancelRequested;
+        },
+        cancelled, error);
     if (done)
         done = textimport::NewDatabase::Write(database, target, true, error);
     cmdCancelar->setEnabled(false);
@@ -304,7 +307,8 @@ bool frmImportar::ImportFile() {
     if (cancelled)
         return false;
     if (!done) {
-        Message(QStringLiteral("The text was not imported; no file was written.\n%1").arg(error), platform::vbExclamation);
+        Message(QStringLiteral("The text was not imported; no file was written.\n%1").arg(error),
+                platform::vbExclamation);
         return false;
     }
     const qsizetype records = qsizetype(database.records.size());

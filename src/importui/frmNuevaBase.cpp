@@ -29,7 +29,7 @@ namespace {
 
 const QString kAceptar = QStringLiteral("Aceptar");
 const QString kVolver = QStringLiteral("Volver");
-constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte, pdb::ftBoolean,
+constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte,  pdb::ftBoolean,
                              pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
 
 using platform::twips::ToPixels;
@@ -83,7 +83,8 @@ void frmNuevaBase::BuildControls() {
     grdCampos->horizontalHeader()->setStretchLastSection(true);
     grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
 
-    const QStringList captions{QStringLiteral("Add"), QStringLiteral("Remove"), QStringLiteral("Up"), QStringLiteral("Down")};
+    const QStringList captions{QStringLiteral("Add"), QStringLiteral("Remove"), QStringLiteral("Up"),
+                               QStringLiteral("Down")};
     const QStringList names{QStringLiteral("cmdAgregar"), QStringLiteral("cmdQuitar"), QStringLiteral("cmdSubir"),
                             QStringLiteral("cmdBajar")};
     for (int i = 0; i < captions.size(); ++i) {
@@ -197,8 +198,8 @@ bool frmNuevaBase::CreateFile() {
         return false;
     }
     if (QFileInfo::exists(target) &&
-        platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(),
-                         platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
+        platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(), platform::vbYesNo,
+                         platform::vbQuestion) != platform::vbYes)
         return false;
     if (!textimport::NewDatabase::Write(pdb::PdbTable::New(fields), target, true, error)) {
         Message(error);

@@ -5,9 +5,13 @@
 
 namespace modDB {
 
-DbSession::DbSession(const QString& xName) { Open(xName); }
+DbSession::DbSession(const QString& xName) {
+    Open(xName);
+}
 
-DbSession::~DbSession() { Release(); }
+DbSession::~DbSession() {
+    Release();
+}
 
 bool DbSession::Open(const QString& xName) {
     Release();
@@ -17,7 +21,9 @@ bool DbSession::Open(const QString& xName) {
     return true;
 }
 
-bool DbSession::IsOpen() const { return handle_ != 0 && handle_ == CurrentHandle(); }
+bool DbSession::IsOpen() const {
+    return handle_ != 0 && handle_ == CurrentHandle();
+}
 
 void DbSession::Commit() {
     if (!IsOpen()) {

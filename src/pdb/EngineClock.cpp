@@ -7,8 +7,12 @@ namespace {
 ClockFunction gNow = nullptr;
 }
 
-void SetClock(ClockFunction xNow) { gNow = xNow; }
+void SetClock(ClockFunction xNow) {
+    gNow = xNow;
+}
 
-QDateTime ClockNow() { return gNow ? gNow() : QDateTime::currentDateTimeUtc(); }
+QDateTime ClockNow() {
+    return gNow ? gNow() : QDateTime::currentDateTimeUtc();
+}
 
 } // namespace pdb

@@ -45,7 +45,8 @@ public:
         std::unique_ptr<char[]> block(new char[kBlock]);
         for (qint64 at = 0; at < xStamp.size; at += kBlock) {
             const qint64 n = std::min(kBlock, xStamp.size - at);
-            if (xFile.read(block.get(), n) != n || std::memcmp(block.get(), checked->file.constData() + at, size_t(n)) != 0) {
+            if (xFile.read(block.get(), n) != n ||
+                std::memcmp(block.get(), checked->file.constData() + at, size_t(n)) != 0) {
                 xFile.seek(0);
                 return nullptr;
             }

@@ -22,8 +22,8 @@
 namespace pdb {
 
 // Constants of DbOpen.
-constexpr qint32 dbOpenReadWrite = 1;   // first argument: open for reading and writing (the only mode)
-constexpr qint32 dbOpenExisting = 3;    // last constant: open an existing valid file, never create one
+constexpr qint32 dbOpenReadWrite = 1; // first argument: open for reading and writing (the only mode)
+constexpr qint32 dbOpenExisting = 3;  // last constant: open an existing valid file, never create one
 // The four zeros between the name and the last constant are reserved filters
 // (card, type, creator, version); 0 means "any" and is the only value accepted.
 
@@ -45,8 +45,8 @@ public:
     PdbLibrary& operator=(const PdbLibrary&) = delete;
 
     // 1. Opens a file; xHandle is 0 (with dbOK) when the name does not open as a table database.
-    qint32 DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qint32 xType, qint32 xCreator,
-                  qint32 xVersion, qint32 xMode, qint32& xHandle);
+    qint32 DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qint32 xType, qint32 xCreator, qint32 xVersion,
+                  qint32 xMode, qint32& xHandle);
     // 2. Writes the handle's changes, if any, and finishes it. A handle of 0 is accepted.
     qint32 DbClose(qint32 xHandle);
     qint32 DbRecordCount(qint32 xHandle, qint32& xCount);

@@ -25,11 +25,11 @@ enum VarType : qint32 {
 constexpr qint32 vtByRef = 0x4000;
 
 struct Variant {
-    qint32 vt = vtEmpty;  // the kind, possibly OR vtByRef for a receiver
-    qint64 i = 0;         // Int, Long, Byte, Boolean
-    double d = 0.0;       // Double, Date
-    float f = 0.0f;       // Single
-    QString s;            // String
+    qint32 vt = vtEmpty; // the kind, possibly OR vtByRef for a receiver
+    qint64 i = 0;        // Int, Long, Byte, Boolean
+    double d = 0.0;      // Double, Date
+    float f = 0.0f;      // Single
+    QString s;           // String
     // A String receiver that sets utf8View gets the stored UTF-8 bytes in utf8 (valid until the
     // handle changes or moves) and s left empty: a reader that writes UTF-8 or its own buffer
     // needs no QString per value.
@@ -38,15 +38,59 @@ struct Variant {
 
     qint32 Kind() const { return vt & ~vtByRef; }
 
-    static Variant Receiver(qint32 kind) { Variant v; v.vt = kind | vtByRef; return v; }
-    static Variant FromString(const QString& x) { Variant v; v.vt = vtString; v.s = x; return v; }
-    static Variant FromDate(double x) { Variant v; v.vt = vtDate; v.d = x; return v; }
-    static Variant FromDouble(double x) { Variant v; v.vt = vtDouble; v.d = x; return v; }
-    static Variant FromByte(quint8 x) { Variant v; v.vt = vtByte; v.i = x; return v; }
-    static Variant FromBoolean(bool x) { Variant v; v.vt = vtBoolean; v.i = x ? -1 : 0; return v; }
-    static Variant FromInt(qint16 x) { Variant v; v.vt = vtInt; v.i = x; return v; }
-    static Variant FromLong(qint32 x) { Variant v; v.vt = vtLong; v.i = x; return v; }
-    static Variant FromSingle(float x) { Variant v; v.vt = vtSingle; v.f = x; return v; }
+    static Variant Receiver(qint32 kind) {
+        Variant v;
+        v.vt = kind | vtByRef;
+        return v;
+    }
+    static Variant FromString(const QString& x) {
+        Variant v;
+        v.vt = vtString;
+        v.s = x;
+        return v;
+    }
+    static Variant FromDate(double x) {
+        Variant v;
+        v.vt = vtDate;
+        v.d = x;
+        return v;
+    }
+    static Variant FromDouble(double x) {
+        Variant v;
+        v.vt = vtDouble;
+        v.d = x;
+        return v;
+    }
+    static Variant FromByte(quint8 x) {
+        Variant v;
+        v.vt = vtByte;
+        v.i = x;
+        return v;
+    }
+    static Variant FromBoolean(bool x) {
+        Variant v;
+        v.vt = vtBoolean;
+        v.i = x ? -1 : 0;
+        return v;
+    }
+    static Variant FromInt(qint16 x) {
+        Variant v;
+        v.vt = vtInt;
+        v.i = x;
+        return v;
+    }
+    static Variant FromLong(qint32 x) {
+        Variant v;
+        v.vt = vtLong;
+        v.i = x;
+        return v;
+    }
+    static Variant FromSingle(float x) {
+        Variant v;
+        v.vt = vtSingle;
+        v.f = x;
+        return v;
+    }
 };
 
 } // namespace pdb

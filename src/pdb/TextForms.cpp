@@ -8,11 +8,11 @@
 #include <QTime>
 
 #include <array>
-#include <memory>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace textforms {
@@ -25,10 +25,10 @@ constexpr qint64 kOleEpochJulianDay = 2415019; // QDate(1899, 12, 30).toJulianDa
 struct Token {
     enum Kind { Literal, Day, DayName, Month, MonthName, Year, Hour24, Hour12, Minute, Second, AmPm };
     Kind kind = Literal;
-    int width = 1;       // 1 or 2 digits (names: 3 short, 4 long)
-    bool lower = false;  // "ap" rather than "AP"
-    QString text;        // literal text
-    QByteArray utf8;     // the same in UTF-8
+    int width = 1;      // 1 or 2 digits (names: 3 short, 4 long)
+    bool lower = false; // "ap" rather than "AP"
+    QString text;       // literal text
+    QByteArray utf8;    // the same in UTF-8
 };
 
 // Splits a Qt date/time pattern into tokens; years always come out with four digits.
@@ -44,7 +44,11 @@ std::vector<Token> Compile(const QString& xFormat) {
         const QChar c = xFormat[i];
         if (c == QLatin1Char('\'')) {
             const qsizetype end = xFormat.indexOf(QLatin1Char('\''), i + 1);
-            if (end == i + 1) { literal(QStringLiteral("'")); i += 2; continue; }
+            if (end == i + 1) {
+                literal(QStringLiteral("'"));
+                i += 2;
+                continue;
+            }
             const qsizetype stop = end < 0 ? xFormat.size() : end;
             literal(xFormat.mid(i + 1, stop - i - 1));
             i = stop + 1;
@@ -56,14 +60,36 @@ std::vector<Token> Compile(const QString& xFormat) {
         Token t;
         const int w = int(n);
         switch (c.unicode()) {
-        case 'd': t.kind = w >= 3 ? Token::DayName : Token::Day; t.width = qMin(w, 4); break;
-        case 'M': t.kind = w >= 3 ? Token::MonthName : Token::Month; t.width = qMin(w, 4); break;
-        case 'y': t.kind = Token::Year; t.width = 4; break;
-        case 'H': t.kind = Token::Hour24; t.width = qMin(w, 2); break;
-        case 'h': t.kind = Token::Hour12; t.width = qMin(w, 2); break;
-        case 'm': t.kind = Token::Minute; t.width = qMin(w, 2); break;
-        case 's': t.kind = Token::Second; t.width = qMin(w, 2); break;
-        case 'A': case 'a':
+        case 'd':
+            t.kind = w >= 3 ? Token::DayName : Token::Day;
+            t.width = qMin(w, 4);
+            break;
+        case 'M':
+            t.kind = w >= 3 ? Token::MonthName : Token::Month;
+            t.width = qMin(w, 4);
+            break;
+        case 'y':
+            t.kind = Token::Year;
+            t.width = 4;
+            break;
+        case 'H':
+            t.kind = Token::Hour24;
+            t.width = qMin(w, 2);
+            break;
+        case 'h':
+            t.kind = Token::Hour12;
+            t.width = qMin(w, 2);
+            break;
+        case 'm':
+            t.kind = Token::Minute;
+            t.width = qMin(w, 2);
+            break;
+        case 's':
+            t.kind = Token::Second;
+            t.width = qMin(w, 2);
+            break;
+        case 'A':
+        case 'a':
             t.kind = Token::AmPm;
             t.lower = c == QLatin1Char('a');
             if (i + 1 < xFormat.size() && xFormat[i + 1].toLower() == QLatin1Char('p'))
@@ -71,7 +97,8 @@ std::vector<Token> Compile(const QString& xFormat) {
             else
                 n = 1;
             break;
-        case 't': case 'z':
+        case 't':
+        case 'z':
             // Time zones and milliseconds are not part of these forms.
             i += n;
             continue;
@@ -176,8 +203,8 @@ struct TextCaches {
 
 struct LocaleForms {
     QLocale locale;
-    QString dateFormat;  // short date, four-digit year
-    QString timeFormat;  // time with seconds
+    QString dateFormat; // short date, four-digit year
+    QString timeFormat; // time with seconds
     std::vector<Token> date;
     std::vector<Token> time;
     std::array<FormText, 13> monthShort, monthLong;
@@ -228,7 +255,9 @@ const LocaleForms& CurrentForms() {
 
 namespace {
 
-const LocaleForms& Forms() { return CurrentForms(); }
+const LocaleForms& Forms() {
+    return CurrentForms();
+}
 
 // Writes a non-negative number's digits, padded with zeros to xWidth; returns the new end.
 template <class Ch> Ch* PutNumber(Ch* xOut, int xValue, int xWidth) {
@@ -257,10 +286,18 @@ char* PutText(char* xOut, char* xLimit, const QByteArray& xText) {
     return xOut + n;
 }
 
-char16_t* PutText(char16_t* xOut, char16_t* xLimit, const FormText& xText) { return PutText(xOut, xLimit, xText.utf16); }
-char* PutText(char* xOut, char* xLimit, const FormText& xText) { return PutText(xOut, xLimit, xText.utf8); }
-char16_t* PutText(char16_t* xOut, char16_t* xLimit, const Token& xToken) { return PutText(xOut, xLimit, xToken.text); }
-char* PutText(char* xOut, char* xLimit, const Token& xToken) { return PutText(xOut, xLimit, xToken.utf8); }
+char16_t* PutText(char16_t* xOut, char16_t* xLimit, const FormText& xText) {
+    return PutText(xOut, xLimit, xText.utf16);
+}
+char* PutText(char* xOut, char* xLimit, const FormText& xText) {
+    return PutText(xOut, xLimit, xText.utf8);
+}
+char16_t* PutText(char16_t* xOut, char16_t* xLimit, const Token& xToken) {
+    return PutText(xOut, xLimit, xToken.text);
+}
+char* PutText(char* xOut, char* xLimit, const Token& xToken) {
+    return PutText(xOut, xLimit, xToken.utf8);
+}
 
 // The calendar date of a day counted from 1970-01-01 (proleptic Gregorian), by arithmetic.
 void CivilFromDays(qint64 xDays, int& xYear, int& xMonth, int& xDay) {
@@ -285,28 +322,45 @@ struct DateParts {
 
 // Renders a compiled pattern into a buffer (names and literals are short, so 128 is ample;
 // PutText never writes past the limit).
-template <class Ch> Ch* Render(Ch* xOut, Ch* xLimit, const std::vector<Token>& xTokens, const LocaleForms& xForms,
-                               const DateParts& p) {
+template <class Ch>
+Ch* Render(Ch* xOut, Ch* xLimit, const std::vector<Token>& xTokens, const LocaleForms& xForms, const DateParts& p) {
     for (const Token& t : xTokens) {
         if (xLimit - xOut < 16)
             break;
         switch (t.kind) {
-        case Token::Literal: xOut = PutText(xOut, xLimit, t); break;
-        case Token::Day: xOut = PutNumber(xOut, p.d, t.width); break;
+        case Token::Literal:
+            xOut = PutText(xOut, xLimit, t);
+            break;
+        case Token::Day:
+            xOut = PutNumber(xOut, p.d, t.width);
+            break;
         case Token::DayName:
             xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.dayLong[p.dow] : xForms.dayShort[p.dow]);
             break;
-        case Token::Month: xOut = PutNumber(xOut, p.mo, t.width); break;
+        case Token::Month:
+            xOut = PutNumber(xOut, p.mo, t.width);
+            break;
         case Token::MonthName:
             xOut = PutText(xOut, xLimit, t.width >= 4 ? xForms.monthLong[p.mo] : xForms.monthShort[p.mo]);
             break;
-        case Token::Year: xOut = PutNumber(xOut, p.y, 4); break;
-        case Token::Hour24: xOut = PutNumber(xOut, p.h, t.width); break;
-        case Token::Hour12: xOut = PutNumber(xOut, p.h % 12 == 0 ? 12 : p.h % 12, t.width); break;
-        case Token::Minute: xOut = PutNumber(xOut, p.mi, t.width); break;
-        case Token::Second: xOut = PutNumber(xOut, p.s, t.width); break;
+        case Token::Year:
+            xOut = PutNumber(xOut, p.y, 4);
+            break;
+        case Token::Hour24:
+            xOut = PutNumber(xOut, p.h, t.width);
+            break;
+        case Token::Hour12:
+            xOut = PutNumber(xOut, p.h % 12 == 0 ? 12 : p.h % 12, t.width);
+            break;
+        case Token::Minute:
+            xOut = PutNumber(xOut, p.mi, t.width);
+            break;
+        case Token::Second:
+            xOut = PutNumber(xOut, p.s, t.width);
+            break;
         case Token::AmPm: {
-            const FormText& marker = p.h < 12 ? (t.lower ? xForms.amLower : xForms.am) : (t.lower ? xForms.pmLower : xForms.pm);
+            const FormText& marker =
+                p.h < 12 ? (t.lower ? xForms.amLower : xForms.am) : (t.lower ? xForms.pmLower : xForms.pm);
             xOut = PutText(xOut, xLimit, marker);
             break;
         }
@@ -440,8 +494,8 @@ template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& x
 bool ToOle(const QDate& xDate, const QTime& xTime, double& xOut) {
     if (!xDate.isValid() || !xTime.isValid())
         return false;
-    const double value = MakeDate(xDate.year(), xDate.month(), xDate.day(), xTime.hour(), xTime.minute(),
-                                  xTime.second());
+    const double value =
+        MakeDate(xDate.year(), xDate.month(), xDate.day(), xTime.hour(), xTime.minute(), xTime.second());
     if (!(value >= kMinDate && value <= kMaxDate))
         return false;
     xOut = value;
@@ -514,8 +568,8 @@ double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSe
     return days >= 0 ? double(days) + time : double(days) - time;
 }
 
-void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,
-               bool& xHasDay, bool& xHasTime) {
+void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond, bool& xHasDay,
+               bool& xHasTime) {
     qint64 days = 0, seconds = 0;
     Split(xDate, days, seconds);
     CivilFromDays(days + kOleEpochUnixDay, xYear, xMonth, xDay);
@@ -531,9 +585,15 @@ void AppendDate(QString& xOut, double xDate) {
     xOut.append(QStringView(buf, PutDate(buf, xDate) - buf));
 }
 
-char16_t* PutDate(char16_t* xOut, double xDate) { return PutDateIn(xOut, xDate, CurrentForms()); }
-char16_t* PutDate(char16_t* xOut, double xDate, const LocaleForms& xForms) { return PutDateIn(xOut, xDate, xForms); }
-char* PutDate(char* xOut, double xDate, const LocaleForms& xForms) { return PutDateIn(xOut, xDate, xForms); }
+char16_t* PutDate(char16_t* xOut, double xDate) {
+    return PutDateIn(xOut, xDate, CurrentForms());
+}
+char16_t* PutDate(char16_t* xOut, double xDate, const LocaleForms& xForms) {
+    return PutDateIn(xOut, xDate, xForms);
+}
+char* PutDate(char* xOut, double xDate, const LocaleForms& xForms) {
+    return PutDateIn(xOut, xDate, xForms);
+}
 
 QString FormatDate(double xDate) {
     QString out;
@@ -597,9 +657,15 @@ void AppendSingle(QString& xOut, float xValue) {
     xOut.append(QStringView(buf, PutSingle(buf, xValue) - buf));
 }
 
-char16_t* PutSingle(char16_t* xOut, float xValue) { return PutSingleIn(xOut, xValue, CurrentForms()); }
-char16_t* PutSingle(char16_t* xOut, float xValue, const LocaleForms& xForms) { return PutSingleIn(xOut, xValue, xForms); }
-char* PutSingle(char* xOut, float xValue, const LocaleForms& xForms) { return PutSingleIn(xOut, xValue, xForms); }
+char16_t* PutSingle(char16_t* xOut, float xValue) {
+    return PutSingleIn(xOut, xValue, CurrentForms());
+}
+char16_t* PutSingle(char16_t* xOut, float xValue, const LocaleForms& xForms) {
+    return PutSingleIn(xOut, xValue, xForms);
+}
+char* PutSingle(char* xOut, float xValue, const LocaleForms& xForms) {
+    return PutSingleIn(xOut, xValue, xForms);
+}
 
 bool ParseSingle(const QString& xText, float& xValue) {
     const QString text = xText.trimmed();
@@ -617,8 +683,8 @@ bool ParseSingle(const QString& xText, float& xValue) {
     const char* end = begin + plain.size();
     double check = 0;
     float narrow = 0.0f;
-    if (!plain.isEmpty() && std::from_chars(begin, end, check).ptr == end && check == wide
-        && std::from_chars(begin, end, narrow).ptr == end) {
+    if (!plain.isEmpty() && std::from_chars(begin, end, check).ptr == end && check == wide &&
+        std::from_chars(begin, end, narrow).ptr == end) {
         xValue = narrow;
         return std::isfinite(narrow);
     }

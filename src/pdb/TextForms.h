@@ -54,8 +54,8 @@ QString TrimSpaces(const QString& xText);
 QStringView TrimSpaces(QStringView xText);
 
 // OLE Automation date <-> calendar parts (time rounded to the second).
-void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond,
-               bool& xHasDay, bool& xHasTime);
+void SplitDate(double xDate, int& xYear, int& xMonth, int& xDay, int& xHour, int& xMinute, int& xSecond, bool& xHasDay,
+               bool& xHasTime);
 double MakeDate(int xYear, int xMonth, int xDay, int xHour, int xMinute, int xSecond);
 
 } // namespace textforms

@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <memory>
 
 namespace modDB {
 
@@ -116,7 +116,10 @@ public:
     std::size_t Size() const { return size_; }
     void Clear() { size_ = 0; }
     void SetEnd(Ch* xEnd) { size_ = std::size_t(xEnd - data_.get()); }
-    void Put(Ch xChar) { *Room(1) = xChar; ++size_; }
+    void Put(Ch xChar) {
+        *Room(1) = xChar;
+        ++size_;
+    }
     // Room for xMore units after the end; returns the end.
     Ch* Room(std::size_t xMore) {
         if (size_ + xMore > capacity_) {
@@ -258,16 +261,24 @@ void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool 
     case FieldKind::Date:
         xOut.SetEnd(textforms::PutDate(xOut.Room(textforms::kMaxDateChars), ReadValue(xIndex, pdb::vtDate).d, xForms));
         break;
-    case FieldKind::Byte: xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtByte).i)); break;
-    case FieldKind::Int: xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtInt).i)); break;
-    case FieldKind::Long: xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtLong).i)); break;
+    case FieldKind::Byte:
+        xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtByte).i));
+        break;
+    case FieldKind::Int:
+        xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtInt).i));
+        break;
+    case FieldKind::Long:
+        xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtLong).i));
+        break;
     case FieldKind::Single:
-        xOut.SetEnd(textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), ReadValue(xIndex, pdb::vtSingle).f, xForms));
+        xOut.SetEnd(
+            textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), ReadValue(xIndex, pdb::vtSingle).f, xForms));
         break;
     case FieldKind::Boolean:
         xOut.SetEnd(PutAscii(xOut.Room(5), ReadValue(xIndex, pdb::vtBoolean).i != 0 ? "True" : "False"));
         break;
-    case FieldKind::Other: break;
+    case FieldKind::Other:
+        break;
     }
     TrimAndQuote(xOut, start, xStyle);
 }
@@ -315,7 +326,9 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
     double d = 0;
     float f = 0;
     switch (KindOf(xType)) {
-    case FieldKind::String: xOut = pdb::Variant::FromString(xValue); return true;
+    case FieldKind::String:
+        xOut = pdb::Variant::FromString(xValue);
+        return true;
     case FieldKind::Date:
         if (!textforms::ParseDate(xValue, d))
             return false;
@@ -341,8 +354,12 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
             return false;
         xOut = pdb::Variant::FromSingle(f);
         return true;
-    case FieldKind::Boolean: xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue)); return true;
-    case FieldKind::Other: xOut = pdb::Variant(); return true;
+    case FieldKind::Boolean:
+        xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue));
+        return true;
+    case FieldKind::Other:
+        xOut = pdb::Variant();
+        return true;
     }
     return false;
 }
@@ -377,7 +394,9 @@ QString WithExtensionInAnyCase(const QString& xName) {
 
 } // namespace
 
-qint32 CurrentHandle() { return gCurrentHandle; }
+qint32 CurrentHandle() {
+    return gCurrentHandle;
+}
 
 Boolean OpenDatabase(const QString& xName) {
     pdb::PdbLibrary& library = Library();
@@ -405,7 +424,6 @@ Boolean OpenDatabase(const QString& xName) {
         gCurrentName = name;
     return gCurrentHandle != 0 ? True : False;
 }
-
 
 void CloseDatabase() {
     const qint32 handle = gCurrentHandle;
@@ -551,7 +569,9 @@ void AddDefaultRecord() {
     Check(Library().DbUpdateRecord(gCurrentHandle));
 }
 
-QString FieldTypeName(qint32 xIndex) { return TypeNameOf(xIndex); }
+QString FieldTypeName(qint32 xIndex) {
+    return TypeNameOf(xIndex);
+}
 
 QString FieldName(qint32 xIndex) {
     pdb::Variant name = pdb::Variant::Receiver(pdb::vtString);

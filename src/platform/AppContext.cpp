@@ -21,7 +21,9 @@ int MsgBox(const QString& xText, const QString& xTitle, int xButtons, int xIcon)
     return xButtons == vbYesNo ? vbNo : vbOK;
 }
 
-QDateTime Now() { return App().clock ? App().clock->Now() : QDateTime::currentDateTime(); }
+QDateTime Now() {
+    return App().clock ? App().clock->Now() : QDateTime::currentDateTime();
+}
 
 QString AppErrorSource() {
     const QString path = QCoreApplication::applicationFilePath();

@@ -12,7 +12,9 @@ ClockTimer::ClockTimer(QObject* xParent) : QObject(xParent), timer_(new QTimer(t
     connect(timer_, &QTimer::timeout, this, &ClockTimer::timeout);
 }
 
-ClockTimer::~ClockTimer() { stop(); }
+ClockTimer::~ClockTimer() {
+    stop();
+}
 
 void ClockTimer::setInterval(int xMs) {
     interval_ = xMs;

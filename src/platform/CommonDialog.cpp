@@ -8,15 +8,20 @@
 
 namespace platform {
 
-void CommonDialog::ShowOpen() { Show(false); }
-void CommonDialog::ShowSave() { Show(true); }
+void CommonDialog::ShowOpen() {
+    Show(false);
+}
+void CommonDialog::ShowSave() {
+    Show(true);
+}
 
 void CommonDialog::ShowPrinter() {
     PrintDialogRequest request;
     request.flags = Flags;
     request.orientation = Orientation;
     // With no dialog installed there is nobody to choose: that is a cancel.
-    const PrintDialogResult result = App().printDialogs ? App().printDialogs->ShowPrinter(request) : PrintDialogResult{};
+    const PrintDialogResult result =
+        App().printDialogs ? App().printDialogs->ShowPrinter(request) : PrintDialogResult{};
     switch (result.outcome) {
     case PrintDialogResult::Printed:
         Orientation = result.orientation;

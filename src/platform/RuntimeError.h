@@ -9,7 +9,7 @@
 namespace platform {
 
 // Error numbers used across the program.
-constexpr int errCancel = 32755;        // a common dialog was cancelled
+constexpr int errCancel = 32755;          // a common dialog was cancelled
 constexpr int errPdbLibrary = 0x80040000; // base added to a PDB library status
 
 class RuntimeError : public std::exception {

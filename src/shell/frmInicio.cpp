@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -44,9 +44,11 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
     tlbOpciones = new platform::ToolbarControl(this);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
     tlbOpciones->setFixedHeight(platform::twips::ToPixelsY(360));
-    tlbOpciones->AddButton(QStringLiteral("Convertir"), QStringLiteral("Export PDB to CSV"), QStringLiteral("Convertir"));
+    tlbOpciones->AddButton(QStringLiteral("Convertir"), QStringLiteral("Export PDB to CSV"),
+                           QStringLiteral("Convertir"));
     tlbOpciones->AddButton(QStringLiteral("Importar"), QStringLiteral("Import Text to PDB"), QStringLiteral("Agregar"));
-    tlbOpciones->AddButton(QStringLiteral("Mantenimiento"), QStringLiteral("PDB Explorer"), QStringLiteral("Mantenimiento"));
+    tlbOpciones->AddButton(QStringLiteral("Mantenimiento"), QStringLiteral("PDB Explorer"),
+                           QStringLiteral("Mantenimiento"));
     tlbOpciones->AddSeparator();
     tlbOpciones->AddButton(QStringLiteral("AcercaDe"), QStringLiteral("About ..."), QStringLiteral("AcercaDe"));
     tlbOpciones->AddButton(QStringLiteral("Salir"), QStringLiteral("Exit"), QStringLiteral("Salir"));
@@ -58,8 +60,8 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
 
     // 7305 x 5595 twips, centred on the screen.
     const QSize size = platform::twips::ToPixels(7305, 5595);
-    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                                       : QRect(0, 0, 1024, 768);
+    const QRect screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(size);
     move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
 }
@@ -134,7 +136,9 @@ void frmInicio::tlbOpciones_ButtonClick(const QString& xKey) {
         close();
 }
 
-void frmInicio::Arrange(int xCode) { platform::ArrangeMdi(mdiArea, xCode); }
+void frmInicio::Arrange(int xCode) {
+    platform::ArrangeMdi(mdiArea, xCode);
+}
 
 void frmInicio::closeEvent(QCloseEvent* xEvent) {
     mdiArea->closeAllSubWindows();

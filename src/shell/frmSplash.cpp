@@ -91,8 +91,8 @@ void frmSplash::BuildControls() {
 
     Label5 = AddLabel(QStringLiteral("Label5"), QStringLiteral("Active data administration"), 105, 150, 1890, 8.25,
                       false, false);
-    lblProductName = AddLabel(QStringLiteral("lblProductName"), QStringLiteral("Quillmark"), 2340, 765, 2115, 20.25,
-                              true, false);
+    lblProductName =
+        AddLabel(QStringLiteral("lblProductName"), QStringLiteral("Quillmark"), 2340, 765, 2115, 20.25, true, false);
 
     Image1 = new QLabel(Frame1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -100,10 +100,10 @@ void frmSplash::BuildControls() {
     Image1->setPixmap(
         StretchedPicture(QStringLiteral(":/pictures/Quillmark.svg"), Image1->size(), devicePixelRatioF()));
 
-    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for Palm OS PDB"), 3525,
-                                 1320, 2310, 12, true, false);
-    lblPlatform = AddLabel(QStringLiteral("lblPlatform"), QStringLiteral("Windows 9.x/ me/ 2000/ XP"), 3045, 2370,
-                           3030, 12, true, true);
+    lblCompanyProduct = AddLabel(QStringLiteral("lblCompanyProduct"), QStringLiteral("for Palm OS PDB"), 3525, 1320,
+                                 2310, 12, true, false);
+    lblPlatform = AddLabel(QStringLiteral("lblPlatform"), QStringLiteral("Windows 9.x/ me/ 2000/ XP"), 3045, 2370, 3030,
+                           12, true, true);
     lblVersion =
         AddLabel(QStringLiteral("lblVersion"), QStringLiteral("Versión 1.0"), 5010, 2655, 1050, 9.75, true, true);
 

@@ -39,8 +39,8 @@ bool IsBlankCommandLine(const QString& xCommandLine) {
         return true;
     // A name in quotes that is empty or all spaces, as the shell passes quillmark "" or "   ".
     const QLatin1Char quote('"');
-    return trimmed.size() >= 2 && trimmed.front() == quote && trimmed.back() == quote
-           && trimmed.mid(1, trimmed.size() - 2).trimmed().isEmpty();
+    return trimmed.size() >= 2 && trimmed.front() == quote && trimmed.back() == quote &&
+           trimmed.mid(1, trimmed.size() - 2).trimmed().isEmpty();
 }
 
 QString FileNameFromArgument(const QString& xArgument) {

@@ -287,18 +287,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("value");
-        QTest::newRow("C locale, date and time") << "C" << "17 Dec 2026 14:05:00" << true << 46373.0 + (14 * 60 + 5) / 1440.0;
-        QTest::newRow("ISO date") << "C" << "2026-12-17" << true << 46373.0;
-        QTest::newRow("ISO date and time") << "C" << "2026-12-17T06:00:00" << true << 46373.25;
-        QTest::newRow("US order, two-digit year") << "en_US" << "12/17/26" << true << 46373.0;
-        QTest::newRow("US order with PM") << "en_US" << "12/17/2026 1:30:00 PM" << true << 46373.0 + 13.5 / 24;
-        QTest::newRow("German order") << "de_DE" << "17.12.2026" << true << 46373.0;
-        QTest::newRow("time alone") << "C" << "06:00:00" << true << 0.25;
-        QTest::newRow("before 1899") << "C" << "1899-12-29" << true << -1.0;
-        QTest::newRow("no such day") << "C" << "31 Feb 2020" << false << 0.0;
-        QTest::newRow("hour out of range") << "C" << "2020-01-01 25:00:00" << false << 0.0;
-        QTest::newRow("a word") << "C" << "hello" << false << 0.0;
-        QTest::newRow("a plain number") << "C" << "12" << false << 0.0;
+        QTest::newRow("C locale, date and time") << "C"
+                                                 << "17 Dec 2026 14:05:00" << true << 46373.0 + (14 * 60 + 5) / 1440.0;
+        QTest::newRow("ISO date") << "C"
+                                  << "2026-12-17" << true << 46373.0;
+        QTest::newRow("ISO date and time") << "C"
+                                           << "2026-12-17T06:00:00" << true << 46373.25;
+        QTest::newRow("US order, two-digit year") << "en_US"
+                                                  << "12/17/26" << true << 46373.0;
+        QTest::newRow("US order with PM") << "en_US"
+                                          << "12/17/2026 1:30:00 PM" << true << 46373.0 + 13.5 / 24;
+        QTest::newRow("German order") << "de_DE"
+                                      << "17.12.2026" << true << 46373.0;
+        QTest::newRow("time alone") << "C"
+                                    << "06:00:00" << true << 0.25;
+        QTest::newRow("before 1899") << "C"
+                                     << "1899-12-29" << true << -1.0;
+        QTest::newRow("no such day") << "C"
+                                     << "31 Feb 2020" << false << 0.0;
+        QTest::newRow("hour out of range") << "C"
+                                           << "2020-01-01 25:00:00" << false << 0.0;
+        QTest::newRow("a word") << "C"
+                                << "hello" << false << 0.0;
+        QTest::newRow("a plain number") << "C"
+                                        << "12" << false << 0.0;
     }
 
     void readDate() {
@@ -317,19 +329,32 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("value");
-        QTest::newRow("integer") << "en_US" << "-12" << true << -12.0;
-        QTest::newRow("decimal point") << "en_US" << "3.25" << true << 3.25;
-        QTest::newRow("decimal comma") << "de_DE" << "3,25" << true << 3.25;
-        QTest::newRow("exponent") << "en_US" << "1.5E+07" << true << 1.5e7;
-        QTest::newRow("group separator") << "en_US" << "1,234" << true << 1234.0;
-        QTest::newRow("German grouping") << "de_DE" << "1.234,5" << true << 1234.5;
-        QTest::newRow("C fallback") << "de_DE" << "2.5" << true << 2.5;
-        QTest::newRow("blanks around") << "en_US" << "  7 " << true << 7.0;
-        QTest::newRow("a time") << "en_US" << "12:30" << false << 0.0;
-        QTest::newRow("a date") << "en_US" << "12/17/2026" << false << 0.0;
-        QTest::newRow("a word") << "en_US" << "True" << false << 0.0;
-        QTest::newRow("a sign alone") << "en_US" << "-" << false << 0.0;
-        QTest::newRow("empty") << "en_US" << "" << false << 0.0;
+        QTest::newRow("integer") << "en_US"
+                                 << "-12" << true << -12.0;
+        QTest::newRow("decimal point") << "en_US"
+                                       << "3.25" << true << 3.25;
+        QTest::newRow("decimal comma") << "de_DE"
+                                       << "3,25" << true << 3.25;
+        QTest::newRow("exponent") << "en_US"
+                                  << "1.5E+07" << true << 1.5e7;
+        QTest::newRow("group separator") << "en_US"
+                                         << "1,234" << true << 1234.0;
+        QTest::newRow("German grouping") << "de_DE"
+                                         << "1.234,5" << true << 1234.5;
+        QTest::newRow("C fallback") << "de_DE"
+                                    << "2.5" << true << 2.5;
+        QTest::newRow("blanks around") << "en_US"
+                                       << "  7 " << true << 7.0;
+        QTest::newRow("a time") << "en_US"
+                                << "12:30" << false << 0.0;
+        QTest::newRow("a date") << "en_US"
+                                << "12/17/2026" << false << 0.0;
+        QTest::newRow("a word") << "en_US"
+                                << "True" << false << 0.0;
+        QTest::newRow("a sign alone") << "en_US"
+                                      << "-" << false << 0.0;
+        QTest::newRow("empty") << "en_US"
+                               << "" << false << 0.0;
     }
 
     void readNumber() {

@@ -14,18 +14,18 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
 #include "platform/widgets/ToolbarControl.h"
-#include "support/ScriptedMessageBox.h"
 #include "support/ModalDialogs.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
-#include <QToolButton>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -51,8 +51,7 @@ bool WriteTable(const QString& xPath, int xRecords) {
 QStringList GridRows(const platform::GridControl& xGrid) {
     QStringList rows;
     for (int r = 1; r < xGrid.Rows(); ++r)
-        rows.append(xGrid.TextMatrix(r, 0) + u'/' + xGrid.TextMatrix(r, 1) + u'#' +
-                    QString::number(xGrid.RowData(r)));
+        rows.append(xGrid.TextMatrix(r, 0) + u'/' + xGrid.TextMatrix(r, 1) + u'#' + QString::number(xGrid.RowData(r)));
     return rows;
 }
 
@@ -235,14 +234,14 @@ private slots:
         window.grdPDB->SetRow(2);
         window.grdPDB->SetCol(1);
         QStringList expected = GridRows(*window.grdPDB);
-        const int opened = RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Modificar")); },
-                                          {[](QDialog* xDialog) {
-                                              auto* d = qobject_cast<frmActualizarValor*>(xDialog);
-                                              QVERIFY(d);
-                                              QCOMPARE(d->lblValorAnterior->text(), QStringLiteral("9"));
-                                              d->txtValorNuevo->setText(QStringLiteral("12.6"));
-                                              d->ButtonClick(QStringLiteral("Aceptar"));
-                                          }});
+        const int opened =
+            RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Modificar")); }, {[](QDialog* xDialog) {
+                               auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+                               QVERIFY(d);
+                               QCOMPARE(d->lblValorAnterior->text(), QStringLiteral("9"));
+                               d->txtValorNuevo->setText(QStringLiteral("12.6"));
+                               d->ButtonClick(QStringLiteral("Aceptar"));
+                           }});
         QCOMPARE(opened, 1);
         QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("13")); // stored, not the 12.6 typed
         QCOMPARE(window.grdPDB->Col(), 1);
@@ -266,14 +265,14 @@ private slots:
         window.resize(800, 600);
         window.show();
         window.OpenPDB(path_);
-        const int opened = RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Buscar")); },
-                                          {[](QDialog* xDialog) {
-                                              auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
-                                              QVERIFY(d);
-                                              d->Cmb_Columnas->setCurrentIndex(1);
-                                              d->Txt_Valor->setText(QStringLiteral("-150"));
-                                              d->ButtonClick(QStringLiteral("Buscar"));
-                                          }});
+        const int opened =
+            RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Buscar")); }, {[](QDialog* xDialog) {
+                               auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
+                               QVERIFY(d);
+                               d->Cmb_Columnas->setCurrentIndex(1);
+                               d->Txt_Valor->setText(QStringLiteral("-150"));
+                               d->ButtonClick(QStringLiteral("Buscar"));
+                           }});
         QCOMPARE(opened, 1);
         // Qty -189..10 ascending: the record holding -150 (r161) is now row 40.
         QCOMPARE(window.grdPDB->Row(), 40);
@@ -297,8 +296,7 @@ private slots:
         QVERIFY(WriteTable(path_, 5));
         frmMantenimiento window;
         window.OpenPDB(path_);
-        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Buscar")); },
-                       {[](QDialog* xDialog) {
+        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Buscar")); }, {[](QDialog* xDialog) {
                            auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
                            QVERIFY(d);
                            d->Cmb_Columnas->setCurrentIndex(1);
@@ -317,12 +315,12 @@ private slots:
     void sort_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("Yes reloads sorted") << int(platform::vbYes)
-                                            << QStringList{QStringLiteral("r4"), QStringLiteral("r3"),
-                                                           QStringLiteral("r2"), QStringLiteral("r1")};
-        QTest::newRow("No sorts nothing") << int(platform::vbNo)
-                                          << QStringList{QStringLiteral("r1"), QStringLiteral("r2"),
-                                                         QStringLiteral("r3"), QStringLiteral("r4")};
+        QTest::newRow("Yes reloads sorted")
+            << int(platform::vbYes)
+            << QStringList{QStringLiteral("r4"), QStringLiteral("r3"), QStringLiteral("r2"), QStringLiteral("r1")};
+        QTest::newRow("No sorts nothing")
+            << int(platform::vbNo)
+            << QStringList{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r4")};
     }
     void sort() {
         QFETCH(int, answer);
@@ -331,8 +329,7 @@ private slots:
         frmMantenimiento window;
         window.OpenPDB(path_);
         box_.answers = {answer};
-        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Ordenar")); },
-                       {[](QDialog* xDialog) {
+        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(QStringLiteral("Ordenar")); }, {[](QDialog* xDialog) {
                            auto* d = qobject_cast<frmOrdenar*>(xDialog);
                            QVERIFY(d);
                            d->lstDisponibles->setCurrentRow(1);
@@ -371,8 +368,7 @@ private slots:
         else
             pdb::os::SetFaultHook([](pdb::os::WriteStep xStep) { return xStep == pdb::os::WriteStep::Rename; });
         box_.answers = {platform::vbYes, platform::vbYes};
-        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(key); },
-                       {[](QDialog* xDialog) {
+        RunWithDialogs([&] { window.tlbOpciones_ButtonClick(key); }, {[](QDialog* xDialog) {
                            if (auto* sort = qobject_cast<frmOrdenar*>(xDialog)) {
                                sort->lstDisponibles->setCurrentRow(1);
                                sort->cmdAgregar->click();

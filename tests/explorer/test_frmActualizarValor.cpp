@@ -9,9 +9,9 @@
 #include "pdb/os/PdbOs.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
-#include "support/ScriptedMessageBox.h"
 #include "support/ModalDialogs.h"
 #include "support/ScratchTable.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,11 +93,21 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("shownInBox");
-        QTest::newRow("String with spaces around") << 0 << "  first  " << "String" << "first";
-        QTest::newRow("Int") << 1 << "1" << "Int" << "1";
-        QTest::newRow("Date") << 2 << "x" << "Date" << "x";
-        QTest::newRow("Boolean") << 3 << "True" << "Boolean" << "True";
-        QTest::newRow("Single") << 6 << " 0.5" << "Single" << "0.5";
+        QTest::newRow("String with spaces around") << 0 << "  first  "
+                                                   << "String"
+                                                   << "first";
+        QTest::newRow("Int") << 1 << "1"
+                             << "Int"
+                             << "1";
+        QTest::newRow("Date") << 2 << "x"
+                              << "Date"
+                              << "x";
+        QTest::newRow("Boolean") << 3 << "True"
+                                 << "Boolean"
+                                 << "True";
+        QTest::newRow("Single") << 6 << " 0.5"
+                                << "Single"
+                                << "0.5";
     }
     void showsFieldAndValue() {
         QFETCH(int, field);
@@ -138,8 +148,7 @@ private slots:
         QTest::newRow("Int not a number") << 1 << "abc" << false << "1";
         QTest::newRow("Date") << 2 << "2026-12-17 14:05:00" << true
                               << textforms::FormatDate(textforms::MakeDate(2026, 12, 17, 14, 5, 0));
-        QTest::newRow("Date not a date") << 2 << "someday" << false
-                                         << textforms::FormatDate(46000.0);
+        QTest::newRow("Date not a date") << 2 << "someday" << false << textforms::FormatDate(46000.0);
         QTest::newRow("Boolean in any case") << 3 << " tRuE " << true << "True";
         QTest::newRow("Boolean other text is false") << 3 << "yes" << true << "False";
         QTest::newRow("Byte") << 4 << "255" << true << "255";

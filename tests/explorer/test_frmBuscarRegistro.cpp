@@ -10,8 +10,8 @@
 #include "platform/widgets/AviClip.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
-#include "support/ScriptedMessageBox.h"
 #include "support/ModalDialogs.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,7 +166,7 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("exact");
         QTest::addColumn<bool>("caseSensitive");
-        QTest::addColumn<QString>("found");  // the cell of the matching row; empty for a miss
+        QTest::addColumn<QString>("found"); // the cell of the matching row; empty for a miss
         QTest::addColumn<QStringList>("sorted");
         const QStringList fruit{QStringLiteral("cherry"), QStringLiteral("apple"), QStringLiteral("banana")};
         const QStringList fruitSorted{QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("cherry")};
@@ -174,17 +174,16 @@ private slots:
         QTest::newRow("B begins, case-sensitive") << 0 << fruit << "B" << false << true << "" << fruitSorted;
         QTest::newRow("ban begins") << 0 << fruit << "ban" << false << true << "banana" << fruitSorted;
         QTest::newRow("exact any case") << 0 << fruit << "BANANA" << true << false << "banana" << fruitSorted;
-        QTest::newRow("exact, case-sensitive, wrong case") << 0 << fruit << "BANANA" << true << true << ""
-                                                            << fruitSorted;
+        QTest::newRow("exact, case-sensitive, wrong case")
+            << 0 << fruit << "BANANA" << true << true << "" << fruitSorted;
         QTest::newRow("exact, case-sensitive") << 0 << fruit << "banana" << true << true << "banana" << fruitSorted;
-        QTest::newRow("exact with spaces around") << 0 << fruit << " cherry " << true << true << "cherry"
-                                                  << fruitSorted;
-        QTest::newRow("empty text matches the first") << 0 << fruit << "" << false << false << "apple"
-                                                      << fruitSorted;
+        QTest::newRow("exact with spaces around")
+            << 0 << fruit << " cherry " << true << true << "cherry" << fruitSorted;
+        QTest::newRow("empty text matches the first") << 0 << fruit << "" << false << false << "apple" << fruitSorted;
         QTest::newRow("after the last") << 0 << fruit << "d" << false << false << "" << fruitSorted;
-        QTest::newRow("upper-cased compare") << 0 << QStringList{QStringLiteral("Zed"), QStringLiteral("alpha")}
-                                             << "b" << false << false << "Zed"
-                                             << QStringList{QStringLiteral("Zed"), QStringLiteral("alpha")};
+        QTest::newRow("upper-cased compare")
+            << 0 << QStringList{QStringLiteral("Zed"), QStringLiteral("alpha")} << "b" << false << false << "Zed"
+            << QStringList{QStringLiteral("Zed"), QStringLiteral("alpha")};
 
         const QStringList numbers{QStringLiteral("5"), QStringLiteral("12"), QStringLiteral("10")};
         const QStringList numbersSorted{QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("12")};
@@ -194,30 +193,30 @@ private slots:
         QTest::newRow("11 equal") << 1 << numbers << "11" << false << true << "" << numbersSorted;
         QTest::newRow("10 exact") << 1 << numbers << "10" << true << false << "10" << numbersSorted;
         QTest::newRow("10 exact, case-sensitive") << 1 << numbers << "10" << true << true << "10" << numbersSorted;
-        QTest::newRow("leading number of the text") << 1 << numbers << "1 0 apples" << false << true << "10"
-                                                    << numbersSorted;
+        QTest::newRow("leading number of the text")
+            << 1 << numbers << "1 0 apples" << false << true << "10" << numbersSorted;
         QTest::newRow("not a number reads as 0") << 1 << numbers << "abc" << false << false << "5" << numbersSorted;
-        QTest::newRow("Single with a point") << 4 << QStringList{QStringLiteral("2.5"), QStringLiteral("-1.25")}
-                                             << "2.50" << false << true << "2.5"
-                                             << QStringList{QStringLiteral("-1.25"), QStringLiteral("2.5")};
+        QTest::newRow("Single with a point")
+            << 4 << QStringList{QStringLiteral("2.5"), QStringLiteral("-1.25")} << "2.50" << false << true << "2.5"
+            << QStringList{QStringLiteral("-1.25"), QStringLiteral("2.5")};
 
         const QStringList dates{QStringLiteral("2026-03-01"), QStringLiteral("2025-12-31"),
                                 QStringLiteral("2026-01-15")};
         const QStringList datesSorted{QStringLiteral("2025-12-31"), QStringLiteral("2026-01-15"),
                                       QStringLiteral("2026-03-01")};
-        QTest::newRow("date on or after") << 2 << dates << "2026-01-01" << false << false << "2026-01-15"
-                                          << datesSorted;
+        QTest::newRow("date on or after")
+            << 2 << dates << "2026-01-01" << false << false << "2026-01-15" << datesSorted;
         QTest::newRow("date equal") << 2 << dates << "2026-01-15" << false << true << "2026-01-15" << datesSorted;
         QTest::newRow("date equal, none") << 2 << dates << "2026-01-16" << false << true << "" << datesSorted;
         QTest::newRow("search text not a date") << 2 << dates << "soon" << false << false << "" << datesSorted;
         QTest::newRow("cell not a date is skipped")
-            << 2 << QStringList{QStringLiteral("never"), QStringLiteral("2026-01-15")} << "2020-01-01" << false
-            << false << "2026-01-15" << QStringList{QStringLiteral("never"), QStringLiteral("2026-01-15")};
-        QTest::newRow("date exact compares text") << 2 << dates << "2026-01-15" << true << false << "2026-01-15"
-                                                  << datesSorted;
+            << 2 << QStringList{QStringLiteral("never"), QStringLiteral("2026-01-15")} << "2020-01-01" << false << false
+            << "2026-01-15" << QStringList{QStringLiteral("never"), QStringLiteral("2026-01-15")};
+        QTest::newRow("date exact compares text")
+            << 2 << dates << "2026-01-15" << true << false << "2026-01-15" << datesSorted;
 
-        QTest::newRow("Boolean is text") << 3 << QStringList{QStringLiteral("True"), QStringLiteral("False")}
-                                         << "t" << false << false << "True"
+        QTest::newRow("Boolean is text") << 3 << QStringList{QStringLiteral("True"), QStringLiteral("False")} << "t"
+                                         << false << false << "True"
                                          << QStringList{QStringLiteral("False"), QStringLiteral("True")};
     }
     void find() {

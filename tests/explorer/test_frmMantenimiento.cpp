@@ -183,7 +183,8 @@ private slots:
                  QStringList({QStringLiteral("Agregar"), QStringLiteral("Modificar"), QStringLiteral("Eliminar"),
                               QStringLiteral("Imprimir"), QStringLiteral("Buscar"), QStringLiteral("Ordenar"),
                               QStringLiteral("EliminarTodos"), QStringLiteral("Volver")}));
-        QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Modificar")), QStringLiteral("Modify currente value"));
+        QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Modificar")),
+                 QStringLiteral("Modify currente value"));
     }
 
     void threeFieldsTwoRecords() {
@@ -263,11 +264,23 @@ private slots:
         QTest::addColumn<QString>("typed");      // %1: the file's full path
         QTest::addColumn<QString>("currentPDB"); // in the test folder
         QTest::addColumn<QString>("caption");
-        QTest::newRow("full path") << "orders.pdb" << "%1" << "orders" << "orders";
-        QTest::newRow("blanks around the name") << "orders.pdb" << "   %1  " << "orders" << "orders";
-        QTest::newRow("backslashes in the name") << "c:\\data\\stock.pdb" << "%1" << "c:\\data\\stock" << "stock";
+        QTest::newRow("full path") << "orders.pdb"
+                                   << "%1"
+                                   << "orders"
+                                   << "orders";
+        QTest::newRow("blanks around the name") << "orders.pdb"
+                                                << "   %1  "
+                                                << "orders"
+                                                << "orders";
+        QTest::newRow("backslashes in the name") << "c:\\data\\stock.pdb"
+                                                 << "%1"
+                                                 << "c:\\data\\stock"
+                                                 << "stock";
         // Four characters go whatever the extension: data.db opens as "dat", that is dat.pdb.
-        QTest::newRow("short extension cut by four") << "data.db" << "%1" << "dat" << "dat";
+        QTest::newRow("short extension cut by four") << "data.db"
+                                                     << "%1"
+                                                     << "dat"
+                                                     << "dat";
     }
 
     void captionAndCurrentPdbFromName() {

@@ -9,9 +9,9 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/widgets/ToolbarControl.h"
-#include "support/ScriptedMessageBox.h"
-#include "support/ScratchTable.h"
 #include "support/ModalDialogs.h"
+#include "support/ScratchTable.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QFile>
@@ -132,14 +132,30 @@ private slots:
         QTest::addColumn<QString>("available");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("chosenSelected");
-        QTest::newRow("C then A") << "add C;add A" << "B" << "C, A" << -1;
-        QTest::newRow("A moved up") << "add C;add A;up A" << "B" << "A, C" << 0;
-        QTest::newRow("down moves and stays selected") << "add A;add B;add C;down A" << "" << "B, A, C" << 1;
-        QTest::newRow("up on the first") << "add A;add B;up A" << "C" << "A, B" << 0;
-        QTest::newRow("down on the last") << "add A;add B;down B" << "C" << "A, B" << 1;
-        QTest::newRow("removed goes to the bottom") << "add A;add B;remove A" << "C A" << "B" << -1;
-        QTest::newRow("buttons without a selection") << "add A;add B;none;add;remove;up;down" << "C" << "A, B" << -1;
-        QTest::newRow("double clicks") << "dbladd B;dbladd A;dblremove B" << "C B" << "A" << -1;
+        QTest::newRow("C then A") << "add C;add A"
+                                  << "B"
+                                  << "C, A" << -1;
+        QTest::newRow("A moved up") << "add C;add A;up A"
+                                    << "B"
+                                    << "A, C" << 0;
+        QTest::newRow("down moves and stays selected") << "add A;add B;add C;down A"
+                                                       << ""
+                                                       << "B, A, C" << 1;
+        QTest::newRow("up on the first") << "add A;add B;up A"
+                                         << "C"
+                                         << "A, B" << 0;
+        QTest::newRow("down on the last") << "add A;add B;down B"
+                                          << "C"
+                                          << "A, B" << 1;
+        QTest::newRow("removed goes to the bottom") << "add A;add B;remove A"
+                                                    << "C A"
+                                                    << "B" << -1;
+        QTest::newRow("buttons without a selection") << "add A;add B;none;add;remove;up;down"
+                                                     << "C"
+                                                     << "A, B" << -1;
+        QTest::newRow("double clicks") << "dbladd B;dbladd A;dblremove B"
+                                       << "C B"
+                                       << "A" << -1;
     }
     void listMoves() {
         QFETCH(QString, steps);

@@ -23,7 +23,9 @@ namespace {
 const QString kApp = QStringLiteral("Quillmark");
 const QString kSection = QStringLiteral("Recents");
 
-QString Key(int xNumber) { return QStringLiteral("PDB") + QString::number(xNumber); }
+QString Key(int xNumber) {
+    return QStringLiteral("PDB") + QString::number(xNumber);
+}
 
 // Keys 1..11 as stored, trailing never-written keys left out.
 QStringList Stored(platform::ISettingsStore& xStore) {
@@ -150,11 +152,12 @@ private slots:
         QTest::newRow("A, B, C") << names(QStringLiteral("abc")) << names(QStringLiteral("cba"));
         QTest::newRow("A again keeps its older copy") << names(QStringLiteral("abca")) << names(QStringLiteral("acba"));
         QTest::newRow("newest again collapses") << names(QStringLiteral("abb")) << names(QStringLiteral("ba"));
-        QTest::newRow("other letter case is another file") << names(QStringLiteral("kK")) << names(QStringLiteral("Kk"));
-        QTest::newRow("eleven keep the last ten") << names(QStringLiteral("abcdefghijk"))
-                                                  << names(QStringLiteral("kjihgfedcb"));
-        QTest::newRow("twelve keep the last ten") << names(QStringLiteral("abcdefghijkl"))
-                                                  << names(QStringLiteral("lkjihgfedc"));
+        QTest::newRow("other letter case is another file")
+            << names(QStringLiteral("kK")) << names(QStringLiteral("Kk"));
+        QTest::newRow("eleven keep the last ten")
+            << names(QStringLiteral("abcdefghijk")) << names(QStringLiteral("kjihgfedcb"));
+        QTest::newRow("twelve keep the last ten")
+            << names(QStringLiteral("abcdefghijkl")) << names(QStringLiteral("lkjihgfedc"));
     }
 
     void opensInTurn() {
@@ -236,16 +239,16 @@ private slots:
         const QString twentyOne = QStringLiteral("/data/abcd/orders.pdb");
         const QString noSeparator = QStringLiteral("averylongfilenamewithnofolder.pdb");
         QTest::newRow("nothing stored") << QStringList() << QStringList() << QStringList();
-        QTest::newRow("short name shown whole") << QStringList({QStringLiteral("C:\\a\\x.pdb")})
-                                                << QStringList({QStringLiteral("&1C:\\a\\x.pdb")})
-                                                << QStringList({QStringLiteral("C:\\a\\x.pdb")});
-        QTest::newRow("20 characters shown whole") << QStringList({twenty}) << QStringList({QStringLiteral("&1") + twenty})
-                                                   << QStringList({twenty});
-        QTest::newRow("21 characters shortened") << QStringList({twentyOne})
-                                                 << QStringList({QStringLiteral("&1../../abcd/orders.pdb")})
-                                                 << QStringList({twentyOne});
-        QTest::newRow("cannot be shortened: number alone") << QStringList({noSeparator}) << QStringList({QStringLiteral("&1")})
-                                                           << QStringList({noSeparator});
+        QTest::newRow("short name shown whole")
+            << QStringList({QStringLiteral("C:\\a\\x.pdb")}) << QStringList({QStringLiteral("&1C:\\a\\x.pdb")})
+            << QStringList({QStringLiteral("C:\\a\\x.pdb")});
+        QTest::newRow("20 characters shown whole")
+            << QStringList({twenty}) << QStringList({QStringLiteral("&1") + twenty}) << QStringList({twenty});
+        QTest::newRow("21 characters shortened")
+            << QStringList({twentyOne}) << QStringList({QStringLiteral("&1../../abcd/orders.pdb")})
+            << QStringList({twentyOne});
+        QTest::newRow("cannot be shortened: number alone")
+            << QStringList({noSeparator}) << QStringList({QStringLiteral("&1")}) << QStringList({noSeparator});
         QTest::newRow("blank-only skipped, later numbers kept")
             << QStringList({QStringLiteral("/a/x.pdb"), QStringLiteral("   "), QStringLiteral("/b/y.pdb")})
             << QStringList({QStringLiteral("&1/a/x.pdb"), QStringLiteral("&3/b/y.pdb")})
@@ -253,12 +256,12 @@ private slots:
         QTest::newRow("stops at the first empty value")
             << QStringList({QStringLiteral("/a/x.pdb"), QString(), QStringLiteral("/b/y.pdb")})
             << QStringList({QStringLiteral("&1/a/x.pdb")}) << QStringList({QStringLiteral("/a/x.pdb")});
-        QTest::newRow("blank-only first") << QStringList({QStringLiteral(" "), QStringLiteral("/b/y.pdb")})
-                                          << QStringList({QStringLiteral("&2/b/y.pdb")})
-                                          << QStringList({QStringLiteral("/b/y.pdb")});
-        QTest::newRow("ampersand shown as itself") << QStringList({QStringLiteral("/a/b&c.pdb")})
-                                                   << QStringList({QStringLiteral("&1/a/b&&c.pdb")})
-                                                   << QStringList({QStringLiteral("/a/b&c.pdb")});
+        QTest::newRow("blank-only first")
+            << QStringList({QStringLiteral(" "), QStringLiteral("/b/y.pdb")})
+            << QStringList({QStringLiteral("&2/b/y.pdb")}) << QStringList({QStringLiteral("/b/y.pdb")});
+        QTest::newRow("ampersand shown as itself")
+            << QStringList({QStringLiteral("/a/b&c.pdb")}) << QStringList({QStringLiteral("&1/a/b&&c.pdb")})
+            << QStringList({QStringLiteral("/a/b&c.pdb")});
         QStringList ten, tenCaptions;
         for (int n = 1; n <= 10; ++n) {
             ten.append(QStringLiteral("/f/") + QString::number(n) + QStringLiteral(".pdb"));

@@ -113,9 +113,9 @@ void TestTextExport::exactBytes_data() {
 void TestTextExport::exactBytes() {
     QFETCH(QString, delimiter);
     QFETCH(QByteArray, bytes);
-    const QString table = Table(kSmall, {{QStringLiteral("  abc  "), 42, true},
-                                         {QStringLiteral("Z\u00FCrich"), -5, false},
-                                         {QString(), 0, false}});
+    const QString table = Table(
+        kSmall,
+        {{QStringLiteral("  abc  "), 42, true}, {QStringLiteral("Z\u00FCrich"), -5, false}, {QString(), 0, false}});
     const QString target = tmp->Path(QStringLiteral("out.txt"));
     const TextExport::ExportResult result = Export(table, target, delimiter);
     QVERIFY(result.ok);
@@ -347,11 +347,21 @@ void TestTextExport::targetNamingTheSource_data() {
     QTest::addColumn<QString>("source"); // the base name handed to the export, in the folder
     QTest::addColumn<QString>("target"); // made to lead to UP.PDB
     QTest::addColumn<QString>("how");
-    QTest::newRow("same name") << "UP.PDB" << "UP.PDB" << "";
-    QTest::newRow("opened by the case-blind try") << "UP" << "UP.PDB" << "";
-    QTest::newRow("another spelling") << "UP" << "sub/../UP.PDB" << "";
-    QTest::newRow("symbolic link") << "UP" << "link.txt" << "symlink";
-    QTest::newRow("hard link") << "UP" << "hard.txt" << "hardlink";
+    QTest::newRow("same name") << "UP.PDB"
+                               << "UP.PDB"
+                               << "";
+    QTest::newRow("opened by the case-blind try") << "UP"
+                                                  << "UP.PDB"
+                                                  << "";
+    QTest::newRow("another spelling") << "UP"
+                                      << "sub/../UP.PDB"
+                                      << "";
+    QTest::newRow("symbolic link") << "UP"
+                                   << "link.txt"
+                                   << "symlink";
+    QTest::newRow("hard link") << "UP"
+                               << "hard.txt"
+                               << "hardlink";
 }
 
 // The file the access layer opened is compared by identity: no name or link of it is written.

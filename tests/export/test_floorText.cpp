@@ -67,7 +67,8 @@ private slots:
         QVERIFY(dir_.isValid());
         QVERIFY(EdgeTable().Save(dir_.filePath(QStringLiteral("edges.pdb"))));
         for (const char* name : {"customers.pdb", "inventory.pdb"})
-            QVERIFY(QFile::copy(QStringLiteral(QM_SAMPLES_DIR "/") + QLatin1String(name), dir_.filePath(QLatin1String(name))));
+            QVERIFY(QFile::copy(QStringLiteral(QM_SAMPLES_DIR "/") + QLatin1String(name),
+                                dir_.filePath(QLatin1String(name))));
         platform::App().messageBox = &box_;
     }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
@@ -109,7 +110,8 @@ private slots:
         modDB::CloseDatabase();
 
         for (const char delimiter : {'\t', ','}) {
-            const QString target = dir_.filePath(file + (delimiter == ',' ? QStringLiteral(".csv") : QStringLiteral(".txt")));
+            const QString target =
+                dir_.filePath(file + (delimiter == ',' ? QStringLiteral(".csv") : QStringLiteral(".txt")));
             const TextExport::ExportResult result =
                 TextExport::ExportToText(base, target, QString(QLatin1Char{delimiter}), QStringLiteral("T"));
             QVERIFY(result.ok);

@@ -42,7 +42,9 @@ QStringList Entries(const QString& xFolder) {
     return QDir(xFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString Question(const QString& xText) { return Box(xText, kCaption, platform::vbYesNo, platform::vbQuestion); }
+QString Question(const QString& xText) {
+    return Box(xText, kCaption, platform::vbYesNo, platform::vbQuestion);
+}
 
 } // namespace
 
@@ -270,15 +272,16 @@ void TestFrmConvertir::typedTargetFollowsExtension() {
 }
 
 void TestFrmConvertir::checksAndQuestions_data() {
-    QTest::addColumn<QString>("source"); // "table", "missing", "text", "nofields", or a literal
-    QTest::addColumn<QString>("target"); // relative to the test folder; "%" makes it blank
+    QTest::addColumn<QString>("source");   // "table", "missing", "text", "nofields", or a literal
+    QTest::addColumn<QString>("target");   // relative to the test folder; "%" makes it blank
     QTest::addColumn<QString>("existing"); // "file" (old target), "folder" (empty target folder), ""
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("shown"); // "%R" stands for the test folder, a final "*" for any rest
     QTest::addColumn<QString>("left");      // the target afterwards: "new", "old", "none"
 
     const QString replace = Question(QStringLiteral("The target file already exist, replace it?"));
-    const QString createFolder = Question(QStringLiteral("The Folder %Rnew/ not exist.\r\nDo you want to create this Folder?"));
+    const QString createFolder =
+        Question(QStringLiteral("The Folder %Rnew/ not exist.\r\nDo you want to create this Folder?"));
     const int yes = platform::vbYes;
     const int no = platform::vbNo;
 
@@ -286,11 +289,11 @@ void TestFrmConvertir::checksAndQuestions_data() {
                                   << QStringList{Box(QStringLiteral("Invalid Source file name"))} << "none";
     QTest::newRow("target blank") << "table" << QStringLiteral("%") << QString() << QList<int>{}
                                   << QStringList{Box(QStringLiteral("Invalid Target file name"))} << "none";
-    QTest::newRow("source missing")
-        << "missing" << QStringLiteral("out.txt") << QString() << QList<int>{}
-        << QStringList{Box(QStringLiteral(u"The source file doesn\u00B4t exist"), QStringLiteral("Quillmark"),
-                           platform::vbOKOnly, platform::vbNoIcon)}
-        << "none";
+    QTest::newRow("source missing") << "missing" << QStringLiteral("out.txt") << QString() << QList<int>{}
+                                    << QStringList{Box(QStringLiteral(u"The source file doesn\u00B4t exist"),
+                                                       QStringLiteral("Quillmark"), platform::vbOKOnly,
+                                                       platform::vbNoIcon)}
+                                    << "none";
     QTest::newRow("target exists, No") << "table" << QStringLiteral("out.txt") << "file" << QList<int>{no}
                                        << QStringList{replace} << "old";
     QTest::newRow("target exists, Yes") << "table" << QStringLiteral("out.txt") << "file" << QList<int>{yes}
@@ -303,12 +306,14 @@ void TestFrmConvertir::checksAndQuestions_data() {
                                          << QStringList{Box(kDone)} << "new";
     QTest::newRow("folder cannot be created")
         << "table" << QStringLiteral("lost/new/out.txt") << QString() << QList<int>{yes}
-        << QStringList{Question(QStringLiteral("The Folder %Rlost/new/ not exist.\r\nDo you want to create this Folder?")),
+        << QStringList{Question(
+                           QStringLiteral("The Folder %Rlost/new/ not exist.\r\nDo you want to create this Folder?")),
                        Box(QStringLiteral("The Folder %Rlost/new/ could not be created: *"))}
         << "none";
-    QTest::newRow("source is no PDB")
-        << "text" << QStringLiteral("out.txt") << QString() << QList<int>{}
-        << QStringList{Box(QStringLiteral(u"The file selected isn\u00B4t a PDB")), Box(kNotConverted)} << "none";
+    QTest::newRow("source is no PDB") << "text" << QStringLiteral("out.txt") << QString() << QList<int>{}
+                                      << QStringList{Box(QStringLiteral(u"The file selected isn\u00B4t a PDB")),
+                                                     Box(kNotConverted)}
+                                      << "none";
     QTest::newRow("table without fields") << "nofields" << QStringLiteral("out.txt") << "file" << QList<int>{yes}
                                           << QStringList{replace, Box(kNotConverted)} << "old";
     QTest::newRow("export done") << "table" << QStringLiteral("out.txt") << QString() << QList<int>{}
@@ -378,14 +383,20 @@ void TestFrmConvertir::targetThatIsTheSource_data() {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("shown"); // "%T" stands for the target's path
     const QString refused = Box(QStringLiteral("The target file %T is the source database itself."));
-    QTest::newRow("the same name") << "UP.PDB" << "" << QList<int>{} << QStringList{refused};
-    QTest::newRow("another spelling") << "sub/../UP.PDB" << "" << QList<int>{} << QStringList{refused};
-    QTest::newRow("a symbolic link") << "link.txt" << "symlink" << QList<int>{} << QStringList{refused};
-    QTest::newRow("a hard link") << "hard.txt" << "hardlink" << QList<int>{} << QStringList{refused};
+    QTest::newRow("the same name") << "UP.PDB"
+                                   << "" << QList<int>{} << QStringList{refused};
+    QTest::newRow("another spelling") << "sub/../UP.PDB"
+                                      << "" << QList<int>{} << QStringList{refused};
+    QTest::newRow("a symbolic link") << "link.txt"
+                                     << "symlink" << QList<int>{} << QStringList{refused};
+    QTest::newRow("a hard link") << "hard.txt"
+                                 << "hardlink" << QList<int>{} << QStringList{refused};
     // The access layer opens "UP" before "UP.PDB": the export refuses to write over the file it opened.
-    QTest::newRow("the file the access layer opens") << "UP" << "table" << QList<int>{platform::vbYes}
-                                                     << QStringList{Question(QStringLiteral("The target file already exist, replace it?")),
-                                                                    refused, Box(kNotConverted)};
+    QTest::newRow("the file the access layer opens")
+        << "UP"
+        << "table" << QList<int>{platform::vbYes}
+        << QStringList{Question(QStringLiteral("The target file already exist, replace it?")), refused,
+                       Box(kNotConverted)};
 }
 
 // No name or link of the database being exported is written over, and the database is left as it was.
@@ -433,17 +444,18 @@ void TestFrmConvertir::targetLinkOrSpecialFile_data() {
     QTest::newRow("link to a file, No") << "link" << QList<int>{no} << QStringList{replace} << false;
     QTest::newRow("dangling link, Yes") << "dangling" << QList<int>{yes} << QStringList{replace, Box(kDone)} << true;
     QTest::newRow("dangling link, No") << "dangling" << QList<int>{no} << QStringList{replace} << false;
-    QTest::newRow("link to a folder, Yes") << "folderlink" << QList<int>{yes} << QStringList{replace, Box(kDone)}
-                                           << true;
+    QTest::newRow("link to a folder, Yes")
+        << "folderlink" << QList<int>{yes} << QStringList{replace, Box(kDone)} << true;
     QTest::newRow("folder") << "folder" << QList<int>{} << QStringList{Box(cannot.arg(QStringLiteral("a folder")))}
                             << false;
     QTest::newRow("named pipe") << "pipe" << QList<int>{}
                                 << QStringList{Box(cannot.arg(QStringLiteral("a named pipe")))} << false;
     QTest::newRow("device") << "device" << QList<int>{} << QStringList{Box(cannot.arg(QStringLiteral("a device")))}
                             << false;
-    QTest::newRow("read-only file")
-        << "readonly" << QList<int>{}
-        << QStringList{Box(QStringLiteral("The file %T could not be written: it is read-only"))} << false;
+    QTest::newRow("read-only file") << "readonly" << QList<int>{}
+                                    << QStringList{Box(
+                                           QStringLiteral("The file %T could not be written: it is read-only"))}
+                                    << false;
 }
 
 // A link at the target's name is replaced by the export, never written through, whether it leads
@@ -471,8 +483,8 @@ void TestFrmConvertir::targetLinkOrSpecialFile() {
         QVERIFY(QDir().mkdir(path));
     else if (kind == QLatin1String("pipe"))
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (kind == QLatin1String("device")
-             && ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+    else if (kind == QLatin1String("device") &&
+             ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
         QSKIP("no device node can be made here (not root)");
     const QFileInfo before(path);
     const QStringList folderBefore = Entries(Root());

@@ -25,8 +25,8 @@ namespace {
 
 // Files of the run live in memory where the system offers it: the writer flushes to disk.
 QString WorkPath(const QString& xName) {
-    static const QString folder = QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm")
-                                                                               : QDir::tempPath();
+    static const QString folder =
+        QFileInfo(QStringLiteral("/dev/shm")).isDir() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     return QStringLiteral("%1/qm_fuzz_import_%2_%3").arg(folder).arg(QCoreApplication::applicationPid()).arg(xName);
 }
 
@@ -43,8 +43,7 @@ void CheckValue(quint8 xType, const char* xData, QStringView xText, qsizetype xR
     const QString trimmed = xText.trimmed().toString();
     bool ok = false;
     switch (xType) {
-    case pdb::ftString:
-    {
+    case pdb::ftString: {
         const QByteArrayView stored = pdb::codec::ReadString(xData);
         if (pdb::TextFromUtf8(stored.data(), stored.size()) != xText)
             Mismatch("a String value differs from its text", xRow, xColumn);
@@ -79,8 +78,10 @@ void CheckWritten(const textimport::TextTable& xText, const pdb::PdbTable& xConv
     pdb::PdbProblem problem;
     const std::unique_ptr<pdb::PdbTable> decoded = pdb::PdbDecoder::Decode(file.readAll(), &problem);
     if (!decoded)
-        Mismatch(qPrintable(QStringLiteral("the file written does not decode: %1 at %2").arg(problem.rule).arg(problem.offset)),
-                 -1, -1);
+        Mismatch(
+            qPrintable(
+                QStringLiteral("the file written does not decode: %1 at %2").arg(problem.rule).arg(problem.offset)),
+            -1, -1);
     const pdb::PdbFields& fields = xConverted.fields;
     if (decoded->fields.size() != fields.size())
         Mismatch("the field count differs", -1, -1);

@@ -14,15 +14,13 @@ using namespace pdb;
 
 namespace {
 
-const QString& InputPath()
-{
+const QString& InputPath() {
     static const QString path =
         QDir::temp().filePath(QStringLiteral("qm_fuzz_reader_%1.pdb").arg(QCoreApplication::applicationPid()));
     return path;
 }
 
-void ReadEverything(PdbLibrary& lib, qint32 h)
-{
+void ReadEverything(PdbLibrary& lib, qint32 h) {
     qint32 fields = 0;
     lib.DbFieldCount(h, fields);
     QString firstName;
@@ -39,9 +37,9 @@ void ReadEverything(PdbLibrary& lib, qint32 h)
             lib.DbGetField(h, f | dbSelName, name, status);
             if (f == 0)
                 firstName = name.s;
-            static const QString kinds[] = {QStringLiteral("String"), QStringLiteral("Date"), QStringLiteral("Byte"),
-                                            QStringLiteral("Boolean"), QStringLiteral("Int"), QStringLiteral("Long"),
-                                            QStringLiteral("Single"), QStringLiteral("Double")};
+            static const QString kinds[] = {QStringLiteral("String"),  QStringLiteral("Date"),  QStringLiteral("Byte"),
+                                            QStringLiteral("Boolean"), QStringLiteral("Int"),   QStringLiteral("Long"),
+                                            QStringLiteral("Single"),  QStringLiteral("Double")};
             static const qint32 vts[] = {vtString, vtDate, vtByte, vtBoolean, vtInt, vtLong, vtSingle, vtDouble};
             for (int k = 0; k < 8; ++k)
                 if (type.s == kinds[k]) {
@@ -57,8 +55,7 @@ void ReadEverything(PdbLibrary& lib, qint32 h)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         QFile f(InputPath());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

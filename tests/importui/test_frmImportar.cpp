@@ -1,6 +1,6 @@
 // Tests of the import window: exports that import back to the same table, the first line read as
-// names or as data, a type changed in the preview, a value that does not convert, Cancel in the middle, the replace question and a
-// target that is the text itself, with scripted boxes and dialogs.
+// names or as data, a type changed in the preview, a value that does not convert, Cancel in the middle, the replace
+// question and a target that is the text itself, with scripted boxes and dialogs.
 #include "export/TextExport.h"
 #include "fixtures/TempDir.h"
 #include "importui/frmImportar.h"
@@ -70,7 +70,8 @@ private:
     QStringList Schema(const QString& xPath, qsizetype& xRecords) const;
     // The type list the preview shows now for a column (a reread replaces the lists).
     QComboBox* TypeOf(int xColumn) const {
-        return qobject_cast<QComboBox*>(form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->cellWidget(0, xColumn));
+        return qobject_cast<QComboBox*>(
+            form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->cellWidget(0, xColumn));
     }
 
     TempDir* tmp = nullptr;
@@ -160,7 +161,8 @@ void TestFrmImportar::exportImportsBack() {
     QLocale::setDefault(QLocale(locale));
     const QString first = tmp->Path(QStringLiteral("first.") + extension);
     const QString delimiter = extension == QLatin1String("csv") ? QStringLiteral(",") : QStringLiteral("\t");
-    QVERIFY(TextExport::ExportToText(QStringLiteral(QM_SAMPLES_DIR "/") + sample, first, delimiter, QStringLiteral("t")).ok);
+    QVERIFY(TextExport::ExportToText(QStringLiteral(QM_SAMPLES_DIR "/") + sample, first, delimiter, QStringLiteral("t"))
+                .ok);
 
     const QString imported = tmp->Path(QStringLiteral("imported.pdb"));
     Fill(first, imported);
@@ -188,10 +190,14 @@ void TestFrmImportar::firstLineNamesOrData_data() {
         << QByteArray("A,True\r\nB,False\r\n") << false
         << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:Boolean")} << 2;
     QTest::newRow("the same text twice") << QByteArray("A,A\r\nB,C\r\n") << false
-                                          << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:String")} << 2;
+                                         << QStringList{QStringLiteral("Field1:String"),
+                                                        QStringLiteral("Field2:String")}
+                                         << 2;
     QTest::newRow("an empty value") << QByteArray("Name,\r\nA,1\r\n") << false
-                                     << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:String")} << 2;
-    QTest::newRow("one line of data") << QByteArray("7\r\n") << false << QStringList{QStringLiteral("Field1:Long")} << 1;
+                                    << QStringList{QStringLiteral("Field1:String"), QStringLiteral("Field2:String")}
+                                    << 2;
+    QTest::newRow("one line of data") << QByteArray("7\r\n") << false << QStringList{QStringLiteral("Field1:Long")}
+                                      << 1;
 }
 
 // The box starts as the first line suggests, and the preview and the import follow it.
@@ -254,7 +260,8 @@ void TestFrmImportar::shortRowWithoutNames() {
     WriteBytes(source, "A,1\r\nB,2\r\nC\r\n");
     const QString target = tmp->Path(QStringLiteral("short.pdb"));
     Fill(source, target);
-    QCOMPARE(Texts(), QStringList{source + QStringLiteral(" cannot be imported: line 3: 1 value where the first line has 2")});
+    QCOMPARE(Texts(),
+             QStringList{source + QStringLiteral(" cannot be imported: line 3: 1 value where the first line has 2")});
     QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("chkNombres"))->isChecked());
     QCOMPARE(form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->rowCount(), 0);
     Accept();
@@ -348,7 +355,8 @@ void TestFrmImportar::targetThatIsTheSource() {
     boxes.answers << platform::vbYes;
     Accept();
     QCOMPARE(boxes.calls.size(), 1);
-    QVERIFY2(boxes.calls[0].text.contains(QStringLiteral("is the text being imported")), qPrintable(boxes.calls[0].text));
+    QVERIFY2(boxes.calls[0].text.contains(QStringLiteral("is the text being imported")),
+             qPrintable(boxes.calls[0].text));
     QCOMPARE(ReadBytes(source), text);
 }
 

@@ -33,10 +33,14 @@ private slots:
     void acceptWaitsForTarget();
 
 private:
-    void Click(const char* xName) { QTest::mouseClick(form->findChild<QPushButton*>(QLatin1String(xName)), Qt::LeftButton); }
+    void Click(const char* xName) {
+        QTest::mouseClick(form->findChild<QPushButton*>(QLatin1String(xName)), Qt::LeftButton);
+    }
     void SetType(int xRow, int xIndex);
     void Accept() {
-        form->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"))->Button(QStringLiteral("Aceptar"))->trigger();
+        form->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"))
+            ->Button(QStringLiteral("Aceptar"))
+            ->trigger();
     }
     QTableWidget* Grid() const { return form->findChild<QTableWidget*>(QStringLiteral("grdCampos")); }
     QStringList Schema(const QString& xPath) const;
@@ -103,8 +107,10 @@ void TestFrmNuevaBase::everyTypeMadeAndOpened() {
     Accept();
     QVERIFY(boxes.calls.isEmpty());
     QCOMPARE(opened, QStringList{target});
-    QCOMPARE(Schema(target), QStringList({QStringLiteral("Field1:String"), QStringLiteral("Field2:Date"), QStringLiteral("Field3:Byte"), QStringLiteral("Field4:Boolean"),
-                                          QStringLiteral("Field5:Int"), QStringLiteral("Field6:Long"), QStringLiteral("Field7:Single")}));
+    QCOMPARE(Schema(target),
+             QStringList({QStringLiteral("Field1:String"), QStringLiteral("Field2:Date"), QStringLiteral("Field3:Byte"),
+                          QStringLiteral("Field4:Boolean"), QStringLiteral("Field5:Int"), QStringLiteral("Field6:Long"),
+                          QStringLiteral("Field7:Single")}));
 }
 
 void TestFrmNuevaBase::upDownAndRemove() {
@@ -112,12 +118,12 @@ void TestFrmNuevaBase::upDownAndRemove() {
     QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("txtArchivoDestino")), target);
     for (int i = 0; i < 3; ++i)
         Click("cmdAgregar");
-    SetType(2, 5);              // Field3:Long
+    SetType(2, 5); // Field3:Long
     Grid()->setCurrentCell(2, 0);
-    Click("cmdSubir");          // Field1, Field3, Field2
+    Click("cmdSubir"); // Field1, Field3, Field2
     Grid()->setCurrentCell(0, 0);
-    Click("cmdQuitar");         // Field3, Field2
-    Click("cmdBajar");          // current row is Field3 again: Field2, Field3
+    Click("cmdQuitar"); // Field3, Field2
+    Click("cmdBajar");  // current row is Field3 again: Field2, Field3
     Accept();
     QCOMPARE(Schema(target), QStringList({QStringLiteral("Field2:String"), QStringLiteral("Field3:Long")}));
 }

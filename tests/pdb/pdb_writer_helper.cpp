@@ -15,8 +15,7 @@
 
 using namespace pdb;
 
-static int Write(const QString& xPath, const QString& xTag, int xCount)
-{
+static int Write(const QString& xPath, const QString& xTag, int xCount) {
     PdbLibrary lib;
     for (int i = 0; i < xCount; ++i) {
         const QString value = QStringLiteral("%1-%2").arg(xTag).arg(i);
@@ -50,8 +49,7 @@ static int Write(const QString& xPath, const QString& xTag, int xCount)
     return 0;
 }
 
-static int SetFirst(const QString& xPath, const QString& xText)
-{
+static int SetFirst(const QString& xPath, const QString& xText) {
     PdbLibrary lib;
     qint32 h = 0;
     lib.DbOpen(dbOpenReadWrite, xPath, 0, 0, 0, 0, dbOpenExisting, h);
@@ -79,8 +77,7 @@ static int SetFirst(const QString& xPath, const QString& xText)
     return 0;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("write"))

@@ -35,21 +35,24 @@ private:
     TempDir tmp;
 };
 
-void TestEngineFormat::encodingAtLimits_data()
-{
+void TestEngineFormat::encodingAtLimits_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("String empty") << int(PdbFixture::String) << QVariant(QString()) << QByteArray::fromHex("0000");
-    QTest::newRow("String accented") << int(PdbFixture::String) << QVariant(QStringLiteral("h\u00e9")) << QByteArray::fromHex("000368c3a9");
-    QTest::newRow("String astral") << int(PdbFixture::String) << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80")) << QByteArray::fromHex("0004f09f9880");
+    QTest::newRow("String accented") << int(PdbFixture::String) << QVariant(QStringLiteral("h\u00e9"))
+                                     << QByteArray::fromHex("000368c3a9");
+    QTest::newRow("String astral") << int(PdbFixture::String) << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80"))
+                                   << QByteArray::fromHex("0004f09f9880");
     QTest::newRow("String starting with U+FEFF")
         << int(PdbFixture::String) << QVariant(QStringLiteral("\uFEFFabc")) << QByteArray::fromHex("0006efbbbf616263");
     QTest::newRow("String of U+FEFF twice") << int(PdbFixture::String) << QVariant(QStringLiteral("\uFEFF\uFEFF"))
                                             << QByteArray::fromHex("0006efbbbfefbbbf");
-    QTest::newRow("Date lowest") << int(PdbFixture::Date) << QVariant(-657434.0) << QByteArray::fromHex("c124103400000000");
-    QTest::newRow("Date highest") << int(PdbFixture::Date) << QVariant(2958465.99999) << QByteArray::fromHex("41469240ffffac1d");
+    QTest::newRow("Date lowest") << int(PdbFixture::Date) << QVariant(-657434.0)
+                                 << QByteArray::fromHex("c124103400000000");
+    QTest::newRow("Date highest") << int(PdbFixture::Date) << QVariant(2958465.99999)
+                                  << QByteArray::fromHex("41469240ffffac1d");
     QTest::newRow("Date zero") << int(PdbFixture::Date) << QVariant(0.0) << QByteArray::fromHex("0000000000000000");
     QTest::newRow("Byte 0") << int(PdbFixture::Byte) << QVariant(0) << QByteArray::fromHex("00");
     QTest::newRow("Byte 255") << int(PdbFixture::Byte) << QVariant(255) << QByteArray::fromHex("ff");
@@ -58,18 +61,25 @@ void TestEngineFormat::encodingAtLimits_data()
     QTest::newRow("Int lowest") << int(PdbFixture::Int) << QVariant(-32768) << QByteArray::fromHex("8000");
     QTest::newRow("Int highest") << int(PdbFixture::Int) << QVariant(32767) << QByteArray::fromHex("7fff");
     QTest::newRow("Int minus one") << int(PdbFixture::Int) << QVariant(-1) << QByteArray::fromHex("ffff");
-    QTest::newRow("Long lowest") << int(PdbFixture::Long) << QVariant(qint64(-2147483648LL)) << QByteArray::fromHex("80000000");
-    QTest::newRow("Long highest") << int(PdbFixture::Long) << QVariant(qint64(2147483647)) << QByteArray::fromHex("7fffffff");
-    QTest::newRow("Single largest") << int(PdbFixture::Single) << QVariant(std::numeric_limits<float>::max()) << QByteArray::fromHex("7f7fffff");
-    QTest::newRow("Single smallest subnormal") << int(PdbFixture::Single) << QVariant(std::numeric_limits<float>::denorm_min()) << QByteArray::fromHex("00000001");
-    QTest::newRow("Double largest") << int(PdbFixture::Double) << QVariant(std::numeric_limits<double>::max()) << QByteArray::fromHex("7fefffffffffffff");
-    QTest::newRow("Double negative subnormal") << int(PdbFixture::Double) << QVariant(-std::numeric_limits<double>::denorm_min()) << QByteArray::fromHex("8000000000000001");
+    QTest::newRow("Long lowest") << int(PdbFixture::Long) << QVariant(qint64(-2147483648LL))
+                                 << QByteArray::fromHex("80000000");
+    QTest::newRow("Long highest") << int(PdbFixture::Long) << QVariant(qint64(2147483647))
+                                  << QByteArray::fromHex("7fffffff");
+    QTest::newRow("Single largest") << int(PdbFixture::Single) << QVariant(std::numeric_limits<float>::max())
+                                    << QByteArray::fromHex("7f7fffff");
+    QTest::newRow("Single smallest subnormal")
+        << int(PdbFixture::Single) << QVariant(std::numeric_limits<float>::denorm_min())
+        << QByteArray::fromHex("00000001");
+    QTest::newRow("Double largest") << int(PdbFixture::Double) << QVariant(std::numeric_limits<double>::max())
+                                    << QByteArray::fromHex("7fefffffffffffff");
+    QTest::newRow("Double negative subnormal")
+        << int(PdbFixture::Double) << QVariant(-std::numeric_limits<double>::denorm_min())
+        << QByteArray::fromHex("8000000000000001");
 }
 
 // The engine writes each value as the format encodes it, and reads back what the
 // independent fixture encoder wrote.
-void TestEngineFormat::encodingAtLimits()
-{
+void TestEngineFormat::encodingAtLimits() {
     QFETCH(int, type);
     QFETCH(QVariant, value);
     QFETCH(QByteArray, bytes);
@@ -100,14 +110,12 @@ void TestEngineFormat::encodingAtLimits()
 namespace {
 
 // The good file every malformed one starts from: every type, three records.
-QByteArray Good()
-{
+QByteArray Good() {
     return AllTypes().Build();
 }
 
 // Offset of the first record's Name value and of the value of field xField in record 0.
-int FieldAt(const QByteArray& b, int xField)
-{
+int FieldAt(const QByteArray& b, int xField) {
     static const int sizes[] = {0, 0, 8, 1, 1, 2, 4, 4, 8};
     static const quint8 types[] = {1, 2, 3, 4, 5, 6, 7, 8};
     int at = int(PdbFixture::RecordOffset(b, 0));
@@ -116,21 +124,18 @@ int FieldAt(const QByteArray& b, int xField)
     return at;
 }
 
-QByteArray SetNameBytes(QByteArray xRaw)
-{
+QByteArray SetNameBytes(QByteArray xRaw) {
     PdbFixture f = AllTypes();
     f.records[1].values[0] = xRaw;
     return f.Build();
 }
 
-QByteArray SetDouble(QByteArray b, int xField, double x)
-{
+QByteArray SetDouble(QByteArray b, int xField, double x) {
     qToBigEndian(x, b.data() + FieldAt(b, xField));
     return b;
 }
 
-QByteArray WithFieldName(const QByteArray& xName, quint8 xType = PdbFixture::String)
-{
+QByteArray WithFieldName(const QByteArray& xName, quint8 xType = PdbFixture::String) {
     PdbFixture f;
     f.AddField(QStringLiteral("A"), PdbFixture::Int);
     f.fields.push_back({QString(), xType});
@@ -145,8 +150,7 @@ QByteArray WithFieldName(const QByteArray& xName, quint8 xType = PdbFixture::Str
 
 } // namespace
 
-void TestEngineFormat::malformedFileGivesNoHandle_data()
-{
+void TestEngineFormat::malformedFileGivesNoHandle_data() {
     QTest::addColumn<Mutation>("mutate");
     auto row = [](const char* name, Mutation m) { QTest::newRow(name) << m; };
     using B = QByteArray;
@@ -156,27 +160,69 @@ void TestEngineFormat::malformedFileGivesNoHandle_data()
     row("text file", [](B) { return B("Name,Qty\nAna,3\n"); });
     row("header cut short", [](B b) { return b.left(77); });
     row("record list cut short", [](B b) { return b.left(78 + 8 * 2); });
-    row("last record cut short", [](B b) { b.chop(1); return b; });
+    row("last record cut short", [](B b) {
+        b.chop(1);
+        return b;
+    });
     row("last record with a byte more", [](B b) { return b + '\0'; });
-    row("name without NUL", [](B b) { b.replace(0, 32, B(32, 'A')); return b; });
-    row("resource database", [](B b) { b[33] = char(b[33] | 1); return b; });
-    row("nextRecordListID nonzero", [](B b) { PdbFixture::WriteU32(b, 72, 200); return b; });
-    row("numRecords past the file", [](B b) { PdbFixture::WriteU16(b, 76, 60000); return b; });
-    row("appInfoID zero", [](B b) { PdbFixture::WriteU32(b, 52, 0); return b; });
-    row("appInfoID inside the record list", [](B b) { PdbFixture::WriteU32(b, 52, 78 + 8); return b; });
-    row("appInfoID past the end", [](B b) { PdbFixture::WriteU32(b, 52, quint32(b.size() + 1)); return b; });
-    row("first record overlaps the schema", [](B b) { PdbFixture::WriteU32(b, PdbFixture::EntryOffset(0), PdbFixture::RecordOffset(b, 0) - 1); return b; });
-    row("record before the schema block", [schema](B b) { PdbFixture::WriteU32(b, PdbFixture::EntryOffset(0), quint32(schema - 2)); return b; });
+    row("name without NUL", [](B b) {
+        b.replace(0, 32, B(32, 'A'));
+        return b;
+    });
+    row("resource database", [](B b) {
+        b[33] = char(b[33] | 1);
+        return b;
+    });
+    row("nextRecordListID nonzero", [](B b) {
+        PdbFixture::WriteU32(b, 72, 200);
+        return b;
+    });
+    row("numRecords past the file", [](B b) {
+        PdbFixture::WriteU16(b, 76, 60000);
+        return b;
+    });
+    row("appInfoID zero", [](B b) {
+        PdbFixture::WriteU32(b, 52, 0);
+        return b;
+    });
+    row("appInfoID inside the record list", [](B b) {
+        PdbFixture::WriteU32(b, 52, 78 + 8);
+        return b;
+    });
+    row("appInfoID past the end", [](B b) {
+        PdbFixture::WriteU32(b, 52, quint32(b.size() + 1));
+        return b;
+    });
+    row("first record overlaps the schema", [](B b) {
+        PdbFixture::WriteU32(b, PdbFixture::EntryOffset(0), PdbFixture::RecordOffset(b, 0) - 1);
+        return b;
+    });
+    row("record before the schema block", [schema](B b) {
+        PdbFixture::WriteU32(b, PdbFixture::EntryOffset(0), quint32(schema - 2));
+        return b;
+    });
     row("offsets out of order", [](B b) {
         const quint32 o1 = PdbFixture::RecordOffset(b, 1), o2 = PdbFixture::RecordOffset(b, 2);
         PdbFixture::WriteU32(b, PdbFixture::EntryOffset(1), o2);
         PdbFixture::WriteU32(b, PdbFixture::EntryOffset(2), o1);
         return b;
     });
-    row("offset past the end", [](B b) { PdbFixture::WriteU32(b, PdbFixture::EntryOffset(2), quint32(b.size() + 1)); return b; });
-    row("records overlap", [](B b) { PdbFixture::WriteU32(b, PdbFixture::EntryOffset(1), PdbFixture::RecordOffset(b, 1) - 3); return b; });
-    row("zero ID", [](B b) { PdbFixture::WriteU32(b, PdbFixture::EntryOffset(1) + 4, 0); return b; });
-    row("duplicate IDs", [](B b) { b[PdbFixture::EntryOffset(2) + 7] = b[PdbFixture::EntryOffset(0) + 7]; return b; });
+    row("offset past the end", [](B b) {
+        PdbFixture::WriteU32(b, PdbFixture::EntryOffset(2), quint32(b.size() + 1));
+        return b;
+    });
+    row("records overlap", [](B b) {
+        PdbFixture::WriteU32(b, PdbFixture::EntryOffset(1), PdbFixture::RecordOffset(b, 1) - 3);
+        return b;
+    });
+    row("zero ID", [](B b) {
+        PdbFixture::WriteU32(b, PdbFixture::EntryOffset(1) + 4, 0);
+        return b;
+    });
+    row("duplicate IDs", [](B b) {
+        b[PdbFixture::EntryOffset(2) + 7] = b[PdbFixture::EntryOffset(0) + 7];
+        return b;
+    });
     row("ID shared with a deleted record", [](B) {
         PdbFixture f = AllTypes();
         f.records[2].attributes = 0x80;
@@ -198,14 +244,26 @@ void TestEngineFormat::malformedFileGivesNoHandle_data()
     row("long text with NUL", [](B) { return SetNameBytes(B("Anastasia Lee\0Souza", 19)); });
     row("long text with a unit separator", [](B) { return SetNameBytes(B("Anastasia\x1f Lee Souza")); });
     row("long text with a stray continuation byte", [](B) { return SetNameBytes(B("Anastasia Lee\x80Souza")); });
-    row("text length past the record", [](B b) { PdbFixture::WriteU16(b, FieldAt(b, 0), 5000); return b; });
+    row("text length past the record", [](B b) {
+        PdbFixture::WriteU16(b, FieldAt(b, 0), 5000);
+        return b;
+    });
     row("Date NaN", [](B b) { return SetDouble(b, 1, std::nan("")); });
     row("Date infinite", [](B b) { return SetDouble(b, 1, std::numeric_limits<double>::infinity()); });
     row("Date before year 100", [](B b) { return SetDouble(b, 1, -657434.5); });
     row("Date after year 9999", [](B b) { return SetDouble(b, 1, 2958466.0); });
-    row("Boolean 2", [](B b) { b[FieldAt(b, 3)] = 2; return b; });
-    row("Single NaN", [](B b) { qToBigEndian(std::numeric_limits<float>::quiet_NaN(), b.data() + FieldAt(b, 6)); return b; });
-    row("Single infinite", [](B b) { qToBigEndian(std::numeric_limits<float>::infinity(), b.data() + FieldAt(b, 6)); return b; });
+    row("Boolean 2", [](B b) {
+        b[FieldAt(b, 3)] = 2;
+        return b;
+    });
+    row("Single NaN", [](B b) {
+        qToBigEndian(std::numeric_limits<float>::quiet_NaN(), b.data() + FieldAt(b, 6));
+        return b;
+    });
+    row("Single infinite", [](B b) {
+        qToBigEndian(std::numeric_limits<float>::infinity(), b.data() + FieldAt(b, 6));
+        return b;
+    });
     row("Double NaN", [](B b) { return SetDouble(b, 7, std::nan("")); });
     row("Double infinite", [](B b) { return SetDouble(b, 7, -std::numeric_limits<double>::infinity()); });
     row("record shorter than its fields", [](B) {
@@ -219,11 +277,28 @@ void TestEngineFormat::malformedFileGivesNoHandle_data()
         f.AddRecord({QString(40000, QLatin1Char('a')), QString(25532, QLatin1Char('b'))});
         return f.Build();
     });
-    row("unknown type code 9", [](B) { PdbFixture f = AllTypes(); f.fields[4].type = 9; return f.Build(); });
-    row("type code 0", [](B) { PdbFixture f = AllTypes(); f.fields[0].type = 0; return f.Build(); });
-    row("schema magic wrong", [schema](B b) { b[schema] = 'X'; return b; });
-    row("schema version 2", [schema](B b) { PdbFixture::WriteU16(b, schema + 4, 2); return b; });
-    row("schema field count past the block", [schema](B b) { PdbFixture::WriteU16(b, schema + 6, 9); return b; });
+    row("unknown type code 9", [](B) {
+        PdbFixture f = AllTypes();
+        f.fields[4].type = 9;
+        return f.Build();
+    });
+    row("type code 0", [](B) {
+        PdbFixture f = AllTypes();
+        f.fields[0].type = 0;
+        return f.Build();
+    });
+    row("schema magic wrong", [schema](B b) {
+        b[schema] = 'X';
+        return b;
+    });
+    row("schema version 2", [schema](B b) {
+        PdbFixture::WriteU16(b, schema + 4, 2);
+        return b;
+    });
+    row("schema field count past the block", [schema](B b) {
+        PdbFixture::WriteU16(b, schema + 6, 9);
+        return b;
+    });
     row("schema field count 256", [](B) {
         PdbFixture f;
         for (int i = 0; i < 256; ++i)
@@ -249,8 +324,7 @@ void TestEngineFormat::malformedFileGivesNoHandle_data()
     row("field names repeated", [](B) { return WithFieldName(B("A")); });
 }
 
-void TestEngineFormat::malformedFileGivesNoHandle()
-{
+void TestEngineFormat::malformedFileGivesNoHandle() {
     QFETCH(Mutation, mutate);
     const QString path = tmp.Path(QStringLiteral("bad.pdb"));
     const QByteArray bad = mutate(Good());
@@ -265,8 +339,7 @@ void TestEngineFormat::malformedFileGivesNoHandle()
 
 // Files that bend the layout in ways the format allows still open, so the rows above fail
 // for the rule they break and not for something else.
-void TestEngineFormat::validVariantsOpen_data()
-{
+void TestEngineFormat::validVariantsOpen_data() {
     QTest::addColumn<Mutation>("mutate");
     QTest::addColumn<int>("records");
     using B = QByteArray;
@@ -290,7 +363,10 @@ void TestEngineFormat::validVariantsOpen_data()
     QTest::newRow("long text of the edge characters") << Mutation([](B) {
         return SetNameBytes(B(" ~ !~}  ~~ \x21\x7e\x20 ~ ~ ~ ~ ~ ~\xc2\x80\xc2\x9f \xef\xbf\xbd"));
     }) << 3;
-    QTest::newRow("resource bit clear, other attributes set") << Mutation([](B b) { PdbFixture::WriteU16(b, 32, 0xFFFE); return b; }) << 3;
+    QTest::newRow("resource bit clear, other attributes set") << Mutation([](B b) {
+        PdbFixture::WriteU16(b, 32, 0xFFFE);
+        return b;
+    }) << 3;
     QTest::newRow("empty records of a table without fields") << Mutation([](B) {
         PdbFixture f;
         f.AddRecord({});
@@ -317,8 +393,7 @@ void TestEngineFormat::validVariantsOpen_data()
     }) << 3;
 }
 
-void TestEngineFormat::validVariantsOpen()
-{
+void TestEngineFormat::validVariantsOpen() {
     QFETCH(Mutation, mutate);
     QFETCH(int, records);
     const QString path = tmp.Path(QStringLiteral("ok.pdb"));
@@ -333,8 +408,7 @@ void TestEngineFormat::validVariantsOpen()
     lib.DbClose(h);
 }
 
-void TestEngineFormat::deletedRecordsAreSkippedAndKept()
-{
+void TestEngineFormat::deletedRecordsAreSkippedAndKept() {
     const QString path = tmp.Path(QStringLiteral("deleted.pdb"));
     PdbFixture f = AllTypes();
     f.records[0].attributes = 0x80 | 0x05;
@@ -381,8 +455,7 @@ void TestEngineFormat::deletedRecordsAreSkippedAndKept()
 
 // Bytes 40-43 and 48-51 (modificationDate and modificationNumber) are the only ones a
 // write of an unchanged table may change; the number grows by one.
-void TestEngineFormat::writtenFileWrittenBackIsIdentical()
-{
+void TestEngineFormat::writtenFileWrittenBackIsIdentical() {
     const QString path = tmp.Path(QStringLiteral("roundtrip.pdb"));
     PdbFixture f = AllTypes();
     f.records[1].attributes = 0x80;
@@ -419,8 +492,7 @@ void TestEngineFormat::writtenFileWrittenBackIsIdentical()
     QCOMPARE(b.toHex(), a.toHex());
 }
 
-void TestEngineFormat::foreignFileIsNormalisedOnWrite()
-{
+void TestEngineFormat::foreignFileIsNormalisedOnWrite() {
     const QString path = tmp.Path(QStringLiteral("foreign.pdb"));
     PdbFixture f = AllTypes();
     f.records[0].attributes = 0x1A;
@@ -452,7 +524,7 @@ void TestEngineFormat::foreignFileIsNormalisedOnWrite()
     PdbFixture expected = f;
     expected.records = {f.records[0], f.records[2], f.records[1]};
     expected.records[1].attributes |= 0x40;
-    expected.uniqueIDSeed = 0x00ABCF;  // above the largest ID, the one the builder gave record 1
+    expected.uniqueIDSeed = 0x00ABCF; // above the largest ID, the one the builder gave record 1
     expected.modificationNumber = 0;
     QByteArray written = TempDir::ReadAll(path);
     QByteArray want = expected.Build();
@@ -460,8 +532,7 @@ void TestEngineFormat::foreignFileIsNormalisedOnWrite()
     QCOMPARE(written.toHex(), want.toHex());
 }
 
-void TestEngineFormat::committedSamplesOpen_data()
-{
+void TestEngineFormat::committedSamplesOpen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("fields");
@@ -469,8 +540,7 @@ void TestEngineFormat::committedSamplesOpen_data()
     QTest::newRow("inventory") << QStringLiteral("inventory.pdb") << 36 << 9;
 }
 
-void TestEngineFormat::committedSamplesOpen()
-{
+void TestEngineFormat::committedSamplesOpen() {
     QFETCH(QString, name);
     QFETCH(int, records);
     QFETCH(int, fields);

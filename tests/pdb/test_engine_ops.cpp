@@ -56,22 +56,19 @@ private:
     TempDir tmp;
 };
 
-void TestEngineOps::initTestCase()
-{
+void TestEngineOps::initTestCase() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-QString TestEngineOps::SaveFixture(const PdbFixture& xFixture, const QString& xName)
-{
+QString TestEngineOps::SaveFixture(const PdbFixture& xFixture, const QString& xName) {
     const QString path = tmp.Path(xName);
     if (!xFixture.Save(path))
         qFatal("cannot write a fixture");
     return path;
 }
 
-void TestEngineOps::openRejectsUndefinedConstants_data()
-{
-    QTest::addColumn<QList<qint32>>("args");  // access, card, type, creator, version, mode
+void TestEngineOps::openRejectsUndefinedConstants_data() {
+    QTest::addColumn<QList<qint32>>("args"); // access, card, type, creator, version, mode
     QTest::newRow("access 0") << QList<qint32>{0, 0, 0, 0, 0, 3};
     QTest::newRow("access 2") << QList<qint32>{2, 0, 0, 0, 0, 3};
     QTest::newRow("card 1") << QList<qint32>{1, 1, 0, 0, 0, 3};
@@ -81,8 +78,7 @@ void TestEngineOps::openRejectsUndefinedConstants_data()
     QTest::newRow("mode 1") << QList<qint32>{1, 0, 0, 0, 0, 1};
 }
 
-void TestEngineOps::openRejectsUndefinedConstants()
-{
+void TestEngineOps::openRejectsUndefinedConstants() {
     QFETCH(QList<qint32>, args);
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
@@ -91,8 +87,7 @@ void TestEngineOps::openRejectsUndefinedConstants()
     QCOMPARE(h, 0);
 }
 
-void TestEngineOps::openGivesNoHandleForNonTables()
-{
+void TestEngineOps::openGivesNoHandleForNonTables() {
     PdbLibrary lib;
     QVERIFY(TempDir::WriteAll(tmp.Path(QStringLiteral("text.pdb")), "hello"));
     for (const QString& name : {tmp.Path(QStringLiteral("missing.pdb")), tmp.Path(QString()),
@@ -126,8 +121,7 @@ void TestEngineOps::openRefusesABrokenStartWithoutReadingTheRest() {
     QFile::remove(path);
 }
 
-void TestEngineOps::handlesAreIndependent()
-{
+void TestEngineOps::handlesAreIndependent() {
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
     const qint32 a = Open(lib, path), b = Open(lib, path);
@@ -155,8 +149,7 @@ void TestEngineOps::handlesAreIndependent()
     QCOMPARE(lib.DbMoveFirst(b), qint32(dbErrBadHandle));
 }
 
-void TestEngineOps::movingAndGoingToRecords()
-{
+void TestEngineOps::movingAndGoingToRecords() {
     PdbFixture f = AllTypes();
     f.records[0].id = 1;
     f.records[1].id = 0xFFFFFF;
@@ -200,8 +193,7 @@ void TestEngineOps::movingAndGoingToRecords()
     lib.DbClose(e);
 }
 
-void TestEngineOps::fieldSelectors_data()
-{
+void TestEngineOps::fieldSelectors_data() {
     QTest::addColumn<qint32>("selector");
     QTest::addColumn<qint32>("status");
     QTest::addColumn<QString>("text");
@@ -220,8 +212,7 @@ void TestEngineOps::fieldSelectors_data()
     QTest::newRow("both flags") << (0 | dbSelName | dbSelTypeName) << qint32(dbErrBadField) << QString();
 }
 
-void TestEngineOps::fieldSelectors()
-{
+void TestEngineOps::fieldSelectors() {
     QFETCH(qint32, selector);
     QFETCH(qint32, status);
     QFETCH(QString, text);
@@ -235,8 +226,7 @@ void TestEngineOps::fieldSelectors()
     lib.DbClose(h);
 }
 
-void TestEngineOps::receiverKindMustFit_data()
-{
+void TestEngineOps::receiverKindMustFit_data() {
     QTest::addColumn<qint32>("field");
     QTest::addColumn<qint32>("kind");
     QTest::addColumn<qint32>("status");
@@ -252,8 +242,7 @@ void TestEngineOps::receiverKindMustFit_data()
     QTest::newRow("type name into vtInt") << (4 | dbSelTypeName) << qint32(vtInt) << qint32(dbErrBadKind);
 }
 
-void TestEngineOps::receiverKindMustFit()
-{
+void TestEngineOps::receiverKindMustFit() {
     QFETCH(qint32, field);
     QFETCH(qint32, kind);
     QFETCH(qint32, status);
@@ -267,8 +256,7 @@ void TestEngineOps::receiverKindMustFit()
 
 // Reads of the current record come from offsets kept per handle and the handle used last:
 // each change, move, handle switch and release must show in the very next read.
-void TestEngineOps::readsFollowTheHandleAndItsChanges()
-{
+void TestEngineOps::readsFollowTheHandleAndItsChanges() {
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
     const qint32 a = Open(lib, path), b = Open(lib, path);
@@ -313,8 +301,7 @@ void TestEngineOps::readsFollowTheHandleAndItsChanges()
 
 // A file opened again is decoded afresh unless its bytes are those already checked: bytes
 // rewritten in place with the old size and modification time restored must still show.
-void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp_data()
-{
+void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp_data() {
     QTest::addColumn<QByteArray>("replacement");
     QTest::addColumn<QString>("name");
     QTest::newRow("unchanged") << QByteArray("Ana Souza") << QStringLiteral("Ana Souza");
@@ -322,8 +309,7 @@ void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp_data()
     QTest::newRow("a control character") << QByteArray("Ana\x01Souza") << QString();
 }
 
-void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp()
-{
+void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp() {
     QFETCH(QByteArray, replacement);
     QFETCH(QString, name);
     const QString path = SaveFixture(AllTypes());
@@ -360,8 +346,7 @@ void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp()
     }
 }
 
-void TestEngineOps::addGivesDefaultsAndAppends()
-{
+void TestEngineOps::addGivesDefaultsAndAppends() {
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
     qint32 h = Open(lib, path);
@@ -386,8 +371,7 @@ void TestEngineOps::addGivesDefaultsAndAppends()
     QCOMPARE(PdbFixture::ReadU32(b, 68), quint32(5));
 }
 
-void TestEngineOps::editUpdateAndPending()
-{
+void TestEngineOps::editUpdateAndPending() {
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
     qint32 h = Open(lib, path);
@@ -423,16 +407,21 @@ void TestEngineOps::editUpdateAndPending()
     lib.DbClose(h);
 }
 
-void TestEngineOps::setFieldRejects_data()
-{
+void TestEngineOps::setFieldRejects_data() {
     QTest::addColumn<qint32>("field");
     QTest::addColumn<Variant>("value");
     QTest::addColumn<qint32>("status");
-    auto with = [](qint32 kind, qint64 i) { Variant v; v.vt = kind; v.i = i; return v; };
+    auto with = [](qint32 kind, qint64 i) {
+        Variant v;
+        v.vt = kind;
+        v.i = i;
+        return v;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     QTest::newRow("text with a tab") << 0 << Variant::FromString(QStringLiteral("a\tb")) << qint32(dbErrBadValue);
     QTest::newRow("text with DEL") << 0 << Variant::FromString(QStringLiteral("a\x7f")) << qint32(dbErrBadValue);
-    QTest::newRow("text with a lone surrogate") << 0 << Variant::FromString(QString(QChar(0xD800))) << qint32(dbErrBadValue);
+    QTest::newRow("text with a lone surrogate")
+        << 0 << Variant::FromString(QString(QChar(0xD800))) << qint32(dbErrBadValue);
     QTest::newRow("text as a Long") << 0 << Variant::FromLong(1) << qint32(dbErrBadKind);
     QTest::newRow("Date NaN") << 1 << Variant::FromDate(nan) << qint32(dbErrBadValue);
     QTest::newRow("Date before year 100") << 1 << Variant::FromDate(-657434.01) << qint32(dbErrBadValue);
@@ -445,15 +434,16 @@ void TestEngineOps::setFieldRejects_data()
     QTest::newRow("Int -32769") << 4 << with(vtInt, -32769) << qint32(dbErrBadValue);
     QTest::newRow("Long 2^31") << 5 << with(vtLong, 2147483648LL) << qint32(dbErrBadValue);
     QTest::newRow("Long as an Int") << 5 << Variant::FromInt(1) << qint32(dbErrBadKind);
-    QTest::newRow("Single infinite") << 6 << Variant::FromSingle(std::numeric_limits<float>::infinity()) << qint32(dbErrBadValue);
-    QTest::newRow("Single NaN") << 6 << Variant::FromSingle(std::numeric_limits<float>::quiet_NaN()) << qint32(dbErrBadValue);
+    QTest::newRow("Single infinite") << 6 << Variant::FromSingle(std::numeric_limits<float>::infinity())
+                                     << qint32(dbErrBadValue);
+    QTest::newRow("Single NaN") << 6 << Variant::FromSingle(std::numeric_limits<float>::quiet_NaN())
+                                << qint32(dbErrBadValue);
     QTest::newRow("Double NaN") << 7 << Variant::FromDouble(nan) << qint32(dbErrBadValue);
     QTest::newRow("Empty value") << 7 << Variant() << qint32(dbErrBadKind);
 }
 
 // A refused value leaves the pending record as it was.
-void TestEngineOps::setFieldRejects()
-{
+void TestEngineOps::setFieldRejects() {
     QFETCH(qint32, field);
     QFETCH(Variant, value);
     QFETCH(qint32, status);
@@ -469,22 +459,20 @@ void TestEngineOps::setFieldRejects()
     lib.DbClose(h);
 }
 
-void TestEngineOps::newRecordIds_data()
-{
-    QTest::addColumn<QList<quint32>>("ids");  // IDs in the file; a second list entry of 0x80... marks deleted
+void TestEngineOps::newRecordIds_data() {
+    QTest::addColumn<QList<quint32>>("ids"); // IDs in the file; a second list entry of 0x80... marks deleted
     QTest::addColumn<qint64>("seed");
     QTest::addColumn<QList<qint32>>("added");
     QTest::newRow("seed above the IDs") << QList<quint32>{1, 2, 3} << qint64(10) << QList<qint32>{10, 11};
     QTest::newRow("seed below the largest ID") << QList<quint32>{1, 9, 3} << qint64(2) << QList<qint32>{10, 11};
     QTest::newRow("seed zero in an empty table") << QList<quint32>{} << qint64(0) << QList<qint32>{1, 2};
-    QTest::newRow("seed passing 0xFFFFFF takes the lowest unused") << QList<quint32>{1, 2, 4} << qint64(0xFFFFFF)
-                                                                   << QList<qint32>{0xFFFFFF, 3, 5};
-    QTest::newRow("a deleted record's ID stays taken") << QList<quint32>{1, 0x80000002, 0xFFFFFF} << qint64(0x1000000)
-                                                       << QList<qint32>{3, 4};
+    QTest::newRow("seed passing 0xFFFFFF takes the lowest unused")
+        << QList<quint32>{1, 2, 4} << qint64(0xFFFFFF) << QList<qint32>{0xFFFFFF, 3, 5};
+    QTest::newRow("a deleted record's ID stays taken")
+        << QList<quint32>{1, 0x80000002, 0xFFFFFF} << qint64(0x1000000) << QList<qint32>{3, 4};
 }
 
-void TestEngineOps::newRecordIds()
-{
+void TestEngineOps::newRecordIds() {
     QFETCH(QList<quint32>, ids);
     QFETCH(qint64, seed);
     QFETCH(QList<qint32>, added);
@@ -511,8 +499,7 @@ void TestEngineOps::newRecordIds()
     lib.DbClose(h);
 }
 
-void TestEngineOps::deleteModes()
-{
+void TestEngineOps::deleteModes() {
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
     qint32 h = Open(lib, path);
@@ -553,8 +540,7 @@ void TestEngineOps::deleteModes()
     lib.DbClose(h);
 }
 
-void TestEngineOps::deleteAllLeavesEmptyTable()
-{
+void TestEngineOps::deleteAllLeavesEmptyTable() {
     PdbFixture f;
     f.AddField(QStringLiteral("N"), PdbFixture::Long);
     for (int i = 0; i < 10000; ++i)
@@ -588,8 +574,7 @@ void TestEngineOps::deleteAllLeavesEmptyTable()
 }
 
 // Each delete makes the following record current, however the deletes jump around.
-void TestEngineOps::deleteByIdInAnyOrder()
-{
+void TestEngineOps::deleteByIdInAnyOrder() {
     PdbFixture f;
     f.AddField(QStringLiteral("N"), PdbFixture::Long);
     constexpr int kRecords = 9000;
@@ -626,8 +611,7 @@ void TestEngineOps::deleteByIdInAnyOrder()
     lib.DbClose(h);
 }
 
-void TestEngineOps::recordCountLimit_data()
-{
+void TestEngineOps::recordCountLimit_data() {
     QTest::addColumn<int>("live");
     QTest::addColumn<int>("marked");
     QTest::newRow("65,535 records") << 65535 << 0;
@@ -635,8 +619,7 @@ void TestEngineOps::recordCountLimit_data()
 }
 
 // The file cannot list more than 65,535 records: the add fails, and the file stays as it was.
-void TestEngineOps::recordCountLimit()
-{
+void TestEngineOps::recordCountLimit() {
     QFETCH(int, live);
     QFETCH(int, marked);
     PdbFixture f;
@@ -667,8 +650,7 @@ void TestEngineOps::recordCountLimit()
     lib.DbClose(h);
 }
 
-void TestEngineOps::recordLengthLimit()
-{
+void TestEngineOps::recordLengthLimit() {
     PdbFixture f;
     f.AddField(QStringLiteral("A"), PdbFixture::String).AddField(QStringLiteral("B"), PdbFixture::String);
     const QString path = SaveFixture(f);
@@ -693,8 +675,7 @@ void TestEngineOps::recordLengthLimit()
     lib.DbClose(h);
 }
 
-void TestEngineOps::sortOrders_data()
-{
+void TestEngineOps::sortOrders_data() {
     QTest::addColumn<QString>("fieldList");
     QTest::addColumn<QList<qint32>>("ids");
     // Records (ID: name, date, flag, qty, price, big):
@@ -707,14 +688,13 @@ void TestEngineOps::sortOrders_data()
     QTest::newRow("negative numbers first") << QStringLiteral("Qty") << QList<qint32>{2, 5, 4, 1, 3, 6};
     QTest::newRow("Single by value") << QStringLiteral("Price") << QList<qint32>{3, 6, 5, 1, 2, 4};
     QTest::newRow("two fields") << QStringLiteral("Flag, Qty") << QList<qint32>{2, 4, 6, 5, 1, 3};
-    QTest::newRow("three fields, pieces trimmed") << QStringLiteral(" Big ,Qty,  Name")
-                                                  << QList<qint32>{2, 5, 6, 4, 3, 1};
+    QTest::newRow("three fields, pieces trimmed")
+        << QStringLiteral(" Big ,Qty,  Name") << QList<qint32>{2, 5, 6, 4, 3, 1};
 }
 
 namespace {
 
-PdbFixture SortTable()
-{
+PdbFixture SortTable() {
     PdbFixture f;
     f.AddField(QStringLiteral("Name"), PdbFixture::String)
         .AddField(QStringLiteral("When"), PdbFixture::Date)
@@ -733,8 +713,7 @@ PdbFixture SortTable()
 
 } // namespace
 
-void TestEngineOps::sortOrders()
-{
+void TestEngineOps::sortOrders() {
     QFETCH(QString, fieldList);
     QFETCH(QList<qint32>, ids);
     const QString path = SaveFixture(SortTable());
@@ -750,8 +729,7 @@ void TestEngineOps::sortOrders()
     lib.DbClose(h);
 }
 
-void TestEngineOps::sortRefusesBadSpecs_data()
-{
+void TestEngineOps::sortRefusesBadSpecs_data() {
     QTest::addColumn<QString>("fieldList");
     QTest::newRow("empty") << QString();
     QTest::newRow("unknown field") << QStringLiteral("Nope");
@@ -760,8 +738,7 @@ void TestEngineOps::sortRefusesBadSpecs_data()
     QTest::newRow("empty piece") << QStringLiteral("Name, ");
 }
 
-void TestEngineOps::sortRefusesBadSpecs()
-{
+void TestEngineOps::sortRefusesBadSpecs() {
     QFETCH(QString, fieldList);
     const QString path = SaveFixture(SortTable());
     const QByteArray before = TempDir::ReadAll(path);
@@ -775,11 +752,10 @@ void TestEngineOps::sortRefusesBadSpecs()
     QCOMPARE(TempDir::ReadAll(path), before);
 }
 
-void TestEngineOps::sortMovesIdsAndAttributes()
-{
+void TestEngineOps::sortMovesIdsAndAttributes() {
     PdbFixture f = SortTable();
-    f.records[1].attributes = 0x13;  // secret, category 3
-    f.records[3].attributes = 0x80;  // marked deleted: not sorted, kept at the end
+    f.records[1].attributes = 0x13; // secret, category 3
+    f.records[3].attributes = 0x80; // marked deleted: not sorted, kept at the end
     const QString path = SaveFixture(f);
     PdbLibrary lib;
     qint32 h = Open(lib, path);
@@ -801,8 +777,7 @@ void TestEngineOps::sortMovesIdsAndAttributes()
     QCOMPARE(TempDir::ReadAll(path), b);
 }
 
-void TestEngineOps::statusTexts()
-{
+void TestEngineOps::statusTexts() {
     QSet<QString> texts;
     for (qint32 s = dbOK; s <= dbErrGone; ++s)
         texts.insert(DbStatusText(s));

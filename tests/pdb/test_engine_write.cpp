@@ -24,8 +24,7 @@ Q_DECLARE_METATYPE(pdb::os::WriteStep)
 
 namespace {
 
-qint32 AddRecord(PdbLibrary& lib, qint32 h)
-{
+qint32 AddRecord(PdbLibrary& lib, qint32 h) {
     if (const qint32 s = lib.DbAddRecord(h))
         return s;
     if (const qint32 s = lib.DbSetField(h, 0, Variant::FromString(QStringLiteral("added"))))
@@ -33,8 +32,7 @@ qint32 AddRecord(PdbLibrary& lib, qint32 h)
     return lib.DbUpdateRecord(h);
 }
 
-qint32 EditFirst(PdbLibrary& lib, qint32 h)
-{
+qint32 EditFirst(PdbLibrary& lib, qint32 h) {
     lib.DbMoveFirst(h);
     if (const qint32 s = lib.DbEditRecord(h))
         return s;
@@ -43,21 +41,18 @@ qint32 EditFirst(PdbLibrary& lib, qint32 h)
     return lib.DbUpdateRecord(h);
 }
 
-qint32 DeleteFirst(PdbLibrary& lib, qint32 h)
-{
+qint32 DeleteFirst(PdbLibrary& lib, qint32 h) {
     lib.DbMoveFirst(h);
     qint16 deleted = 0;
     return lib.DbDeleteRecord(h, dbDeleteRemove, deleted);
 }
 
-qint32 SortByQty(PdbLibrary& lib, qint32 h)
-{
+qint32 SortByQty(PdbLibrary& lib, qint32 h) {
     qint32 result = 0;
     return lib.DbSort(h, QStringLiteral("Qty"), result);
 }
 
-void AddChangeRows()
-{
+void AddChangeRows() {
     QTest::addColumn<Change>("change");
     QTest::newRow("add") << Change(AddRecord);
     QTest::newRow("edit") << Change(EditFirst);
@@ -65,8 +60,7 @@ void AddChangeRows()
     QTest::newRow("sort") << Change(SortByQty);
 }
 
-QStringList FolderEntries(const QString& xFile)
-{
+QStringList FolderEntries(const QString& xFile) {
     return QFileInfo(xFile).dir().entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
@@ -106,22 +100,19 @@ private:
     std::unique_ptr<TempDir> tmp;
 };
 
-void TestEngineWrite::init()
-{
+void TestEngineWrite::init() {
     tmp = std::make_unique<TempDir>();
     path = tmp->Path(QStringLiteral("t.pdb"));
     QVERIFY(AllTypes().Save(path));
 }
 
-void TestEngineWrite::cleanup()
-{
+void TestEngineWrite::cleanup() {
     os::SetFaultHook({});
     QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void TestEngineWrite::failedStepLeavesOldFile_data()
-{
+void TestEngineWrite::failedStepLeavesOldFile_data() {
     QTest::addColumn<os::WriteStep>("step");
     QTest::newRow("creating the temporary file") << os::WriteStep::CreateTemp;
     QTest::newRow("writing") << os::WriteStep::Write;
@@ -129,8 +120,7 @@ void TestEngineWrite::failedStepLeavesOldFile_data()
     QTest::newRow("renaming") << os::WriteStep::Rename;
 }
 
-void TestEngineWrite::failedStepLeavesOldFile()
-{
+void TestEngineWrite::failedStepLeavesOldFile() {
     QFETCH(os::WriteStep, step);
     const QByteArray before = TempDir::ReadAll(path);
     PdbLibrary lib;
@@ -148,8 +138,7 @@ void TestEngineWrite::failedStepLeavesOldFile()
     QCOMPARE(lib.DbRecordCount(h, count), qint32(dbErrBadHandle));
 }
 
-void TestEngineWrite::oneWritePerClose()
-{
+void TestEngineWrite::oneWritePerClose() {
     int writes = 0;
     os::SetFaultHook([&](os::WriteStep s) {
         writes += s == os::WriteStep::CreateTemp;
@@ -167,13 +156,12 @@ void TestEngineWrite::oneWritePerClose()
     QCOMPARE(FolderEntries(path), QStringList{QStringLiteral("t.pdb")});
 }
 
-void TestEngineWrite::unchangedCloseWritesNothing()
-{
+void TestEngineWrite::unchangedCloseWritesNothing() {
     const os::FileStamp before = os::StampOf(path);
     PdbLibrary lib;
     qint32 h = Open(lib, path);
     ReadAll(lib, h);
-    QCOMPARE(lib.DbAddRecord(h), qint32(dbOK));  // pending only, never committed
+    QCOMPARE(lib.DbAddRecord(h), qint32(dbOK)); // pending only, never committed
     QCOMPARE(lib.DbClose(h), qint32(dbOK));
     h = Open(lib, path);
     QCOMPARE(AddRecord(lib, h), qint32(dbOK));
@@ -181,15 +169,13 @@ void TestEngineWrite::unchangedCloseWritesNothing()
     QCOMPARE(os::StampOf(path), before);
 }
 
-void TestEngineWrite::otherWriterWins_data()
-{
+void TestEngineWrite::otherWriterWins_data() {
     QTest::addColumn<bool>("changeFirst");
     QTest::newRow("other write after this handle's first change") << true;
     QTest::newRow("other write before this handle's first change") << false;
 }
 
-void TestEngineWrite::otherWriterWins()
-{
+void TestEngineWrite::otherWriterWins() {
     QFETCH(bool, changeFirst);
     PdbLibrary lib;
     const qint32 mine = Open(lib, path);
@@ -212,14 +198,12 @@ void TestEngineWrite::otherWriterWins()
     lib.DbClose(h);
 }
 
-void TestEngineWrite::readOnlyFileRefusesFirstChange_data()
-{
+void TestEngineWrite::readOnlyFileRefusesFirstChange_data() {
     AddChangeRows();
 }
 
 // The read-only mark is honoured from the permission bits, so this holds for root too.
-void TestEngineWrite::readOnlyFileRefusesFirstChange()
-{
+void TestEngineWrite::readOnlyFileRefusesFirstChange() {
     QFETCH(Change, change);
     const QByteArray before = TempDir::ReadAll(path);
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
@@ -239,13 +223,11 @@ void TestEngineWrite::readOnlyFileRefusesFirstChange()
     QCOMPARE(TempDir::ReadAll(path), before);
 }
 
-void TestEngineWrite::readOnlyFolderRefusesFirstChange_data()
-{
+void TestEngineWrite::readOnlyFolderRefusesFirstChange_data() {
     AddChangeRows();
 }
 
-void TestEngineWrite::readOnlyFolderRefusesFirstChange()
-{
+void TestEngineWrite::readOnlyFolderRefusesFirstChange() {
     QFETCH(Change, change);
     const QString folder = QFileInfo(path).absolutePath();
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
@@ -309,8 +291,7 @@ void TestEngineWrite::deletedFileRefusesFirstChange() {
 
 // A lock held by a live writer refuses the write and leaves the file; the lock of a
 // writer that died does not block.
-void TestEngineWrite::locks()
-{
+void TestEngineWrite::locks() {
     const QByteArray before = TempDir::ReadAll(path);
     QProcess holder;
     holder.start(QStringLiteral(QM_WRITER_HELPER), {QStringLiteral("hold-lock"), path});
@@ -419,8 +400,7 @@ void TestEngineWrite::leftTemporaryFilesAreRemoved() {
     QCOMPARE(entries, expected);
 }
 
-void TestEngineWrite::writeThroughSymbolicLink()
-{
+void TestEngineWrite::writeThroughSymbolicLink() {
     const QString link = tmp->Path(QStringLiteral("link.pdb"));
     if (!QFile::link(path, link))
         QSKIP("this file system has no symbolic links");
@@ -434,15 +414,16 @@ void TestEngineWrite::writeThroughSymbolicLink()
     lib.DbClose(t);
 }
 
-void TestEngineWrite::twoProcessesLoseNothing()
-{
+void TestEngineWrite::twoProcessesLoseNothing() {
     constexpr int kChanges = 200;
     PdbFixture f;
     f.AddField(QStringLiteral("Tag"), PdbFixture::String);
     QVERIFY(f.Save(path));
     QProcess a, b;
-    a.start(QStringLiteral(QM_WRITER_HELPER), {QStringLiteral("write"), path, QStringLiteral("a"), QString::number(kChanges)});
-    b.start(QStringLiteral(QM_WRITER_HELPER), {QStringLiteral("write"), path, QStringLiteral("b"), QString::number(kChanges)});
+    a.start(QStringLiteral(QM_WRITER_HELPER),
+            {QStringLiteral("write"), path, QStringLiteral("a"), QString::number(kChanges)});
+    b.start(QStringLiteral(QM_WRITER_HELPER),
+            {QStringLiteral("write"), path, QStringLiteral("b"), QString::number(kChanges)});
     QVERIFY(a.waitForFinished(240000));
     QVERIFY(b.waitForFinished(240000));
     QCOMPARE(a.exitCode(), 0);

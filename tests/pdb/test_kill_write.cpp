@@ -40,7 +40,8 @@ QByteArray Content(const QString& xPath) {
 // The names in the folder other than the database and its lock file.
 QStringList Leftovers(const QString& xPath) {
     const QFileInfo file(xPath);
-    QStringList names = QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.removeAll(file.fileName());
     names.removeAll(file.fileName() + QStringLiteral(".lock"));
     return names;
@@ -116,7 +117,9 @@ void TestKillWrite::killedWritesLeaveOldOrNewFile() {
         const bool killed = writer.exitStatus() == QProcess::CrashExit;
         const QByteArray now = Content(path);
         QVERIFY2(now == content[current] || now == content[next],
-                 qPrintable(QStringLiteral("after %1 ms the file is neither version: %2").arg(delayMs).arg(QString::fromUtf8(now))));
+                 qPrintable(QStringLiteral("after %1 ms the file is neither version: %2")
+                                .arg(delayMs)
+                                .arg(QString::fromUtf8(now))));
         if (killed) {
             ++kills;
             ++(now == content[current] ? oldFiles : newFiles);
@@ -135,7 +138,8 @@ void TestKillWrite::killedWritesLeaveOldOrNewFile() {
         QCOMPARE(Leftovers(path), QStringList());
         current = after;
     }
-    qInfo("kills %d (old file %d, new file %d), writes finished before the kill %d, last whole write %lld ms, %lld ms in all",
+    qInfo("kills %d (old file %d, new file %d), writes finished before the kill %d, last whole write %lld ms, %lld ms "
+          "in all",
           kills, oldFiles, newFiles, finished, span, budget.elapsed());
     QVERIFY2(kills >= 20, "fewer than 20 kills landed within the time allowed");
 }

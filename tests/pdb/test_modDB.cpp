@@ -88,10 +88,18 @@ private slots:
         QTest::addColumn<QString>("delimiter");
         QTest::addColumn<QString>("names");
         QTest::addColumn<QString>("lines");
-        QTest::newRow("tab") << "\t" << "Name\tQty\tOk" << "abc\t42\tTrue\n\t-5\tFalse";
-        QTest::newRow("comma quotes strings") << "," << "Name,Qty,Ok" << "\"  abc  \",42,True\n\"\",-5,False";
-        QTest::newRow("empty delimiter") << "" << "NameQtyOk" << "abc42True\n-5False";
-        QTest::newRow("two-character delimiter") << "; " << "Name; Qty; Ok" << "abc; 42; True\n; -5; False";
+        QTest::newRow("tab") << "\t"
+                             << "Name\tQty\tOk"
+                             << "abc\t42\tTrue\n\t-5\tFalse";
+        QTest::newRow("comma quotes strings") << ","
+                                              << "Name,Qty,Ok"
+                                              << "\"  abc  \",42,True\n\"\",-5,False";
+        QTest::newRow("empty delimiter") << ""
+                                         << "NameQtyOk"
+                                         << "abc42True\n-5False";
+        QTest::newRow("two-character delimiter") << "; "
+                                                 << "Name; Qty; Ok"
+                                                 << "abc; 42; True\n; -5; False";
     }
     void recordLines() {
         QFETCH(QString, delimiter);
@@ -116,12 +124,14 @@ private slots:
     void textsBeyondAscii_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("trimmed");
-        QTest::newRow("accents") << QStringLiteral("Zo\u00EB \u00C4ndersson") << QStringLiteral("Zo\u00EB \u00C4ndersson");
+        QTest::newRow("accents") << QStringLiteral("Zo\u00EB \u00C4ndersson")
+                                 << QStringLiteral("Zo\u00EB \u00C4ndersson");
         QTest::newRow("ascii then CJK") << QStringLiteral("Tokyo \u6771\u4EAC") << QStringLiteral("Tokyo \u6771\u4EAC");
         QTest::newRow("outside the BMP, spaced")
             << QStringLiteral("  \U0001F600 ok \U00010348  ") << QStringLiteral("\U0001F600 ok \U00010348");
         QTest::newRow("leading U+FEFF") << QStringLiteral("\uFEFFmark") << QStringLiteral("\uFEFFmark");
-        QTest::newRow("quote and comma") << QStringLiteral("\u00AB\"a\", b\u00BB") << QStringLiteral("\u00AB\"a\", b\u00BB");
+        QTest::newRow("quote and comma") << QStringLiteral("\u00AB\"a\", b\u00BB")
+                                         << QStringLiteral("\u00AB\"a\", b\u00BB");
     }
     void textsBeyondAscii() {
         QFETCH(QString, text);
@@ -151,20 +161,26 @@ private slots:
     void everyTypeText_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("line");
-        QTest::newRow("en_US") << "en_US" << "x\t12/17/2026 2:05:09 PM\t255\tTrue\t-32768\t2147483647\t1.5\t";
-        QTest::newRow("de_DE") << "de_DE" << "x\t17.12.2026 14:05:09\t255\tTrue\t-32768\t2147483647\t1,5\t";
+        QTest::newRow("en_US") << "en_US"
+                               << "x\t12/17/2026 2:05:09 PM\t255\tTrue\t-32768\t2147483647\t1.5\t";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "x\t17.12.2026 14:05:09\t255\tTrue\t-32768\t2147483647\t1,5\t";
     }
     void everyTypeText() {
         QFETCH(QString, locale);
         QFETCH(QString, line);
         QLocale::setDefault(QLocale(locale));
         PdbFixture f;
-        f.AddField(QStringLiteral("S"), PdbFixture::String).AddField(QStringLiteral("D"), PdbFixture::Date)
-            .AddField(QStringLiteral("B"), PdbFixture::Byte).AddField(QStringLiteral("F"), PdbFixture::Boolean)
-            .AddField(QStringLiteral("I"), PdbFixture::Int).AddField(QStringLiteral("L"), PdbFixture::Long)
-            .AddField(QStringLiteral("G"), PdbFixture::Single).AddField(QStringLiteral("X"), PdbFixture::Double);
-        f.AddRecord({QStringLiteral("x"), textforms::MakeDate(2026, 12, 17, 14, 5, 9), 255, 1, -32768,
-                     2147483647, 1.5, 3.25});
+        f.AddField(QStringLiteral("S"), PdbFixture::String)
+            .AddField(QStringLiteral("D"), PdbFixture::Date)
+            .AddField(QStringLiteral("B"), PdbFixture::Byte)
+            .AddField(QStringLiteral("F"), PdbFixture::Boolean)
+            .AddField(QStringLiteral("I"), PdbFixture::Int)
+            .AddField(QStringLiteral("L"), PdbFixture::Long)
+            .AddField(QStringLiteral("G"), PdbFixture::Single)
+            .AddField(QStringLiteral("X"), PdbFixture::Double);
+        f.AddRecord(
+            {QStringLiteral("x"), textforms::MakeDate(2026, 12, 17, 14, 5, 9), 255, 1, -32768, 2147483647, 1.5, 3.25});
         QVERIFY(modDB::OpenDatabase(Make(f)));
         QString got = ReadAllLines(QStringLiteral("\t"));
         got.replace(QChar(0x202F), QLatin1Char(' '));
@@ -247,9 +263,12 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, shown);
         PdbFixture f;
-        f.AddField(QStringLiteral("S"), PdbFixture::String).AddField(QStringLiteral("I"), PdbFixture::Int)
-            .AddField(QStringLiteral("F"), PdbFixture::Boolean).AddField(QStringLiteral("B"), PdbFixture::Byte)
-            .AddField(QStringLiteral("D"), PdbFixture::Date).AddField(QStringLiteral("G"), PdbFixture::Single)
+        f.AddField(QStringLiteral("S"), PdbFixture::String)
+            .AddField(QStringLiteral("I"), PdbFixture::Int)
+            .AddField(QStringLiteral("F"), PdbFixture::Boolean)
+            .AddField(QStringLiteral("B"), PdbFixture::Byte)
+            .AddField(QStringLiteral("D"), PdbFixture::Date)
+            .AddField(QStringLiteral("G"), PdbFixture::Single)
             .AddField(QStringLiteral("L"), PdbFixture::Long);
         f.AddRecord({QStringLiteral("old"), 1, 1, 1, 1.0, 1.0, 1});
         f.AddRecord({QStringLiteral("other"), 2, 0, 2, 2.0, 2.0, 2});
@@ -295,11 +314,21 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown"); // in the Int, Long and Single fields alike; empty: refused
-        QTest::newRow("de_DE grouping") << "de_DE" << "1.500" << "1500";
-        QTest::newRow("de_DE decimal comma") << "de_DE" << "1.500,0" << "1500";
-        QTest::newRow("de_DE 0.1 refused by all") << "de_DE" << "0.1" << "";
-        QTest::newRow("en_US grouping") << "en_US" << "1,500" << "1500";
-        QTest::newRow("fr_FR grouping") << "fr_FR" << "1\u202F500" << "1500";
+        QTest::newRow("de_DE grouping") << "de_DE"
+                                        << "1.500"
+                                        << "1500";
+        QTest::newRow("de_DE decimal comma") << "de_DE"
+                                             << "1.500,0"
+                                             << "1500";
+        QTest::newRow("de_DE 0.1 refused by all") << "de_DE"
+                                                  << "0.1"
+                                                  << "";
+        QTest::newRow("en_US grouping") << "en_US"
+                                        << "1,500"
+                                        << "1500";
+        QTest::newRow("fr_FR grouping") << "fr_FR"
+                                        << "1\u202F500"
+                                        << "1500";
     }
     // One text typed into the Int, Long and Single fields of one record is one number in each.
     void numberTextOneReadingForEveryType() {
@@ -308,7 +337,8 @@ private slots:
         QFETCH(QString, shown);
         QLocale::setDefault(QLocale(locale));
         PdbFixture f;
-        f.AddField(QStringLiteral("I"), PdbFixture::Int).AddField(QStringLiteral("L"), PdbFixture::Long)
+        f.AddField(QStringLiteral("I"), PdbFixture::Int)
+            .AddField(QStringLiteral("L"), PdbFixture::Long)
             .AddField(QStringLiteral("G"), PdbFixture::Single);
         f.AddRecord({1, 1, 1.0});
         const QString base = Make(f);

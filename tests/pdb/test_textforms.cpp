@@ -23,26 +23,46 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("value");
         const qint64 i16min = -32768, i16max = 32767, l32min = -2147483648LL, l32max = 2147483647LL;
-        QTest::newRow("half down to even") << "en_US" << "12.5" << i16min << i16max << true << qint64(12);
-        QTest::newRow("half up to even") << "en_US" << "13.5" << i16min << i16max << true << qint64(14);
-        QTest::newRow("negative half to even") << "en_US" << "-2.5" << i16min << i16max << true << qint64(-2);
-        QTest::newRow("not a half") << "en_US" << "2.51" << i16min << i16max << true << qint64(3);
-        QTest::newRow("spaces around") << "en_US" << "  42 " << i16min << i16max << true << qint64(42);
-        QTest::newRow("int above range") << "en_US" << "40000" << i16min << i16max << false << qint64(0);
-        QTest::newRow("int at top") << "en_US" << "32767" << i16min << i16max << true << qint64(32767);
-        QTest::newRow("int rounds past top") << "en_US" << "32767.5" << i16min << i16max << false << qint64(0);
-        QTest::newRow("int at bottom") << "en_US" << "-32768" << i16min << i16max << true << qint64(-32768);
-        QTest::newRow("byte 256") << "en_US" << "256" << qint64(0) << qint64(255) << false << qint64(0);
-        QTest::newRow("byte 255.4") << "en_US" << "255.4" << qint64(0) << qint64(255) << true << qint64(255);
-        QTest::newRow("byte -0.5 rounds to 0") << "en_US" << "-0.5" << qint64(0) << qint64(255) << true << qint64(0);
-        QTest::newRow("byte -1") << "en_US" << "-1" << qint64(0) << qint64(255) << false << qint64(0);
-        QTest::newRow("long top") << "en_US" << "2147483647" << l32min << l32max << true << l32max;
-        QTest::newRow("long past top") << "en_US" << "2147483648" << l32min << l32max << false << qint64(0);
-        QTest::newRow("long bottom") << "en_US" << "-2147483648" << l32min << l32max << true << l32min;
-        QTest::newRow("grouping in en_US") << "en_US" << "1,234" << l32min << l32max << true << qint64(1234);
-        QTest::newRow("decimal comma in de_DE") << "de_DE" << "2,5" << i16min << i16max << true << qint64(2);
-        QTest::newRow("empty text") << "en_US" << "" << i16min << i16max << false << qint64(0);
-        QTest::newRow("not a number") << "en_US" << "abc" << i16min << i16max << false << qint64(0);
+        QTest::newRow("half down to even") << "en_US"
+                                           << "12.5" << i16min << i16max << true << qint64(12);
+        QTest::newRow("half up to even") << "en_US"
+                                         << "13.5" << i16min << i16max << true << qint64(14);
+        QTest::newRow("negative half to even") << "en_US"
+                                               << "-2.5" << i16min << i16max << true << qint64(-2);
+        QTest::newRow("not a half") << "en_US"
+                                    << "2.51" << i16min << i16max << true << qint64(3);
+        QTest::newRow("spaces around") << "en_US"
+                                       << "  42 " << i16min << i16max << true << qint64(42);
+        QTest::newRow("int above range") << "en_US"
+                                         << "40000" << i16min << i16max << false << qint64(0);
+        QTest::newRow("int at top") << "en_US"
+                                    << "32767" << i16min << i16max << true << qint64(32767);
+        QTest::newRow("int rounds past top") << "en_US"
+                                             << "32767.5" << i16min << i16max << false << qint64(0);
+        QTest::newRow("int at bottom") << "en_US"
+                                       << "-32768" << i16min << i16max << true << qint64(-32768);
+        QTest::newRow("byte 256") << "en_US"
+                                  << "256" << qint64(0) << qint64(255) << false << qint64(0);
+        QTest::newRow("byte 255.4") << "en_US"
+                                    << "255.4" << qint64(0) << qint64(255) << true << qint64(255);
+        QTest::newRow("byte -0.5 rounds to 0") << "en_US"
+                                               << "-0.5" << qint64(0) << qint64(255) << true << qint64(0);
+        QTest::newRow("byte -1") << "en_US"
+                                 << "-1" << qint64(0) << qint64(255) << false << qint64(0);
+        QTest::newRow("long top") << "en_US"
+                                  << "2147483647" << l32min << l32max << true << l32max;
+        QTest::newRow("long past top") << "en_US"
+                                       << "2147483648" << l32min << l32max << false << qint64(0);
+        QTest::newRow("long bottom") << "en_US"
+                                     << "-2147483648" << l32min << l32max << true << l32min;
+        QTest::newRow("grouping in en_US") << "en_US"
+                                           << "1,234" << l32min << l32max << true << qint64(1234);
+        QTest::newRow("decimal comma in de_DE") << "de_DE"
+                                                << "2,5" << i16min << i16max << true << qint64(2);
+        QTest::newRow("empty text") << "en_US"
+                                    << "" << i16min << i16max << false << qint64(0);
+        QTest::newRow("not a number") << "en_US"
+                                      << "abc" << i16min << i16max << false << qint64(0);
     }
     void integerRounding() {
         QFETCH(QString, locale);
@@ -111,28 +131,41 @@ private slots:
         QTest::addColumn<float>("single");
         QTest::addColumn<bool>("longOk");
         QTest::addColumn<qint64>("whole");
-        QTest::newRow("en_US grouping") << "en_US" << "1,500" << true << 1500.0f << true << qint64(1500);
-        QTest::newRow("en_US decimal") << "en_US" << "1.5" << true << 1.5f << true << qint64(2);
-        QTest::newRow("en_US plus sign") << "en_US" << "+3" << true << 3.0f << true << qint64(3);
-        QTest::newRow("en_US decimal comma refused") << "en_US" << "1,5" << false << 0.0f << false << qint64(0);
-        QTest::newRow("de_DE grouping") << "de_DE" << "1.500" << true << 1500.0f << true << qint64(1500);
-        QTest::newRow("de_DE grouping of a negative") << "de_DE" << "-2.500" << true << -2500.0f << true
-                                                      << qint64(-2500);
-        QTest::newRow("de_DE two groups") << "de_DE" << "12.345.678" << true << 12345678.0f << true
-                                          << qint64(12345678);
-        QTest::newRow("de_DE grouping and decimals") << "de_DE" << "1.500,25" << true << 1500.25f << true
-                                                     << qint64(1500);
-        QTest::newRow("de_DE decimal comma") << "de_DE" << "12,5" << true << 12.5f << true << qint64(12);
-        QTest::newRow("de_DE 0.1 refused") << "de_DE" << "0.1" << false << 0.0f << false << qint64(0);
-        QTest::newRow("de_DE 1.5 refused") << "de_DE" << "1.5" << false << 0.0f << false << qint64(0);
-        QTest::newRow("de_DE exponent") << "de_DE" << "1,5E+20" << true << 1.5e20f << false << qint64(0);
-        QTest::newRow("de_DE rounds to the nearest float") << "de_DE" << "16.777.217" << true << 16777216.0f << true
-                                                           << qint64(16777217);
-        QTest::newRow("fr_FR narrow space grouping") << "fr_FR" << "1\u202F500" << true << 1500.0f << true
-                                                     << qint64(1500);
-        QTest::newRow("fr_FR space grouping") << "fr_FR" << "1 500" << true << 1500.0f << true << qint64(1500);
-        QTest::newRow("fr_FR decimal comma") << "fr_FR" << "0,1" << true << 0.1f << true << qint64(0);
-        QTest::newRow("fr_FR 1.5 refused") << "fr_FR" << "1.5" << false << 0.0f << false << qint64(0);
+        QTest::newRow("en_US grouping") << "en_US"
+                                        << "1,500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("en_US decimal") << "en_US"
+                                       << "1.5" << true << 1.5f << true << qint64(2);
+        QTest::newRow("en_US plus sign") << "en_US"
+                                         << "+3" << true << 3.0f << true << qint64(3);
+        QTest::newRow("en_US decimal comma refused") << "en_US"
+                                                     << "1,5" << false << 0.0f << false << qint64(0);
+        QTest::newRow("de_DE grouping") << "de_DE"
+                                        << "1.500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("de_DE grouping of a negative") << "de_DE"
+                                                      << "-2.500" << true << -2500.0f << true << qint64(-2500);
+        QTest::newRow("de_DE two groups") << "de_DE"
+                                          << "12.345.678" << true << 12345678.0f << true << qint64(12345678);
+        QTest::newRow("de_DE grouping and decimals") << "de_DE"
+                                                     << "1.500,25" << true << 1500.25f << true << qint64(1500);
+        QTest::newRow("de_DE decimal comma") << "de_DE"
+                                             << "12,5" << true << 12.5f << true << qint64(12);
+        QTest::newRow("de_DE 0.1 refused") << "de_DE"
+                                           << "0.1" << false << 0.0f << false << qint64(0);
+        QTest::newRow("de_DE 1.5 refused") << "de_DE"
+                                           << "1.5" << false << 0.0f << false << qint64(0);
+        QTest::newRow("de_DE exponent") << "de_DE"
+                                        << "1,5E+20" << true << 1.5e20f << false << qint64(0);
+        QTest::newRow("de_DE rounds to the nearest float")
+            << "de_DE"
+            << "16.777.217" << true << 16777216.0f << true << qint64(16777217);
+        QTest::newRow("fr_FR narrow space grouping") << "fr_FR"
+                                                     << "1\u202F500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("fr_FR space grouping") << "fr_FR"
+                                              << "1 500" << true << 1500.0f << true << qint64(1500);
+        QTest::newRow("fr_FR decimal comma") << "fr_FR"
+                                             << "0,1" << true << 0.1f << true << qint64(0);
+        QTest::newRow("fr_FR 1.5 refused") << "fr_FR"
+                                           << "1.5" << false << 0.0f << false << qint64(0);
     }
     void numberTextsReadAlikeAcrossTypes() {
         QFETCH(QString, locale);
@@ -182,7 +215,8 @@ private slots:
         QTest::newRow("midnight leaves out the time") << "de_DE" << MakeDate(2026, 1, 2, 0, 0, 0) << "02.01.2026";
         QTest::newRow("day 0 leaves out the date") << "de_DE" << MakeDate(1899, 12, 30, 6, 0, 0) << "06:00:00";
         QTest::newRow("zero is midnight of day 0") << "de_DE" << 0.0 << "00:00:00";
-        QTest::newRow("before 1899 keeps its time") << "de_DE" << MakeDate(1899, 12, 29, 6, 0, 0) << "29.12.1899 06:00:00";
+        QTest::newRow("before 1899 keeps its time")
+            << "de_DE" << MakeDate(1899, 12, 29, 6, 0, 0) << "29.12.1899 06:00:00";
         QTest::newRow("first day") << "de_DE" << kMinDate << "01.01.0100";
         QTest::newRow("last second") << "de_DE" << MakeDate(9999, 12, 31, 23, 59, 59) << "31.12.9999 23:59:59";
     }
@@ -213,13 +247,13 @@ private slots:
         const double march5 = MakeDate(2024, 3, 5, 7, 8, 9);
         QTest::newRow("same value again") << "de_DE" << march5 << march5 << "05.03.2024 07:08:09";
         QTest::newRow("same value, other locale") << "en_US" << march5 << march5 << "3/5/2024 7:08:09 AM";
-        QTest::newRow("same day, other time") << "de_DE" << march5 << MakeDate(2024, 3, 5, 19, 0, 1)
-                                              << "05.03.2024 19:00:01";
-        QTest::newRow("4096 days later, same time")
-            << "de_DE" << march5 << march5 + 4096 << "23.05.2035 07:08:09";
+        QTest::newRow("same day, other time")
+            << "de_DE" << march5 << MakeDate(2024, 3, 5, 19, 0, 1) << "05.03.2024 19:00:01";
+        QTest::newRow("4096 days later, same time") << "de_DE" << march5 << march5 + 4096 << "23.05.2035 07:08:09";
         QTest::newRow("same time, another day at midnight")
             << "de_DE" << march5 << MakeDate(2024, 3, 6, 0, 0, 0) << "06.03.2024";
-        QTest::newRow("time alone after a date") << "en_US" << march5 << MakeDate(1899, 12, 30, 7, 8, 9) << "7:08:09 AM";
+        QTest::newRow("time alone after a date")
+            << "en_US" << march5 << MakeDate(1899, 12, 30, 7, 8, 9) << "7:08:09 AM";
         QTest::newRow("C month names") << "C" << march5 << MakeDate(2024, 3, 5, 0, 0, 0) << "5 Mar 2024";
     }
 
@@ -229,7 +263,8 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         // The texts kept in another locale are not taken for this one's.
-        QLocale::setDefault(QLocale(locale == QLatin1String("de_DE") ? QStringLiteral("en_US") : QStringLiteral("de_DE")));
+        QLocale::setDefault(
+            QLocale(locale == QLatin1String("de_DE") ? QStringLiteral("en_US") : QStringLiteral("de_DE")));
         FormatDate(value);
         QLocale::setDefault(QLocale(locale));
         FormatDate(before);
@@ -257,13 +292,13 @@ private slots:
         QTest::newRow("-0.9999999 rounds to 31 Dec 00:00") << -0.9999999 << "31.12.1899" << 1.0;
         QTest::newRow("-1.0000001 rounds down to 29 Dec") << -1.0000001 << "29.12.1899" << -1.0;
         QTest::newRow("-0.5 is noon of day 0") << -0.5 << "12:00:00" << 0.5;
-        QTest::newRow("-2.5000058 rounds to the next second") << -2.5000058 << "28.12.1899 12:00:01"
-                                                               << -(2.0 + 43201.0 / 86400.0);
+        QTest::newRow("-2.5000058 rounds to the next second")
+            << -2.5000058 << "28.12.1899 12:00:01" << -(2.0 + 43201.0 / 86400.0);
         QTest::newRow("1 Jan 1800 noon") << MakeDate(1800, 1, 1, 12, 0, 0) << "01.01.1800 12:00:00"
                                          << MakeDate(1800, 1, 1, 12, 0, 0);
         QTest::newRow("2.9999999 rounds to 2 Jan 1900") << 2.9999999 << "02.01.1900" << 3.0;
-        QTest::newRow("the last day does not round past itself") << 2958465.9999999 << "31.12.9999 23:59:59"
-                                                                  << MakeDate(9999, 12, 31, 23, 59, 59);
+        QTest::newRow("the last day does not round past itself")
+            << 2958465.9999999 << "31.12.9999 23:59:59" << MakeDate(9999, 12, 31, 23, 59, 59);
     }
     void datesBeforeTheEpoch() {
         QFETCH(double, value);
@@ -288,14 +323,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<double>("value");
-        QTest::newRow("iso with space") << "de_DE" << "2026-12-17 14:05:00" << true << MakeDate(2026, 12, 17, 14, 5, 0);
-        QTest::newRow("iso with T") << "en_US" << "2026-12-17T14:05:00" << true << MakeDate(2026, 12, 17, 14, 5, 0);
-        QTest::newRow("iso date") << "en_US" << "2026-12-17" << true << MakeDate(2026, 12, 17, 0, 0, 0);
-        QTest::newRow("locale date") << "de_DE" << "17.12.2026" << true << MakeDate(2026, 12, 17, 0, 0, 0);
-        QTest::newRow("no date") << "de_DE" << "morgen" << false << 0.0;
-        QTest::newRow("empty") << "en_US" << "" << false << 0.0;
-        QTest::newRow("invalid day") << "en_US" << "2026-02-30" << false << 0.0;
-        QTest::newRow("year 10000") << "en_US" << "10000-01-01" << false << 0.0;
+        QTest::newRow("iso with space") << "de_DE"
+                                        << "2026-12-17 14:05:00" << true << MakeDate(2026, 12, 17, 14, 5, 0);
+        QTest::newRow("iso with T") << "en_US"
+                                    << "2026-12-17T14:05:00" << true << MakeDate(2026, 12, 17, 14, 5, 0);
+        QTest::newRow("iso date") << "en_US"
+                                  << "2026-12-17" << true << MakeDate(2026, 12, 17, 0, 0, 0);
+        QTest::newRow("locale date") << "de_DE"
+                                     << "17.12.2026" << true << MakeDate(2026, 12, 17, 0, 0, 0);
+        QTest::newRow("no date") << "de_DE"
+                                 << "morgen" << false << 0.0;
+        QTest::newRow("empty") << "en_US"
+                               << "" << false << 0.0;
+        QTest::newRow("invalid day") << "en_US"
+                                     << "2026-02-30" << false << 0.0;
+        QTest::newRow("year 10000") << "en_US"
+                                    << "10000-01-01" << false << 0.0;
     }
     void dateParse() {
         QFETCH(QString, locale);

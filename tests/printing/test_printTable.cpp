@@ -12,8 +12,8 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "printing/modImpresionGRD.h"
-#include "support/ScriptedPrintDialogs.h"
 #include "support/ModalDialogs.h"
+#include "support/ScriptedPrintDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -142,14 +142,15 @@ private slots:
         window.grdPDB->SetRow(2);
         window.grdPDB->SetCol(1);
         window.grdPDB->setFocus();
-        const int opened = RunWithDialogs([&] { QTest::keyClick(window.grdPDB, Qt::Key_Return); }, {[](QWidget* xDialog) {
-                                           auto* update = qobject_cast<frmActualizarValor*>(xDialog);
-                                           QVERIFY(update);
-                                           update->txtValorNuevo->setFocus();
-                                           update->txtValorNuevo->clear();
-                                           QTest::keyClicks(update->txtValorNuevo, QStringLiteral("12.6"));
-                                           QTest::keyClick(update->txtValorNuevo, Qt::Key_Return);
-                                       }});
+        const int opened =
+            RunWithDialogs([&] { QTest::keyClick(window.grdPDB, Qt::Key_Return); }, {[](QWidget* xDialog) {
+                               auto* update = qobject_cast<frmActualizarValor*>(xDialog);
+                               QVERIFY(update);
+                               update->txtValorNuevo->setFocus();
+                               update->txtValorNuevo->clear();
+                               QTest::keyClicks(update->txtValorNuevo, QStringLiteral("12.6"));
+                               QTest::keyClick(update->txtValorNuevo, Qt::Key_Return);
+                           }});
         QCOMPARE(opened, 1);
         QCOMPARE(window.grdPDB->TextMatrix(2, 1), QStringLiteral("13"));
         ClickToolbar(window, QStringLiteral("Imprimir"));
@@ -165,14 +166,15 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.OpenPDB(path_);
-        const int opened = RunWithDialogs([&] { ClickToolbar(window, QStringLiteral("Buscar")); }, {[](QWidget* xDialog) {
-                                           auto* find = qobject_cast<frmBuscarRegistro*>(xDialog);
-                                           QVERIFY(find);
-                                           find->Cmb_Columnas->setCurrentIndex(1);
-                                           find->Txt_Valor->setFocus();
-                                           QTest::keyClicks(find->Txt_Valor, QStringLiteral("8"));
-                                           QTest::keyClick(find->Txt_Valor, Qt::Key_Return);
-                                       }});
+        const int opened =
+            RunWithDialogs([&] { ClickToolbar(window, QStringLiteral("Buscar")); }, {[](QWidget* xDialog) {
+                               auto* find = qobject_cast<frmBuscarRegistro*>(xDialog);
+                               QVERIFY(find);
+                               find->Cmb_Columnas->setCurrentIndex(1);
+                               find->Txt_Valor->setFocus();
+                               QTest::keyClicks(find->Txt_Valor, QStringLiteral("8"));
+                               QTest::keyClick(find->Txt_Valor, Qt::Key_Return);
+                           }});
         QCOMPARE(opened, 1);
         ClickToolbar(window, QStringLiteral("Imprimir"));
         QCOMPARE(BodyRows(bench), QStringList({QStringLiteral("r5/6"), QStringLiteral("r4/7"), QStringLiteral("r3/8"),

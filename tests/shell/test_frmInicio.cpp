@@ -75,16 +75,14 @@ private slots:
         platform::App().messageBox = &boxes_;
     }
 
-    void init() {
-        boxes_ = ObservingMessageBox();
-    }
+    void init() { boxes_ = ObservingMessageBox(); }
 
     void windowAsDesigned() {
         frmInicio window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Quillmark"));
-        QCOMPARE(window.tlbOpciones->Keys(), QStringList({QStringLiteral("Convertir"), QStringLiteral("Importar"),
-                                                         QStringLiteral("Mantenimiento"), QStringLiteral("AcercaDe"),
-                                                         QStringLiteral("Salir")}));
+        QCOMPARE(window.tlbOpciones->Keys(),
+                 QStringList({QStringLiteral("Convertir"), QStringLiteral("Importar"), QStringLiteral("Mantenimiento"),
+                              QStringLiteral("AcercaDe"), QStringLiteral("Salir")}));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Convertir")), QStringLiteral("Export PDB to CSV"));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Importar")), QStringLiteral("Import Text to PDB"));
         QCOMPARE(window.tlbOpciones->ButtonToolTip(QStringLiteral("Mantenimiento")), QStringLiteral("PDB Explorer"));
@@ -130,7 +128,8 @@ private slots:
         QTest::newRow("sample") << table_ << "stock" << QString();
         QTest::newRow("missing file") << dir_.Path(QStringLiteral("gone.pdb")) << "PDB Explorer"
                                       << "The selected file does not exist";
-        QTest::newRow("blank name") << "   " << "PDB Explorer" << QString();
+        QTest::newRow("blank name") << "   "
+                                    << "PDB Explorer" << QString();
     }
 
     void mantenimientoWithNameOpensBeforeShowing() {
@@ -146,7 +145,7 @@ private slots:
         } else {
             QCOMPARE(boxes_.texts, QStringList{message});
             QCOMPARE(boxes_.titles, QStringList{QStringLiteral("PDB Explorer")});
-            QCOMPARE(boxes_.childWindows, QList<int>{0}); // shown before the explorer joined the frame
+            QCOMPARE(boxes_.childWindows, QList<int>{0});     // shown before the explorer joined the frame
             QCOMPARE(boxes_.visibleExplorers, QList<int>{0}); // and before it was shown
         }
         const QList<QMdiSubWindow*> children = window.mdiArea->subWindowList();
@@ -166,7 +165,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.MantenimientoPDB(QString());
         QTRY_COMPARE(MenuTitles(window.menuBar()), QStringList({QStringLiteral("&File"), QStringLiteral("&Record"),
-                                                               QStringLiteral("&Table"), QStringLiteral("&Window")}));
+                                                                QStringLiteral("&Table"), QStringLiteral("&Window")}));
         window.mdiArea->closeAllSubWindows();
         QTRY_COMPARE(MenuTitles(window.menuBar()), QStringList({QStringLiteral("&File"), QStringLiteral("&Help")}));
     }

@@ -8,8 +8,8 @@
 #include "shell/frmInicio.h"
 #include "shell/frmSplash.h"
 #include "support/ManualClock.h"
-#include "support/ScopedAppContext.h"
 #include "support/OpenWindows.h"
+#include "support/ScopedAppContext.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -116,7 +116,7 @@ void TestFrmSplash::windowAndFrame() {
 void TestFrmSplash::labels_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("left");  // twips within Frame1; the right edge for right-aligned labels
+    QTest::addColumn<int>("left"); // twips within Frame1; the right edge for right-aligned labels
     QTest::addColumn<int>("top");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
@@ -126,14 +126,13 @@ void TestFrmSplash::labels_data() {
                             << 8.25 << false << false;
     QTest::newRow("lblProductName") << QStringLiteral("lblProductName") << QStringLiteral("Quillmark") << 2340 << 765
                                     << 20.25 << true << false;
-    QTest::newRow("lblCompanyProduct") << QStringLiteral("lblCompanyProduct")
-                                       << QStringLiteral("for Palm OS PDB")
+    QTest::newRow("lblCompanyProduct") << QStringLiteral("lblCompanyProduct") << QStringLiteral("for Palm OS PDB")
                                        << 3525 << 1320 << 12.0 << true << false;
     QTest::newRow("lblPlatform") << QStringLiteral("lblPlatform") << QStringLiteral("Windows 9.x/ me/ 2000/ XP")
                                  << 3045 + 3030 << 2370 << 12.0 << true << true;
-    QTest::newRow("lblVersion") << QStringLiteral("lblVersion") << QStringLiteral("Versi") + QChar(0x00F3)
-                                       + QStringLiteral("n 1.0")
-                                << 5010 + 1050 << 2655 << 9.75 << true << true;
+    QTest::newRow("lblVersion") << QStringLiteral("lblVersion")
+                                << QStringLiteral("Versi") + QChar(0x00F3) + QStringLiteral("n 1.0") << 5010 + 1050
+                                << 2655 << 9.75 << true << true;
     QTest::newRow("lblWebSite") << QStringLiteral("lblWebSite") << kHomePage.host() << 1815 << 3180 << 8.25 << false
                                 << false;
 }

@@ -7,13 +7,13 @@
 #include "platform/CommandRunner.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsStore.h"
+#include "platform/os/ProcessInfo.h"
 #include "platform/widgets/GridControl.h"
 #include "shell/frmInicio.h"
-#include "platform/os/ProcessInfo.h"
 #include "shell/frmSplash.h"
 #include "shell/modMain.h"
-#include "support/OpenWindows.h"
 #include "support/MemorySettingsStore.h"
+#include "support/OpenWindows.h"
 #include "support/RecordingCommandRunner.h"
 #include "support/ScriptedMessageBox.h"
 
@@ -115,21 +115,20 @@ void TestModMain::blankCommandLineShowsTheSplash() {
 
 void TestModMain::fileNameOpensTheMainWindowWithAnExplorer_data() {
     QTest::addColumn<QString>("commandLine");
-    QTest::addColumn<QString>("shownName");   // in the explorer's file-name box
-    QTest::addColumn<QString>("currentPDB");  // the file the explorer has open
+    QTest::addColumn<QString>("shownName");  // in the explorer's file-name box
+    QTest::addColumn<QString>("currentPDB"); // the file the explorer has open
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("message");
 
     const QString path = databasePath_;
     const QString opened = path.left(path.size() - 4);
     QTest::newRow("quoted name with spaces") << u'"' + path + u'"' << path << opened << 2 << QString();
-    QTest::newRow("quoted name, trailing spaces") << u'"' + path + QStringLiteral("\"   ") << path << opened << 2
-                                                  << QString();
+    QTest::newRow("quoted name, trailing spaces")
+        << u'"' + path + QStringLiteral("\"   ") << path << opened << 2 << QString();
     QTest::newRow("unquoted name loses first and last characters")
-        << path << path.mid(1, path.size() - 2) << QString() << 0
-        << QStringLiteral("The selected file does not exist");
-    QTest::newRow("one character: an empty explorer") << QStringLiteral("x") << QString() << QString() << 0
-                                                      << QString();
+        << path << path.mid(1, path.size() - 2) << QString() << 0 << QStringLiteral("The selected file does not exist");
+    QTest::newRow("one character: an empty explorer")
+        << QStringLiteral("x") << QString() << QString() << 0 << QString();
 }
 
 void TestModMain::fileNameOpensTheMainWindowWithAnExplorer() {

@@ -46,8 +46,8 @@ void TestModMainHelpers::stripNull_data() {
                                        << QStringLiteral("C:\\WINNT");
     QTest::newRow("NUL first") << QString(QChar(u'\0')) + QStringLiteral("abc") << QString();
     const QChar nul(u'\0');
-    QTest::newRow("two NULs cut at the first") << QStringLiteral("a") + nul + QStringLiteral("b") + nul
-                                               << QStringLiteral("a");
+    QTest::newRow("two NULs cut at the first")
+        << QStringLiteral("a") + nul + QStringLiteral("b") + nul << QStringLiteral("a");
     QTest::newRow("no NUL") << QStringLiteral("abc   ") << QStringLiteral("abc   ");
     QTest::newRow("empty") << QString() << QString();
 }
@@ -86,8 +86,8 @@ void TestModMainHelpers::shortenPath_data() {
     const QChar back = QLatin1Char('\\');
     const QChar slash = QLatin1Char('/');
 
-    QTest::newRow("20 characters unchanged") << QStringLiteral("C:\\Data\\Hand\\abc.pdb") << back
-                                             << QStringLiteral("C:\\Data\\Hand\\abc.pdb");
+    QTest::newRow("20 characters unchanged")
+        << QStringLiteral("C:\\Data\\Hand\\abc.pdb") << back << QStringLiteral("C:\\Data\\Hand\\abc.pdb");
     QTest::newRow("21 characters") << QStringLiteral("C:\\Data\\Hand\\abcd.pdb") << back
                                    << QStringLiteral("..\\..\\Hand\\abcd.pdb");
     QTest::newRow("two separators") << QStringLiteral("Data\\Handheld\\clients.pdb") << back
@@ -101,20 +101,20 @@ void TestModMainHelpers::shortenPath_data() {
                                       << QStringLiteral("..\\..\\bcdefghijklmnopqrstu");
     QTest::newRow("no separator") << QStringLiteral("abcdefghijklmnopqrstu.pdb") << back << QString();
     QTest::newRow("only separator first") << QStringLiteral("\\abcdefghijklmnopqrstu") << back << QString();
-    QTest::newRow("short once trimmed, spaces kept") << QStringLiteral("   C:\\x\\short.pdb      ") << back
-                                                     << QStringLiteral("   C:\\x\\short.pdb      ");
-    QTest::newRow("other platform's separator ignored") << QStringLiteral("C:\\Data\\Hand\\abcd.pdb") << slash
-                                                        << QString();
+    QTest::newRow("short once trimmed, spaces kept")
+        << QStringLiteral("   C:\\x\\short.pdb      ") << back << QStringLiteral("   C:\\x\\short.pdb      ");
+    QTest::newRow("other platform's separator ignored")
+        << QStringLiteral("C:\\Data\\Hand\\abcd.pdb") << slash << QString();
     QTest::newRow("slash form") << QStringLiteral("/home/ana/pdb/clients.pdb") << slash
                                 << QStringLiteral("../../pdb/clients.pdb");
 
     // The separators' positions fit in one byte: the last one may stand at 255, not beyond.
     const QString head = QStringLiteral("C:\\");
-    QTest::newRow("last separator at 255") << head + QString(251, QLatin1Char('a')) + QStringLiteral("\\b.pdb") << back
-                                           << QStringLiteral("..\\..\\") + QString(251, QLatin1Char('a'))
-                                                  + QStringLiteral("\\b.pdb");
-    QTest::newRow("last separator at 256") << head + QString(252, QLatin1Char('a')) + QStringLiteral("\\b.pdb") << back
-                                           << QString();
+    QTest::newRow("last separator at 255")
+        << head + QString(251, QLatin1Char('a')) + QStringLiteral("\\b.pdb") << back
+        << QStringLiteral("..\\..\\") + QString(251, QLatin1Char('a')) + QStringLiteral("\\b.pdb");
+    QTest::newRow("last separator at 256")
+        << head + QString(252, QLatin1Char('a')) + QStringLiteral("\\b.pdb") << back << QString();
 }
 
 void TestModMainHelpers::shortenPath() {
@@ -161,8 +161,8 @@ void TestModMainHelpers::quotedArguments_data() {
     QTest::newRow("none") << QStringList() << QString();
     QTest::newRow("name with spaces") << QStringList{QStringLiteral("/tmp/my data/a b.pdb")}
                                       << QStringLiteral("\"/tmp/my data/a b.pdb\"");
-    QTest::newRow("two arguments joined") << QStringList{QStringLiteral("/tmp/my"), QStringLiteral("file.pdb")}
-                                          << QStringLiteral("\"/tmp/my file.pdb\"");
+    QTest::newRow("two arguments joined")
+        << QStringList{QStringLiteral("/tmp/my"), QStringLiteral("file.pdb")} << QStringLiteral("\"/tmp/my file.pdb\"");
     QTest::newRow("empty argument") << QStringList{QString()} << QStringLiteral("\"\"");
 }
 
@@ -178,8 +178,8 @@ void TestModMainHelpers::textAfterProgramName_data() {
     QTest::newRow("quoted program, quoted file")
         << QStringLiteral("\"C:\\Program Files\\Quillmark\\quillmark.exe\" \"C:\\My Data\\a.pdb\"")
         << QStringLiteral("\"C:\\My Data\\a.pdb\"");
-    QTest::newRow("bare program, bare file") << QStringLiteral("quillmark.exe  C:\\a.pdb")
-                                             << QStringLiteral("C:\\a.pdb");
+    QTest::newRow("bare program, bare file")
+        << QStringLiteral("quillmark.exe  C:\\a.pdb") << QStringLiteral("C:\\a.pdb");
     QTest::newRow("program only") << QStringLiteral("\"C:\\Q\\quillmark.exe\"") << QString();
     QTest::newRow("program and blanks") << QStringLiteral("quillmark.exe \t  ") << QString();
     QTest::newRow("text kept whole") << QStringLiteral("q.exe a.pdb b.pdb ") << QStringLiteral("a.pdb b.pdb ");
@@ -194,16 +194,16 @@ void TestModMainHelpers::textAfterProgramName() {
 void TestModMainHelpers::fileNameFromArgument_data() {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("quoted name with spaces") << QStringLiteral("\"/tmp/my data/a b.pdb\"")
-                                             << QStringLiteral("/tmp/my data/a b.pdb");
+    QTest::newRow("quoted name with spaces")
+        << QStringLiteral("\"/tmp/my data/a b.pdb\"") << QStringLiteral("/tmp/my data/a b.pdb");
     QTest::newRow("quoted name, trailing spaces") << QStringLiteral("\"C:\\a.pdb\"   ") << QStringLiteral("C:\\a.pdb");
     QTest::newRow("unquoted name loses first and last") << QStringLiteral("C:\\a.pdb") << QStringLiteral(":\\a.pd");
     QTest::newRow("two quotes") << QStringLiteral("\"\"") << QString();
     QTest::newRow("one character") << QStringLiteral("x") << QString();
     QTest::newRow("one character and spaces") << QStringLiteral("x   ") << QString();
     // The platform's text for one unquoted argument gives back that argument.
-    QTest::newRow("platform text round trip") << platform::os::QuotedArguments({QStringLiteral("/home/ana/x y.pdb")})
-                                              << QStringLiteral("/home/ana/x y.pdb");
+    QTest::newRow("platform text round trip")
+        << platform::os::QuotedArguments({QStringLiteral("/home/ana/x y.pdb")}) << QStringLiteral("/home/ana/x y.pdb");
 }
 
 void TestModMainHelpers::fileNameFromArgument() {
@@ -215,9 +215,9 @@ void TestModMainHelpers::fileNameFromArgument() {
 void TestModMainHelpers::registrationCommand_data() {
     QTest::addColumn<QString>("systemDirectory");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Windows 2000 folder")
-        << QStringLiteral("C:\\WINNT\\System32\\")
-        << QStringLiteral("C:\\WINNT\\System32\\Regsvr32 C:\\WINNT\\System32\\PdbCore.dll /s");
+    QTest::newRow("Windows 2000 folder") << QStringLiteral("C:\\WINNT\\System32\\")
+                                         << QStringLiteral(
+                                                "C:\\WINNT\\System32\\Regsvr32 C:\\WINNT\\System32\\PdbCore.dll /s");
     QTest::newRow("no system folder") << QString() << QStringLiteral("Regsvr32 PdbCore.dll /s");
 }
 

@@ -20,7 +20,9 @@ bool ManualClock::Adopt(platform::ClockTimer* xTimer) {
     return true;
 }
 
-void ManualClock::Drop(platform::ClockTimer* xTimer) { timers_.removeAll(xTimer); }
+void ManualClock::Drop(platform::ClockTimer* xTimer) {
+    timers_.removeAll(xTimer);
+}
 
 void ManualClock::Advance(qint64 xMs) {
     const QDateTime end = now_.addMSecs(xMs);

@@ -22,7 +22,9 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& xPath) { return TempDir::ReadAll(xPath); }
+QByteArray ReadFile(const QString& xPath) {
+    return TempDir::ReadAll(xPath);
+}
 
 // The tab-delimited record lines of a database, read through the access layer.
 QStringList RecordLines(const QString& xPath) {
@@ -92,7 +94,8 @@ private slots:
 void TestCliCommands::VersionAndHelp_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << QStringLiteral("quillmark-pdb " QM_VERSION);
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")}
+                               << QStringLiteral("quillmark-pdb " QM_VERSION);
     QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: quillmark-pdb COMMAND");
     for (const char* command : {"create", "import", "info", "check", "export"}) {
         const QString name = QString::fromLatin1(command);
@@ -119,27 +122,29 @@ void TestCliCommands::UsageErrors_data() {
     QTest::newRow("no command") << QStringList{} << S("missing the COMMAND");
     QTest::newRow("unknown command") << QStringList{S("frobnicate")} << S("unknown command \"frobnicate\"");
     QTest::newRow("create without fields") << QStringList{S("create"), S("n.pdb")} << S("at least one field");
-    QTest::newRow("create with an unknown type") << QStringList{S("create"), S("n.pdb"), S("A:Text")}
-                                                 << S("\"Text\" is not a field type");
-    QTest::newRow("create with a lower-case type") << QStringList{S("create"), S("n.pdb"), S("A:long")}
-                                                   << S("\"long\" is not a field type");
-    QTest::newRow("create without a type") << QStringList{S("create"), S("n.pdb"), S("A")} << S("\"A\" is not NAME:TYPE");
+    QTest::newRow("create with an unknown type")
+        << QStringList{S("create"), S("n.pdb"), S("A:Text")} << S("\"Text\" is not a field type");
+    QTest::newRow("create with a lower-case type")
+        << QStringList{S("create"), S("n.pdb"), S("A:long")} << S("\"long\" is not a field type");
+    QTest::newRow("create without a type")
+        << QStringList{S("create"), S("n.pdb"), S("A")} << S("\"A\" is not NAME:TYPE");
     QTest::newRow("unknown option") << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("--frob")}
                                     << S("unknown option --frob");
-    QTest::newRow("import of an unknown extension") << QStringList{S("import"), S("in.dat"), S("n.pdb")}
-                                                    << S("give --delimiter tab or comma");
+    QTest::newRow("import of an unknown extension")
+        << QStringList{S("import"), S("in.dat"), S("n.pdb")} << S("give --delimiter tab or comma");
     QTest::newRow("import with a bad delimiter")
         << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--delimiter"), S("semicolon")}
         << S("--delimiter takes tab or comma");
-    QTest::newRow("import with a bad schema") << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,B")}
-                                              << S("--schema: \"B\" is not NAME:TYPE");
-    QTest::newRow("import with an option lacking its value") << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema")}
-                                                             << S("--schema needs a value");
+    QTest::newRow("import with a bad schema")
+        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,B")}
+        << S("--schema: \"B\" is not NAME:TYPE");
+    QTest::newRow("import with an option lacking its value")
+        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema")} << S("--schema needs a value");
     QTest::newRow("import without a database") << QStringList{S("import"), S("in.csv")} << S("give the text FILE");
     QTest::newRow("info of two files") << QStringList{S("info"), S("a.pdb"), S("b.pdb")} << S("give one database FILE");
     QTest::newRow("check without a file") << QStringList{S("check")} << S("missing the database FILE");
-    QTest::newRow("export with a bad delimiter") << QStringList{S("export"), S("a.pdb"), S("a.txt"), S("--delimiter=x")}
-                                                 << S("--delimiter takes tab or comma");
+    QTest::newRow("export with a bad delimiter")
+        << QStringList{S("export"), S("a.pdb"), S("a.txt"), S("--delimiter=x")} << S("--delimiter takes tab or comma");
 }
 
 void TestCliCommands::UsageErrors() {
@@ -160,9 +165,9 @@ void TestCliCommands::CreateInfoCheck() {
                                            QStringLiteral("Born:Date"), QStringLiteral("Active:Boolean"),
                                            QStringLiteral("Rate:Single"), QStringLiteral("Ratio:Double")});
     QCOMPARE(create.status, 0);
-    QCOMPARE(FieldTypes(path), (QStringList{QStringLiteral("Name:String"), QStringLiteral("Born:Date"),
-                                            QStringLiteral("Active:Boolean"), QStringLiteral("Rate:Single"),
-                                            QStringLiteral("Ratio:Double")}));
+    QCOMPARE(FieldTypes(path),
+             (QStringList{QStringLiteral("Name:String"), QStringLiteral("Born:Date"), QStringLiteral("Active:Boolean"),
+                          QStringLiteral("Rate:Single"), QStringLiteral("Ratio:Double")}));
     QCOMPARE(RecordLines(path), QStringList());
     QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("Clients 2024.pdb")});
 
@@ -365,13 +370,14 @@ void TestCliCommands::CreateRefusesToOverwrite() {
     QVERIFY2(refused.err.contains(QStringLiteral("already exists")), qPrintable(refused.err));
     QCOMPARE(ReadFile(path), QByteArray("keep me"));
 
-    const ToolRun forced = ToolRun::Start({QStringLiteral("create"), path, QStringLiteral("A:Long"), QStringLiteral("--force")});
+    const ToolRun forced =
+        ToolRun::Start({QStringLiteral("create"), path, QStringLiteral("A:Long"), QStringLiteral("--force")});
     QCOMPARE(forced.status, 0);
     QCOMPARE(FieldTypes(path), QStringList{QStringLiteral("A:Long")});
     QCOMPARE(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("t.pdb")});
 
-    const ToolRun noFolder = ToolRun::Start({QStringLiteral("create"), dir.Path(QStringLiteral("missing/t.pdb")),
-                                             QStringLiteral("A:Long")});
+    const ToolRun noFolder =
+        ToolRun::Start({QStringLiteral("create"), dir.Path(QStringLiteral("missing/t.pdb")), QStringLiteral("A:Long")});
     QCOMPARE(noFolder.status, 1);
     QVERIFY2(noFolder.err.contains(QStringLiteral("does not exist")), qPrintable(noFolder.err));
 }
@@ -386,15 +392,15 @@ void TestCliCommands::ImportReadsQuotesAndTypes() {
                                    "\"say \"\"hi\"\"\",-4,2.25,2024-03-04 10:11:12,false,255\r\n"
                                    "\"  spaced  \",0,-0.5,14:05:00,TRUE,0\n"
                                    "Kraków \xE2\x82\xAC,12.5,1e3,31 Dec 9999 23:59:59, False ,12.5"));
-    const ToolRun run = ToolRun::Start({QStringLiteral("import"), csv, pdb, QStringLiteral("--schema"),
-                                        QStringLiteral("Name:String,Qty:Int,Price:Single,When:Date,Ok:Boolean,Small:Byte")});
+    const ToolRun run =
+        ToolRun::Start({QStringLiteral("import"), csv, pdb, QStringLiteral("--schema"),
+                        QStringLiteral("Name:String,Qty:Int,Price:Single,When:Date,Ok:Boolean,Small:Byte")});
     QCOMPARE(run.status, 0);
     QVERIFY2(run.out.contains(QStringLiteral("Imported 4 records")), qPrintable(run.out));
-    QCOMPARE(RecordLines(pdb),
-             (QStringList{QStringLiteral("Apple, red\t3\t1.5\t2 Jan 2024\tTrue\t7"),
-                          QStringLiteral("say \"hi\"\t-4\t2.25\t4 Mar 2024 10:11:12\tFalse\t255"),
-                          QStringLiteral("spaced\t0\t-0.5\t14:05:00\tTrue\t0"),
-                          QStringLiteral(u"Kraków €\t12\t1000\t31 Dec 9999 23:59:59\tFalse\t12")}));
+    QCOMPARE(RecordLines(pdb), (QStringList{QStringLiteral("Apple, red\t3\t1.5\t2 Jan 2024\tTrue\t7"),
+                                            QStringLiteral("say \"hi\"\t-4\t2.25\t4 Mar 2024 10:11:12\tFalse\t255"),
+                                            QStringLiteral("spaced\t0\t-0.5\t14:05:00\tTrue\t0"),
+                                            QStringLiteral(u"Kraków €\t12\t1000\t31 Dec 9999 23:59:59\tFalse\t12")}));
     // Spaces inside quotes are kept in the file; the tab-delimited line above trims them.
     const auto table = DecodeFile(pdb);
     QVERIFY(table);
@@ -428,7 +434,8 @@ void TestCliCommands::ImportInfersTypes_data() {
     QTest::newRow("decimals") << QByteArray("1.5\n2\n0.1") << QStringLiteral("Single");
     QTest::newRow("more digits than a Single keeps") << QByteArray("3.14159265358979") << QStringLiteral("String");
     QTest::newRow("a large whole number a Single rounds") << QByteArray("16777217") << QStringLiteral("Long");
-    QTest::newRow("dates and times") << QByteArray("2024-01-02\n2 Jan 2024 10:11:12\n14:05:00") << QStringLiteral("Date");
+    QTest::newRow("dates and times") << QByteArray("2024-01-02\n2 Jan 2024 10:11:12\n14:05:00")
+                                     << QStringLiteral("Date");
     QTest::newRow("booleans") << QByteArray("True\nfalse\n TRUE ") << QStringLiteral("Boolean");
     QTest::newRow("a number among dates") << QByteArray("2024-01-02\n5") << QStringLiteral("String");
     QTest::newRow("an empty value among numbers") << QByteArray("1\n\"\"\n3") << QStringLiteral("String");
@@ -463,22 +470,23 @@ void TestCliCommands::ImportErrors_data() {
                                        << QStringLiteral("line 3, field \"A\": \"256\" is not a Byte");
     QTest::newRow("Boolean that is neither") << QByteArray("A\nyes\n") << schema("A:Boolean")
                                              << QStringLiteral("line 2, field \"A\": \"yes\" is not a Boolean");
-    QTest::newRow("text that is no date") << QByteArray("A\nsoon\n") << schema("A:Date")
-                                          << QStringLiteral("line 2, field \"A\": \"soon\" is not a Date");
+    QTest::newRow("text that is no date")
+        << QByteArray("A\nsoon\n") << schema("A:Date") << QStringLiteral("line 2, field \"A\": \"soon\" is not a Date");
     QTest::newRow("date past 9999") << QByteArray("A\n10000-01-01\n") << schema("A:Date")
                                     << QStringLiteral("is not a Date");
-    QTest::newRow("Double that is no number") << QByteArray("A\n1e999\n") << schema("A:Double")
-                                              << QStringLiteral("\"1e999\" is not a Double");
+    QTest::newRow("Double that is no number")
+        << QByteArray("A\n1e999\n") << schema("A:Double") << QStringLiteral("\"1e999\" is not a Double");
     QTest::newRow("too few values") << QByteArray("A,B\r\n1,2\r\n3\r\n") << QStringList{}
                                     << QStringLiteral("line 3: 1 value where the first line names 2 fields");
     QTest::newRow("too many values") << QByteArray("A,B\r\n1,2,3\r\n") << QStringList{}
                                      << QStringLiteral("line 2: 3 values where the first line names 2 fields");
-    QTest::newRow("empty line inside the rows") << QByteArray("A,B\r\n1,2\r\n\r\n3,4\r\n") << QStringList{}
-                                                << QStringLiteral("line 3: an empty line");
+    QTest::newRow("empty line inside the rows")
+        << QByteArray("A,B\r\n1,2\r\n\r\n3,4\r\n") << QStringList{} << QStringLiteral("line 3: an empty line");
     QTest::newRow("control character") << QByteArray("A\r\n\"a\tb\"\r\n") << QStringList{}
                                        << QStringLiteral("line 2, field \"A\": the text holds a control character");
-    QTest::newRow("line break inside quotes") << QByteArray("A,B\r\n1,\"x\r\ny\"\r\n") << QStringList{}
-                                              << QStringLiteral("line 2, field \"B\": the text holds a control character");
+    QTest::newRow("line break inside quotes")
+        << QByteArray("A,B\r\n1,\"x\r\ny\"\r\n") << QStringList{}
+        << QStringLiteral("line 2, field \"B\": the text holds a control character");
     QTest::newRow("text too long for a record") << QByteArray("A\n") + QByteArray(70000, 'x') << QStringList{}
                                                 << QStringLiteral("line 2, field \"A\": the text is 70000 bytes long");
     QTest::newRow("record too long") << QByteArray("A,B\n") + QByteArray(40000, 'x') + ',' + QByteArray(40000, 'y')
@@ -487,19 +495,19 @@ void TestCliCommands::ImportErrors_data() {
         QByteArray many("A\r\n\r\n");
         for (int i = 0; i < 65536; ++i)
             many += "1\r\n";
-        QTest::newRow("65536 rows") << many << QStringList{}
-                                    << QStringLiteral("line 65538: more than 65535 rows");
+        QTest::newRow("65536 rows") << many << QStringList{} << QStringLiteral("line 65538: more than 65535 rows");
     }
     QTest::newRow("quote never closed") << QByteArray("A,B\r\n1,\"open\r\n") << QStringList{}
                                         << QStringLiteral("line 2: a quoted value has no closing quote");
     QTest::newRow("bytes that are not UTF-8") << QByteArray("A\r\nok\r\n\xFF\xFE\r\n") << QStringList{}
                                               << QStringLiteral("line 3: the text is not valid UTF-8");
-    QTest::newRow("two columns of one name") << QByteArray("A,A\r\n1,2\r\n") << QStringList{}
-                                             << QStringLiteral("line 1: two fields are named \"A\"");
+    QTest::newRow("two columns of one name")
+        << QByteArray("A,A\r\n1,2\r\n") << QStringList{} << QStringLiteral("line 1: two fields are named \"A\"");
     QTest::newRow("empty column name") << QByteArray("A,\r\n1,2\r\n") << QStringList{}
                                        << QStringLiteral("line 1: a field name is empty");
-    QTest::newRow("names unlike the schema") << QByteArray("A,C\r\n1,2\r\n") << longs
-                                             << QStringLiteral("line 1: the fields A, C differ from those of --schema (A, B)");
+    QTest::newRow("names unlike the schema")
+        << QByteArray("A,C\r\n1,2\r\n") << longs
+        << QStringLiteral("line 1: the fields A, C differ from those of --schema (A, B)");
     QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringLiteral("the file is empty");
 }
 
@@ -510,8 +518,8 @@ void TestCliCommands::ImportErrors() {
     TempDir dir;
     const QString csv = dir.Path(QStringLiteral("in.csv"));
     QVERIFY(TempDir::WriteAll(csv, text));
-    const ToolRun run = ToolRun::Start(QStringList{QStringLiteral("import"), csv, dir.Path(QStringLiteral("out.pdb"))}
-                                       + options);
+    const ToolRun run =
+        ToolRun::Start(QStringList{QStringLiteral("import"), csv, dir.Path(QStringLiteral("out.pdb"))} + options);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(run.out, QString());
@@ -529,8 +537,8 @@ void TestCliCommands::CheckReportsTheBrokenRule() {
 
     const ToolRun run = ToolRun::Start({QStringLiteral("check"), good, bad});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.out, good + QStringLiteral(": valid (0 records, 1 field)\n") + bad
-                          + QStringLiteral(": invalid at offset 52: appInfoID is 0: the file has no schema block\n"));
+    QCOMPARE(run.out, good + QStringLiteral(": valid (0 records, 1 field)\n") + bad +
+                          QStringLiteral(": invalid at offset 52: appInfoID is 0: the file has no schema block\n"));
     const ToolRun info = ToolRun::Start({QStringLiteral("info"), bad});
     QCOMPARE(info.status, 1);
     QVERIFY2(info.err.contains(QStringLiteral("offset 52")), qPrintable(info.err));
@@ -546,15 +554,16 @@ void TestCliCommands::FieldNamesTheFormatRefuses_data() {
     QTest::newRow("two of one name on the text's first line")
         << QStringList{S("import"), S("in.csv"), S("n.pdb")} << S("two fields are named \"A\"");
     QTest::newRow("two of one name in --schema")
-        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,A:Long")} << S("two fields are named \"A\"");
+        << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,A:Long")}
+        << S("two fields are named \"A\"");
     QTest::newRow("an empty name in --schema")
         << QStringList{S("import"), S("in.csv"), S("n.pdb"), S("--schema=A:Long,:Long")} << S("a field name is empty");
     QTest::newRow("two of one name in create")
         << QStringList{S("create"), S("n.pdb"), S("A:Long"), S("A:String")} << S("two fields are named \"A\"");
     QTest::newRow("a comma in a name in create")
         << QStringList{S("create"), S("n.pdb"), S("A,B:Long")} << S("holds a comma");
-    QTest::newRow("an empty name in create") << QStringList{S("create"), S("n.pdb"), S(":Long")}
-                                             << S("a field name is empty");
+    QTest::newRow("an empty name in create")
+        << QStringList{S("create"), S("n.pdb"), S(":Long")} << S("a field name is empty");
 }
 
 // Names the format does not allow fail the command with one status, wherever they come from.
@@ -574,11 +583,13 @@ void TestCliCommands::CountsInMessages_data() {
     QTest::addColumn<int>("records");
     QTest::addColumn<QStringList>("expected"); // import, export, check and create lines
     QTest::newRow("one") << 1
-                         << QStringList{QStringLiteral("Imported 1 record into"), QStringLiteral("Exported 1 record from"),
+                         << QStringList{QStringLiteral("Imported 1 record into"),
+                                        QStringLiteral("Exported 1 record from"),
                                         QStringLiteral(": valid (1 record, 1 field)"),
                                         QStringLiteral("with 1 field and no records")};
     QTest::newRow("two") << 2
-                         << QStringList{QStringLiteral("Imported 2 records into"), QStringLiteral("Exported 2 records from"),
+                         << QStringList{QStringLiteral("Imported 2 records into"),
+                                        QStringLiteral("Exported 2 records from"),
                                         QStringLiteral(": valid (2 records, 1 field)"),
                                         QStringLiteral("with 1 field and no records")};
 }
@@ -607,9 +618,9 @@ void TestCliCommands::ExportWritesTheExportModulesBytes_data() {
     QTest::addColumn<QString>("delimiter");
     QTest::newRow("csv by extension") << QStringLiteral("out.csv") << QStringList{} << QStringLiteral(",");
     QTest::newRow("txt by extension") << QStringLiteral("out.txt") << QStringList{} << QStringLiteral("\t");
-    QTest::newRow("comma chosen for a txt name") << QStringLiteral("out.txt")
-                                                 << QStringList{QStringLiteral("--delimiter"), QStringLiteral("comma")}
-                                                 << QStringLiteral(",");
+    QTest::newRow("comma chosen for a txt name")
+        << QStringLiteral("out.txt") << QStringList{QStringLiteral("--delimiter"), QStringLiteral("comma")}
+        << QStringLiteral(",");
 }
 
 void TestCliCommands::ExportWritesTheExportModulesBytes() {
@@ -619,7 +630,8 @@ void TestCliCommands::ExportWritesTheExportModulesBytes() {
     TempDir dir;
     const QString csv = dir.Path(QStringLiteral("in.csv"));
     const QString pdb = dir.Path(QStringLiteral("t.pdb"));
-    QVERIFY(TempDir::WriteAll(csv, "Name,N,When\r\n\r\n\"a \"\"b\"\", c\",1,2024-05-06 07:08:09\r\n\"  \",2,1 Jan 1900\r\n"));
+    QVERIFY(TempDir::WriteAll(
+        csv, "Name,N,When\r\n\r\n\"a \"\"b\"\", c\",1,2024-05-06 07:08:09\r\n\"  \",2,1 Jan 1900\r\n"));
     QCOMPARE(ToolRun::Start({QStringLiteral("import"), csv, pdb}).status, 0);
 
     const ToolRun run = ToolRun::Start(QStringList{QStringLiteral("export"), pdb, dir.Path(target)} + options);
@@ -642,8 +654,8 @@ void TestCliCommands::ExportErrors() {
     QVERIFY2(exists.err.contains(QStringLiteral("already exists")), qPrintable(exists.err));
     QCOMPARE(ReadFile(target), QByteArray("old"));
 
-    const ToolRun missing = ToolRun::Start({QStringLiteral("export"), dir.Path(QStringLiteral("none.pdb")),
-                                            dir.Path(QStringLiteral("x.csv"))});
+    const ToolRun missing = ToolRun::Start(
+        {QStringLiteral("export"), dir.Path(QStringLiteral("none.pdb")), dir.Path(QStringLiteral("x.csv"))});
     QCOMPARE(missing.status, 1);
     QVERIFY2(missing.err.contains(QStringLiteral("does not exist")), qPrintable(missing.err));
 

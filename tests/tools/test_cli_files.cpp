@@ -45,8 +45,7 @@ QString LeadTo(const QString& xFile, const QString& xHow, const QString& xLink) 
     }
     if (xHow == QLatin1String("symlink"))
         return QFile::link(xFile, xLink) ? xLink : QString();
-    return ::link(QFile::encodeName(xFile).constData(), QFile::encodeName(xLink).constData()) == 0 ? xLink
-                                                                                                   : QString();
+    return ::link(QFile::encodeName(xFile).constData(), QFile::encodeName(xLink).constData()) == 0 ? xLink : QString();
 }
 
 // Every name in a folder, dangling links, pipes and devices included.
@@ -86,15 +85,24 @@ void TestCliFiles::SourceAsTargetIsRefused_data() {
     QTest::addColumn<QString>("message");
     const QString exported = QStringLiteral("is the source database itself");
     const QString imported = QStringLiteral("is the text file being imported");
-    QTest::newRow("export to its own name") << "export" << "same" << true << exported;
-    QTest::newRow("export to its own name, without --force") << "export" << "same" << false << exported;
-    QTest::newRow("export to another spelling") << "export" << "spelled" << true << exported;
-    QTest::newRow("export to a symbolic link") << "export" << "symlink" << true << exported;
-    QTest::newRow("export to a hard link") << "export" << "hardlink" << true << exported;
-    QTest::newRow("import into its own name") << "import" << "same" << true << imported;
-    QTest::newRow("import into another spelling") << "import" << "spelled" << true << imported;
-    QTest::newRow("import into a symbolic link") << "import" << "symlink" << true << imported;
-    QTest::newRow("import into a hard link") << "import" << "hardlink" << true << imported;
+    QTest::newRow("export to its own name") << "export"
+                                            << "same" << true << exported;
+    QTest::newRow("export to its own name, without --force") << "export"
+                                                             << "same" << false << exported;
+    QTest::newRow("export to another spelling") << "export"
+                                                << "spelled" << true << exported;
+    QTest::newRow("export to a symbolic link") << "export"
+                                               << "symlink" << true << exported;
+    QTest::newRow("export to a hard link") << "export"
+                                           << "hardlink" << true << exported;
+    QTest::newRow("import into its own name") << "import"
+                                              << "same" << true << imported;
+    QTest::newRow("import into another spelling") << "import"
+                                                  << "spelled" << true << imported;
+    QTest::newRow("import into a symbolic link") << "import"
+                                                 << "symlink" << true << imported;
+    QTest::newRow("import into a hard link") << "import"
+                                             << "hardlink" << true << imported;
 }
 
 // Nothing is written and the source keeps its bytes, whatever name leads to it.
@@ -246,27 +254,28 @@ void TestCliFiles::FullDiskNamesTheReason() {
         table.AddRecord({value});
         text += value.toLatin1() + "\r\n";
     }
-    const QString source = dir.Path(command == QLatin1String("export") ? QStringLiteral("t.pdb")
-                                                                       : QStringLiteral("t.csv"));
+    const QString source =
+        dir.Path(command == QLatin1String("export") ? QStringLiteral("t.pdb") : QStringLiteral("t.csv"));
     QVERIFY(command == QLatin1String("export") ? table.Save(source) : TempDir::WriteAll(source, text));
     const QString full = dir.Path(QStringLiteral("full"));
     QVERIFY(QDir().mkdir(full));
-    const QString target = full + (command == QLatin1String("export") ? QStringLiteral("/out.csv")
-                                                                       : QStringLiteral("/out.pdb"));
+    const QString target =
+        full + (command == QLatin1String("export") ? QStringLiteral("/out.csv") : QStringLiteral("/out.pdb"));
     // Exit 99 when no file system can be mounted; after the command, list what it left.
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=64k none \"$1\" 2>/dev/null || exit 99; folder=\"$1\"; shift; "
-        "\"$@\"; status=$?; ls -A \"$folder\"; exit $status");
-    const ToolRun run = ToolRun::StartProgram(
-        unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), full,
-                  QStringLiteral(QM_PDB_TOOL), command, source, target},
-        QString(), QProcessEnvironment::systemEnvironment());
+    const QString script =
+        QStringLiteral("mount -t tmpfs -o size=64k none \"$1\" 2>/dev/null || exit 99; folder=\"$1\"; shift; "
+                       "\"$@\"; status=$?; ls -A \"$folder\"; exit $status");
+    const ToolRun run =
+        ToolRun::StartProgram(unshare,
+                              {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                               QStringLiteral("sh"), full, QStringLiteral(QM_PDB_TOOL), command, source, target},
+                              QString(), QProcessEnvironment::systemEnvironment());
     if (run.status == 99 || run.status == -1 || run.err.startsWith(QStringLiteral("unshare:")))
         QSKIP("no mount namespace with a small file system can be made here");
     QCOMPARE(run.status, 1);
     const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
-    QVERIFY2(run.err.contains(target + QStringLiteral(": ") + reason)
-                 || run.err.contains(target + QStringLiteral(" could not be written: ") + reason),
+    QVERIFY2(run.err.contains(target + QStringLiteral(": ") + reason) ||
+                 run.err.contains(target + QStringLiteral(" could not be written: ") + reason),
              qPrintable(run.err));
     QCOMPARE(run.out, QString()); // no file left in the full folder
 }

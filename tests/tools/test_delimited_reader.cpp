@@ -32,33 +32,36 @@ void TestDelimitedReader::Rows_data() {
 
     QTest::newRow("CR LF lines") << QStringLiteral("a,b\r\n1,2\r\n") << comma
                                  << QList<QStringList>{L({u"a", u"b"}), L({u"1", u"2"})} << QList<qsizetype>{1, 2};
-    QTest::newRow("LF lines, last without a break") << QStringLiteral("a,b\n1,2") << comma
-                                 << QList<QStringList>{L({u"a", u"b"}), L({u"1", u"2"})} << QList<qsizetype>{1, 2};
-    QTest::newRow("delimiter inside quotes") << QStringLiteral("\"x, y\",2") << comma
-                                 << QList<QStringList>{L({u"x, y", u"2"})} << QList<qsizetype>{1};
+    QTest::newRow("LF lines, last without a break")
+        << QStringLiteral("a,b\n1,2") << comma << QList<QStringList>{L({u"a", u"b"}), L({u"1", u"2"})}
+        << QList<qsizetype>{1, 2};
+    QTest::newRow("delimiter inside quotes")
+        << QStringLiteral("\"x, y\",2") << comma << QList<QStringList>{L({u"x, y", u"2"})} << QList<qsizetype>{1};
     QTest::newRow("doubled quotes") << QStringLiteral("\"say \"\"hi\"\"\",1") << comma
-                                 << QList<QStringList>{L({u"say \"hi\"", u"1"})} << QList<qsizetype>{1};
-    QTest::newRow("doubled quote before the closing one at line end") << QStringLiteral("1,\"a\"\"\"\r\n") << comma
-                                 << QList<QStringList>{L({u"1", u"a\""})} << QList<qsizetype>{1};
-    QTest::newRow("a value that is one quote") << QStringLiteral("\"\"\"\",1") << comma
-                                 << QList<QStringList>{L({u"\"", u"1"})} << QList<qsizetype>{1};
-    QTest::newRow("empty quoted values") << QStringLiteral("\"\",\"\"") << comma
-                                 << QList<QStringList>{L({u"", u""})} << QList<qsizetype>{1};
-    QTest::newRow("spaces kept inside quotes") << QStringLiteral("\"  a  \",b ") << comma
-                                 << QList<QStringList>{L({u"  a  ", u"b "})} << QList<qsizetype>{1};
-    QTest::newRow("empty fields") << QStringLiteral(",,\r\n") << comma
-                                 << QList<QStringList>{L({u"", u"", u""})} << QList<qsizetype>{1};
-    QTest::newRow("empty line is a row of one empty value") << QStringLiteral("a\r\n\r\nb\r\n") << comma
-                                 << QList<QStringList>{L({u"a"}), L({u""}), L({u"b"})} << QList<qsizetype>{1, 2, 3};
-    QTest::newRow("quote inside an unquoted value") << QStringLiteral("a\"b,c") << comma
-                                 << QList<QStringList>{L({u"a\"b", u"c"})} << QList<qsizetype>{1};
-    QTest::newRow("undoubled quote inside a quoted value") << QStringLiteral("\"a\"b\",c") << comma
-                                 << QList<QStringList>{L({u"a\"b", u"c"})} << QList<qsizetype>{1};
-    QTest::newRow("line break inside quotes counts as a line") << QStringLiteral("\"a\nb\",1\r\nx,2") << comma
-                                 << QList<QStringList>{L({u"a\nb", u"1"}), L({u"x", u"2"})} << QList<qsizetype>{1, 3};
-    QTest::newRow("tab: quotes are plain characters") << QStringLiteral("\"a\"\t\"\"\r\nb, c\td") << tab
-                                 << QList<QStringList>{L({u"\"a\"", u"\"\""}), L({u"b, c", u"d"})}
-                                 << QList<qsizetype>{1, 2};
+                                    << QList<QStringList>{L({u"say \"hi\"", u"1"})} << QList<qsizetype>{1};
+    QTest::newRow("doubled quote before the closing one at line end")
+        << QStringLiteral("1,\"a\"\"\"\r\n") << comma << QList<QStringList>{L({u"1", u"a\""})} << QList<qsizetype>{1};
+    QTest::newRow("a value that is one quote")
+        << QStringLiteral("\"\"\"\",1") << comma << QList<QStringList>{L({u"\"", u"1"})} << QList<qsizetype>{1};
+    QTest::newRow("empty quoted values") << QStringLiteral("\"\",\"\"") << comma << QList<QStringList>{L({u"", u""})}
+                                         << QList<qsizetype>{1};
+    QTest::newRow("spaces kept inside quotes")
+        << QStringLiteral("\"  a  \",b ") << comma << QList<QStringList>{L({u"  a  ", u"b "})} << QList<qsizetype>{1};
+    QTest::newRow("empty fields") << QStringLiteral(",,\r\n") << comma << QList<QStringList>{L({u"", u"", u""})}
+                                  << QList<qsizetype>{1};
+    QTest::newRow("empty line is a row of one empty value")
+        << QStringLiteral("a\r\n\r\nb\r\n") << comma << QList<QStringList>{L({u"a"}), L({u""}), L({u"b"})}
+        << QList<qsizetype>{1, 2, 3};
+    QTest::newRow("quote inside an unquoted value")
+        << QStringLiteral("a\"b,c") << comma << QList<QStringList>{L({u"a\"b", u"c"})} << QList<qsizetype>{1};
+    QTest::newRow("undoubled quote inside a quoted value")
+        << QStringLiteral("\"a\"b\",c") << comma << QList<QStringList>{L({u"a\"b", u"c"})} << QList<qsizetype>{1};
+    QTest::newRow("line break inside quotes counts as a line")
+        << QStringLiteral("\"a\nb\",1\r\nx,2") << comma << QList<QStringList>{L({u"a\nb", u"1"}), L({u"x", u"2"})}
+        << QList<qsizetype>{1, 3};
+    QTest::newRow("tab: quotes are plain characters")
+        << QStringLiteral("\"a\"\t\"\"\r\nb, c\td") << tab
+        << QList<QStringList>{L({u"\"a\"", u"\"\""}), L({u"b, c", u"d"})} << QList<qsizetype>{1, 2};
     QTest::newRow("no text, no rows") << QString() << comma << QList<QStringList>{} << QList<qsizetype>{};
 }
 

@@ -97,8 +97,8 @@ void TestSamples::RoundTrip() {
     QStringList schema;
     for (const pdb::PdbField& f : original->fields)
         schema << f.name + QLatin1Char(':') + pdb::TypeName(f.type == pdb::ftDouble ? quint8(pdb::ftString) : f.type);
-    const ToolRun imported = ToolRun::Start({QStringLiteral("import"), text, copy, QStringLiteral("--schema"),
-                                             schema.join(QLatin1Char(','))});
+    const ToolRun imported = ToolRun::Start(
+        {QStringLiteral("import"), text, copy, QStringLiteral("--schema"), schema.join(QLatin1Char(','))});
     QVERIFY2(imported.status == 0, qPrintable(imported.err));
 
     const auto result = DecodeFile(copy);

@@ -40,17 +40,18 @@ int RunCheck(const CommandLine& xArgs) {
 
 } // namespace
 CommandDef CheckCommand() {
-    return {kName, QStringLiteral("check that files are valid databases"),
-            QStringLiteral(
-                "Usage: quillmark-pdb check FILE...\n"
-                "\n"
-                "Reads each FILE whole and checks every rule of the database format: header,\n"
-                "record list, schema and every record's values. Prints \"FILE: valid\" with the\n"
-                "counts, or \"FILE: invalid at offset N:\" and the first rule the file breaks.\n"
-                "The exit status is 0 when every FILE is valid, 1 otherwise.\n"
-                "\n"
-                "Example: quillmark-pdb check samples/*.pdb"),
-            {}, &RunCheck};
+    return {kName,
+            QStringLiteral("check that files are valid databases"),
+            QStringLiteral("Usage: quillmark-pdb check FILE...\n"
+                           "\n"
+                           "Reads each FILE whole and checks every rule of the database format: header,\n"
+                           "record list, schema and every record's values. Prints \"FILE: valid\" with the\n"
+                           "counts, or \"FILE: invalid at offset N:\" and the first rule the file breaks.\n"
+                           "The exit status is 0 when every FILE is valid, 1 otherwise.\n"
+                           "\n"
+                           "Example: quillmark-pdb check samples/*.pdb"),
+            {},
+            &RunCheck};
 }
 
 } // namespace pdbtool

@@ -11,7 +11,7 @@
 namespace pdbtool {
 
 struct OptionSpec {
-    QString name;       // without the leading "--"
+    QString name; // without the leading "--"
     bool takesValue = false;
 };
 

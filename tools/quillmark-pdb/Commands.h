@@ -11,8 +11,8 @@ namespace pdbtool {
 
 struct CommandDef {
     QString name;
-    QString summary;  // one line for the general help
-    QString help;     // the command's --help text
+    QString summary; // one line for the general help
+    QString help;    // the command's --help text
     QList<OptionSpec> options;
     int (*run)(const CommandLine& xArgs) = nullptr;
 };

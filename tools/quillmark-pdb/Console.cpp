@@ -21,8 +21,12 @@ QString Prefix(const QString& xCommand) {
 
 } // namespace
 
-void PrintOut(const QString& xText) { Write(stdout, xText); }
-void PrintErr(const QString& xText) { Write(stderr, xText); }
+void PrintOut(const QString& xText) {
+    Write(stdout, xText);
+}
+void PrintErr(const QString& xText) {
+    Write(stderr, xText);
+}
 
 int Fail(const QString& xCommand, const QString& xText) {
     PrintErr(Prefix(xCommand) + xText);
@@ -36,7 +40,9 @@ int UsageError(const QString& xCommand, const QString& xText) {
     return kExitUsage;
 }
 
-bool ErrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+bool ErrIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
 
 QString Counted(qint64 xCount, const QString& xNoun) {
     return QString::number(xCount) + QLatin1Char(' ') + xNoun + (xCount == 1 ? QString() : QStringLiteral("s"));

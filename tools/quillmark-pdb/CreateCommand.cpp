@@ -35,27 +35,30 @@ int RunCreate(const CommandLine& xArgs) {
     if (!textimport::NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
         return Fail(kName, error);
     PrintOut(QStringLiteral("Created %1 with %2 field%3 and no records.")
-                 .arg(args[0]).arg(fields.size()).arg(fields.size() == 1 ? QString() : QStringLiteral("s")));
+                 .arg(args[0])
+                 .arg(fields.size())
+                 .arg(fields.size() == 1 ? QString() : QStringLiteral("s")));
     return kExitOk;
 }
 
 } // namespace
 
 CommandDef CreateCommand() {
-    return {kName, QStringLiteral("create a new, empty database with the fields given"),
-            QStringLiteral(
-                "Usage: quillmark-pdb create FILE NAME:TYPE... [--force]\n"
-                "\n"
-                "Creates FILE, a database with no records and one field for each NAME:TYPE, in\n"
-                "that order. TYPE is one of %1 (exactly so\n"
-                "written). A name is not empty, holds no comma and no control character, and no\n"
-                "two fields share one.\n"
-                "\n"
-                "  --force   replace FILE if it exists (otherwise an existing FILE is an error)\n"
-                "\n"
-                "Example: quillmark-pdb create contacts.pdb Name:String Born:Date Active:Boolean")
+    return {kName,
+            QStringLiteral("create a new, empty database with the fields given"),
+            QStringLiteral("Usage: quillmark-pdb create FILE NAME:TYPE... [--force]\n"
+                           "\n"
+                           "Creates FILE, a database with no records and one field for each NAME:TYPE, in\n"
+                           "that order. TYPE is one of %1 (exactly so\n"
+                           "written). A name is not empty, holds no comma and no control character, and no\n"
+                           "two fields share one.\n"
+                           "\n"
+                           "  --force   replace FILE if it exists (otherwise an existing FILE is an error)\n"
+                           "\n"
+                           "Example: quillmark-pdb create contacts.pdb Name:String Born:Date Active:Boolean")
                 .arg(pdb::TypeNameList()),
-            {{QStringLiteral("force"), false}}, &RunCreate};
+            {{QStringLiteral("force"), false}},
+            &RunCreate};
 }
 
 } // namespace pdbtool

@@ -74,31 +74,33 @@ int RunExport(const CommandLine& xArgs) {
     PrintOut(QStringLiteral("Exported %1 record%2 from %3 to %4 (%5-delimited).")
                  .arg(result.records)
                  .arg(result.records == 1 ? QString() : QStringLiteral("s"))
-                 .arg(database, target, delimiter == QLatin1StringView(",") ? QStringLiteral("comma") : QStringLiteral("tab")));
+                 .arg(database, target,
+                      delimiter == QLatin1StringView(",") ? QStringLiteral("comma") : QStringLiteral("tab")));
     return kExitOk;
 }
 
 } // namespace
 
 CommandDef ExportCommand() {
-    return {kName, QStringLiteral("write a database's table as comma- or tab-delimited text"),
-            QStringLiteral(
-                "Usage: quillmark-pdb export DATABASE TARGET [--delimiter tab|comma] [--force]\n"
-                "\n"
-                "Writes the table of DATABASE to TARGET exactly as the export window does: the\n"
-                "field names, an empty line, then one line per record, each ended by CR LF. With\n"
-                "commas every String value is in double quotes (a quote inside it doubled), and so\n"
-                "is any other value or name holding a comma, a quote or a line break (\"12,5\");\n"
-                "with tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a\n"
-                "tab. A TARGET that is DATABASE itself (another name, a link) is refused, and\n"
-                "so is a folder, a named pipe, a device or a read-only file. A symbolic link at\n"
-                "TARGET counts as an existing file and is replaced, never written through.\n"
-                "\n"
-                "  --delimiter tab|comma   choose the delimiter whatever TARGET's extension\n"
-                "  --force                 replace TARGET if it exists\n"
-                "\n"
-                "Example: quillmark-pdb export contacts.pdb contacts.csv"),
-            {{QStringLiteral("delimiter"), true}, {QStringLiteral("force"), false}}, &RunExport};
+    return {kName,
+            QStringLiteral("write a database's table as comma- or tab-delimited text"),
+            QStringLiteral("Usage: quillmark-pdb export DATABASE TARGET [--delimiter tab|comma] [--force]\n"
+                           "\n"
+                           "Writes the table of DATABASE to TARGET exactly as the export window does: the\n"
+                           "field names, an empty line, then one line per record, each ended by CR LF. With\n"
+                           "commas every String value is in double quotes (a quote inside it doubled), and so\n"
+                           "is any other value or name holding a comma, a quote or a line break (\"12,5\");\n"
+                           "with tabs nothing is quoted. The delimiter is a comma for a .csv TARGET, else a\n"
+                           "tab. A TARGET that is DATABASE itself (another name, a link) is refused, and\n"
+                           "so is a folder, a named pipe, a device or a read-only file. A symbolic link at\n"
+                           "TARGET counts as an existing file and is replaced, never written through.\n"
+                           "\n"
+                           "  --delimiter tab|comma   choose the delimiter whatever TARGET's extension\n"
+                           "  --force                 replace TARGET if it exists\n"
+                           "\n"
+                           "Example: quillmark-pdb export contacts.pdb contacts.csv"),
+            {{QStringLiteral("delimiter"), true}, {QStringLiteral("force"), false}},
+            &RunExport};
 }
 
 } // namespace pdbtool

@@ -7,8 +7,8 @@
 
 #include "import/NewDatabase.h"
 #include "import/TextTable.h"
-#include "platform/os/FileIdentity.h"
 #include "pdb/format/FieldTypes.h"
+#include "platform/os/FileIdentity.h"
 
 #include <QFileInfo>
 
@@ -25,8 +25,8 @@ bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xD
         const QString suffix = QFileInfo(xSource).suffix().toLower();
         if (suffix == QLatin1StringView("csv"))
             choice = QStringLiteral("comma");
-        else if (suffix == QLatin1StringView("txt") || suffix == QLatin1StringView("tsv")
-                 || suffix == QLatin1StringView("tab"))
+        else if (suffix == QLatin1StringView("txt") || suffix == QLatin1StringView("tsv") ||
+                 suffix == QLatin1StringView("tab"))
             choice = QStringLiteral("tab");
     }
     if (choice == QLatin1StringView("comma")) {
@@ -55,21 +55,26 @@ bool ParseSchema(const QString& xSpec, pdb::PdbFields& xFields, QString& xError)
     return true;
 }
 
-QString LineError(qsizetype xLine, const QString& xText) { return QStringLiteral("line %1: %2").arg(xLine).arg(xText); }
+QString LineError(qsizetype xLine, const QString& xText) {
+    return QStringLiteral("line %1: %2").arg(xLine).arg(xText);
+}
 
-QString Plural(qsizetype xCount) { return xCount == 1 ? QString() : QStringLiteral("s"); }
+QString Plural(qsizetype xCount) {
+    return xCount == 1 ? QString() : QStringLiteral("s");
+}
 
 // The fields: names from the first line, types from --schema or inferred from the values.
-bool MakeFields(textimport::TextTable& xTable, const pdb::PdbFields& xSchema, bool xHasSchema,
-                pdb::PdbFields& xFields, QString& xError) {
+bool MakeFields(textimport::TextTable& xTable, const pdb::PdbFields& xSchema, bool xHasSchema, pdb::PdbFields& xFields,
+                QString& xError) {
     if (!xHasSchema)
         return xTable.InferFields(xFields, xError);
     QStringList schemaNames;
     for (const pdb::PdbField& f : xSchema)
         schemaNames << f.name;
     if (schemaNames != xTable.Names()) {
-        xError = LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
-                                  .arg(xTable.Names().join(QStringLiteral(", ")), schemaNames.join(QStringLiteral(", "))));
+        xError =
+            LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
+                             .arg(xTable.Names().join(QStringLiteral(", ")), schemaNames.join(QStringLiteral(", "))));
         return false;
     }
     xFields = xSchema;
@@ -79,10 +84,13 @@ bool MakeFields(textimport::TextTable& xTable, const pdb::PdbFields& xSchema, bo
 bool Convert(textimport::TextTable& xTable, pdb::PdbTable& xDatabase, QString& xError) {
     ProgressReporter progress(QStringLiteral("import"), xTable.Rows());
     bool cancelled = false;
-    return xTable.Convert(xDatabase, [&progress](qsizetype xDone) {
-        progress.Update(xDone);
-        return true;
-    }, cancelled, xError);
+    return xTable.Convert(
+        xDatabase,
+        [&progress](qsizetype xDone) {
+            progress.Update(xDone);
+            return true;
+        },
+        cancelled, xError);
 }
 
 QString SchemaText(const pdb::PdbFields& xFields) {
@@ -113,8 +121,8 @@ int RunImport(const CommandLine& xArgs) {
         return Fail(kName, QStringLiteral("--schema: %1").arg(error));
     // The text would be lost under the new database, whichever name or link leads to it.
     if (platform::os::SameFile(source, target))
-        return Fail(kName, QStringLiteral("%1 is the text file being imported; give the DATABASE another name")
-                               .arg(target));
+        return Fail(kName,
+                    QStringLiteral("%1 is the text file being imported; give the DATABASE another name").arg(target));
     if (!force && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
@@ -142,31 +150,31 @@ int RunImport(const CommandLine& xArgs) {
 } // namespace
 
 CommandDef ImportCommand() {
-    return {kName, QStringLiteral("make a new database from comma- or tab-delimited text"),
-            QStringLiteral(
-                "Usage: quillmark-pdb import FILE.csv|FILE.txt DATABASE [--schema NAME:TYPE,...]\n"
-                "                            [--delimiter tab|comma] [--force]\n"
-                "\n"
-                "Makes DATABASE from delimited text in UTF-8. The first line gives the field names;\n"
-                "an empty second line (as the export writes) is skipped; every other line is one\n"
-                "record. A .csv file is comma-delimited and follows RFC 4180: a value may be put in\n"
-                "double quotes, and a quote inside it is doubled. A .txt or .tsv file is\n"
-                "tab-delimited, read as it stands, without quoting.\n"
-                "\n"
-                "Without --schema each field's type is inferred from its values: Long when all are\n"
-                "whole numbers, else Single when all are numbers a Single holds exactly, else Date,\n"
-                "else Boolean (True/False), else String.\n"
-                "\n"
-                "A value that does not convert to its field's type, a row with the wrong number of\n"
-                "values, a control character, a text too long for a record or more than 65535\n"
-                "rows stops the import with the line number and the reason; no file is written.\n"
-                "\n"
-                "  --schema NAME:TYPE,...   the fields' types (names as on the first line, in order);\n"
-                "                           TYPE is one of %1\n"
-                "  --delimiter tab|comma    the delimiter, when the extension does not tell it\n"
-                "  --force                  replace DATABASE if it exists\n"
-                "\n"
-                "Example: quillmark-pdb import contacts.csv contacts.pdb --schema Name:String,Age:Byte")
+    return {kName,
+            QStringLiteral("make a new database from comma- or tab-delimited text"),
+            QStringLiteral("Usage: quillmark-pdb import FILE.csv|FILE.txt DATABASE [--schema NAME:TYPE,...]\n"
+                           "                            [--delimiter tab|comma] [--force]\n"
+                           "\n"
+                           "Makes DATABASE from delimited text in UTF-8. The first line gives the field names;\n"
+                           "an empty second line (as the export writes) is skipped; every other line is one\n"
+                           "record. A .csv file is comma-delimited and follows RFC 4180: a value may be put in\n"
+                           "double quotes, and a quote inside it is doubled. A .txt or .tsv file is\n"
+                           "tab-delimited, read as it stands, without quoting.\n"
+                           "\n"
+                           "Without --schema each field's type is inferred from its values: Long when all are\n"
+                           "whole numbers, else Single when all are numbers a Single holds exactly, else Date,\n"
+                           "else Boolean (True/False), else String.\n"
+                           "\n"
+                           "A value that does not convert to its field's type, a row with the wrong number of\n"
+                           "values, a control character, a text too long for a record or more than 65535\n"
+                           "rows stops the import with the line number and the reason; no file is written.\n"
+                           "\n"
+                           "  --schema NAME:TYPE,...   the fields' types (names as on the first line, in order);\n"
+                           "                           TYPE is one of %1\n"
+                           "  --delimiter tab|comma    the delimiter, when the extension does not tell it\n"
+                           "  --force                  replace DATABASE if it exists\n"
+                           "\n"
+                           "Example: quillmark-pdb import contacts.csv contacts.pdb --schema Name:String,Age:Byte")
                 .arg(pdb::TypeNameList()),
             {{QStringLiteral("schema"), true}, {QStringLiteral("delimiter"), true}, {QStringLiteral("force"), false}},
             &RunImport};

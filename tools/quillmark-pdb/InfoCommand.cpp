@@ -15,7 +15,9 @@ namespace {
 
 const QString kName = QStringLiteral("info");
 
-QString IsoDate(quint32 xPalmSeconds) { return pdb::PdbHeader::FromPalmSeconds(xPalmSeconds).toString(Qt::ISODate); }
+QString IsoDate(quint32 xPalmSeconds) {
+    return pdb::PdbHeader::FromPalmSeconds(xPalmSeconds).toString(Qt::ISODate);
+}
 
 QString AsText(const QString& xPath, qsizetype xSize, const pdb::PdbTable& xTable) {
     const pdb::PdbHeader& h = xTable.header;
@@ -86,19 +88,20 @@ int RunInfo(const CommandLine& xArgs) {
 } // namespace
 
 CommandDef InfoCommand() {
-    return {kName, QStringLiteral("show a database's name, records, fields, dates and size"),
-            QStringLiteral(
-                "Usage: quillmark-pdb info FILE [--json]\n"
-                "\n"
-                "Shows the database name, the number of records, the fields with their types, the\n"
-                "creation and modification dates (UTC), the modification number and the file's\n"
-                "size in bytes. A file that is not a valid database is an error (see check).\n"
-                "\n"
-                "  --json   print one JSON object: file, name, records, fields [{name, type}],\n"
-                "           created, modified, modificationNumber, size\n"
-                "\n"
-                "Example: quillmark-pdb info contacts.pdb --json"),
-            {{QStringLiteral("json"), false}}, &RunInfo};
+    return {kName,
+            QStringLiteral("show a database's name, records, fields, dates and size"),
+            QStringLiteral("Usage: quillmark-pdb info FILE [--json]\n"
+                           "\n"
+                           "Shows the database name, the number of records, the fields with their types, the\n"
+                           "creation and modification dates (UTC), the modification number and the file's\n"
+                           "size in bytes. A file that is not a valid database is an error (see check).\n"
+                           "\n"
+                           "  --json   print one JSON object: file, name, records, fields [{name, type}],\n"
+                           "           created, modified, modificationNumber, size\n"
+                           "\n"
+                           "Example: quillmark-pdb info contacts.pdb --json"),
+            {{QStringLiteral("json"), false}},
+            &RunInfo};
 }
 
 } // namespace pdbtool

@@ -12,7 +12,9 @@ ProgressReporter::ProgressReporter(const QString& xLabel, qint64 xTotal)
     clock_.start();
 }
 
-ProgressReporter::~ProgressReporter() { Finish(); }
+ProgressReporter::~ProgressReporter() {
+    Finish();
+}
 
 void ProgressReporter::Update(qint64 xDone) {
     if (!active_ || (shown_ && clock_.elapsed() < 100 && xDone < total_))
@@ -20,7 +22,10 @@ void ProgressReporter::Update(qint64 xDone) {
     clock_.restart();
     shown_ = true;
     const QByteArray line = QStringLiteral("\r%1: %2 of %3 records (%4%)")
-                                .arg(label_).arg(xDone).arg(total_).arg(total_ > 0 ? xDone * 100 / total_ : 100)
+                                .arg(label_)
+                                .arg(xDone)
+                                .arg(total_)
+                                .arg(total_ > 0 ? xDone * 100 / total_ : 100)
                                 .toLocal8Bit();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);

@@ -22,18 +22,17 @@ using namespace pdbtool;
 namespace {
 
 QString GeneralHelp() {
-    QString text = QStringLiteral(
-        "Usage: quillmark-pdb COMMAND [ARGUMENTS] [OPTIONS]\n"
-        "\n"
-        "Creates, imports, inspects, checks, exports and prints Quillmark table database files (.pdb).\n"
-        "\n"
-        "Commands:\n");
+    QString text =
+        QStringLiteral("Usage: quillmark-pdb COMMAND [ARGUMENTS] [OPTIONS]\n"
+                       "\n"
+                       "Creates, imports, inspects, checks, exports and prints Quillmark table database files (.pdb).\n"
+                       "\n"
+                       "Commands:\n");
     for (const CommandDef& c : AllCommands())
         text += QStringLiteral("  %1  %2\n").arg(c.name, -8).arg(c.summary);
-    text += QStringLiteral(
-        "\n"
-        "'quillmark-pdb COMMAND --help' tells more about a command. --version shows the version.\n"
-        "Exit status: 0 success, 1 the work failed, 2 wrong usage. Errors go to standard error.");
+    text += QStringLiteral("\n"
+                           "'quillmark-pdb COMMAND --help' tells more about a command. --version shows the version.\n"
+                           "Exit status: 0 success, 1 the work failed, 2 wrong usage. Errors go to standard error.");
     return text;
 }
 

@@ -117,17 +117,17 @@ std::string BuildAvi() {
     const size_t strh = Open(out, "strh");
     out.append("vids", 4);
     out.append("DIB ", 4);
-    Put32(out, 0);          // flags
-    Put16(out, 0);          // priority
-    Put16(out, 0);          // language
-    Put32(out, 0);          // initial frames
+    Put32(out, 0);                 // flags
+    Put16(out, 0);                 // priority
+    Put16(out, 0);                 // language
+    Put32(out, 0);                 // initial frames
     Put32(out, kMicroSecPerFrame); // scale
-    Put32(out, 1000000);    // rate: scale / rate seconds per frame
-    Put32(out, 0);          // start
-    Put32(out, kFrames);    // length
-    Put32(out, frameBytes); // suggested buffer
-    Put32(out, 0xffffffffu);// quality
-    Put32(out, 0);          // sample size
+    Put32(out, 1000000);           // rate: scale / rate seconds per frame
+    Put32(out, 0);                 // start
+    Put32(out, kFrames);           // length
+    Put32(out, frameBytes);        // suggested buffer
+    Put32(out, 0xffffffffu);       // quality
+    Put32(out, 0);                 // sample size
     for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(kWidth), uint16_t(kHeight)})
         Put16(out, v);
     Close(out, strh);

@@ -87,7 +87,8 @@ QString PdbFileLoader::NotRegularAt(const QString& xPath) {
     const QFileInfo info(xPath);
     if (info.isSymLink() || !info.exists() || info.isFile())
         return QString();
-    return info.isDir() ? QStringLiteral("it is a folder, not a regular file") : QStringLiteral("it is not a regular file");
+    return info.isDir() ? QStringLiteral("it is a folder, not a regular file")
+                        : QStringLiteral("it is not a regular file");
 #else
     struct stat st {};
     if (::lstat(QFile::encodeName(xPath).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))

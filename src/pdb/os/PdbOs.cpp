@@ -105,8 +105,7 @@ void RemoveLeftTemporaryFiles(const QString& xPath) {
 
 #ifdef Q_OS_WIN
 
-FileStamp StampOf(const QString& xPath)
-{
+FileStamp StampOf(const QString& xPath) {
     FileStamp s;
     WIN32_FILE_ATTRIBUTE_DATA a;
     if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(xPath).utf16()),
@@ -118,13 +117,11 @@ FileStamp StampOf(const QString& xPath)
     return s;
 }
 
-FileStamp StampOf(const QFile& xFile)
-{
+FileStamp StampOf(const QFile& xFile) {
     return StampOf(xFile.fileName());
 }
 
-bool IsWritable(const QString& xPath)
-{
+bool IsWritable(const QString& xPath) {
     const QFileInfo file(xPath);
     const QFileInfo folder(file.absolutePath());
     return file.isWritable() && folder.isWritable();
@@ -141,8 +138,8 @@ WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     };
     if (Faulted(WriteStep::CreateTemp))
         return result(IsNoSpace(errno));
-    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()), GENERIC_WRITE, 0, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return result(diskFull());
     auto fail = [&](bool xNoSpace) {
@@ -165,10 +162,9 @@ WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     if (!FlushFileBuffers(h))
         return fail(diskFull());
     CloseHandle(h);
-    if (Faulted(WriteStep::Rename)
-        || !MoveFileExW(reinterpret_cast<const wchar_t*>(wTemp.utf16()),
-                        reinterpret_cast<const wchar_t*>(wPath.utf16()),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (Faulted(WriteStep::Rename) ||
+        !MoveFileExW(reinterpret_cast<const wchar_t*>(wTemp.utf16()), reinterpret_cast<const wchar_t*>(wPath.utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DeleteFileW(reinterpret_cast<const wchar_t*>(wTemp.utf16()));
         return WriteResult::Failed;
     }
@@ -179,8 +175,7 @@ WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
 
 namespace {
 
-FileStamp FromStat(int xResult, const struct stat& st)
-{
+FileStamp FromStat(int xResult, const struct stat& st) {
     FileStamp s;
     if (xResult != 0)
         return s;
@@ -194,15 +189,13 @@ FileStamp FromStat(int xResult, const struct stat& st)
 
 } // namespace
 
-FileStamp StampOf(const QString& xPath)
-{
+FileStamp StampOf(const QString& xPath) {
     struct stat st;
     const int r = ::stat(QFile::encodeName(xPath).constData(), &st);
     return FromStat(r, st);
 }
 
-FileStamp StampOf(const QFile& xFile)
-{
+FileStamp StampOf(const QFile& xFile) {
     struct stat st;
     const int r = ::fstat(xFile.handle(), &st);
     return FromStat(r, st);
@@ -210,8 +203,7 @@ FileStamp StampOf(const QFile& xFile)
 
 namespace {
 
-bool PathWritable(const QByteArray& xPath)
-{
+bool PathWritable(const QByteArray& xPath) {
     struct stat st;
     if (::stat(xPath.constData(), &st) != 0)
         return false;
@@ -219,13 +211,13 @@ bool PathWritable(const QByteArray& xPath)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(xPath.constData(), W_OK) == 0;
 }
 
-bool WriteAll(int xFd, const QByteArray& xBytes)
-{
+bool WriteAll(int xFd, const QByteArray& xBytes) {
     qsizetype done = 0;
     while (done < xBytes.size()) {
         if (Faulted(WriteStep::Write))
             return false;
-        const ssize_t n = ::write(xFd, xBytes.constData() + done, size_t(qMin<qsizetype>(xBytes.size() - done, 1 << 24)));
+        const ssize_t n =
+            ::write(xFd, xBytes.constData() + done, size_t(qMin<qsizetype>(xBytes.size() - done, 1 << 24)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -235,8 +227,7 @@ bool WriteAll(int xFd, const QByteArray& xBytes)
     return true;
 }
 
-void FlushFolder(const QString& xPath)
-{
+void FlushFolder(const QString& xPath) {
     // Makes the rename itself durable; a folder that cannot be opened or flushed leaves the
     // new file in place, which is still whole, so this is not a failure of the write.
     const int fd = ::open(QFile::encodeName(QFileInfo(xPath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
@@ -250,8 +241,7 @@ void FlushFolder(const QString& xPath)
 
 // Flushes a file's data and what reading it back needs (its size); the rest of its metadata
 // (times) need not reach the disk before the rename.
-int FlushData(int xFd)
-{
+int FlushData(int xFd) {
 #if defined(__linux__)
     return ::fdatasync(xFd);
 #else
@@ -259,10 +249,8 @@ int FlushData(int xFd)
 #endif
 }
 
-bool IsWritable(const QString& xPath)
-{
-    return PathWritable(QFile::encodeName(xPath))
-        && PathWritable(QFile::encodeName(QFileInfo(xPath).absolutePath()));
+bool IsWritable(const QString& xPath) {
+    return PathWritable(QFile::encodeName(xPath)) && PathWritable(QFile::encodeName(QFileInfo(xPath).absolutePath()));
 }
 
 WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {

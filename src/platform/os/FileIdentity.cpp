@@ -18,8 +18,8 @@ bool SameFile(const QString& xFirst, const QString& xSecond) {
     // stat follows symbolic links, so a link and its file share device and inode.
     struct stat first {};
     struct stat second {};
-    if (::stat(QFile::encodeName(xFirst).constData(), &first) != 0
-        || ::stat(QFile::encodeName(xSecond).constData(), &second) != 0)
+    if (::stat(QFile::encodeName(xFirst).constData(), &first) != 0 ||
+        ::stat(QFile::encodeName(xSecond).constData(), &second) != 0)
         return false;
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 #else

@@ -148,8 +148,7 @@ bool ReadHeaderList(const QByteArray& xData, const Chunk& xList, VideoFormat& xF
 
 QImage DecodeFrame(const QByteArray& xData, qint64 xAt, const VideoFormat& xFormat) {
     const qint64 stride = ((qint64(xFormat.width) * xFormat.bits + 31) / 32) * 4;
-    QImage image(xFormat.width, xFormat.height,
-                 xFormat.bits == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    QImage image(xFormat.width, xFormat.height, xFormat.bits == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (xFormat.bits == 8)
         image.setColorTable(xFormat.palette);
     for (int y = 0; y < xFormat.height; ++y) {

@@ -52,9 +52,15 @@ GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new Gri
 
 GridControl::~GridControl() = default;
 
-int GridControl::Rows() const { return model_->Rows(); }
-int GridControl::Cols() const { return model_->Cols(); }
-int GridControl::FixedRows() const { return model_->FixedRows(); }
+int GridControl::Rows() const {
+    return model_->Rows();
+}
+int GridControl::Cols() const {
+    return model_->Cols();
+}
+int GridControl::FixedRows() const {
+    return model_->FixedRows();
+}
 
 int GridControl::ClampRow(int xRow) const {
     return model_->Rows() == 0 ? -1 : qBound(0, xRow, model_->Rows() - 1);
@@ -85,14 +91,18 @@ void GridControl::SetFixedRows(int xValue) {
     ShowCurrent();
 }
 
-int GridControl::Row() const { return row_; }
+int GridControl::Row() const {
+    return row_;
+}
 
 void GridControl::SetRow(int xValue) {
     row_ = rowSel_ = ClampRow(xValue);
     ShowCurrent();
 }
 
-int GridControl::Col() const { return col_; }
+int GridControl::Col() const {
+    return col_;
+}
 
 void GridControl::SetCol(int xValue) {
     if (model_->Cols() == 0)
@@ -101,9 +111,15 @@ void GridControl::SetCol(int xValue) {
     ShowCurrent();
 }
 
-int GridControl::RowSel() const { return rowSel_; }
-void GridControl::SetRowSel(int xValue) { rowSel_ = ClampRow(xValue); }
-int GridControl::ColSel() const { return colSel_; }
+int GridControl::RowSel() const {
+    return rowSel_;
+}
+void GridControl::SetRowSel(int xValue) {
+    rowSel_ = ClampRow(xValue);
+}
+int GridControl::ColSel() const {
+    return colSel_;
+}
 
 void GridControl::SetColSel(int xValue) {
     if (model_->Cols() > 0)
@@ -121,7 +137,9 @@ void GridControl::SetTopRow(int xValue) {
     verticalScrollBar()->setValue(model_->ViewRow(xValue));
 }
 
-int GridControl::LeftCol() const { return horizontalScrollBar()->value(); }
+int GridControl::LeftCol() const {
+    return horizontalScrollBar()->value();
+}
 
 void GridControl::SetLeftCol(int xValue) {
     updateGeometries();
@@ -139,13 +157,25 @@ void GridControl::SetColWidth(int xCol, int xTwips) {
     horizontalHeader()->resizeSection(xCol, twips::ToPixelsX(widthsTwips_[xCol]));
 }
 
-int GridControl::ColAlignment(int xCol) const { return model_->Alignment(xCol); }
-void GridControl::SetColAlignment(int xCol, int xAlignment) { model_->SetAlignment(xCol, xAlignment); }
+int GridControl::ColAlignment(int xCol) const {
+    return model_->Alignment(xCol);
+}
+void GridControl::SetColAlignment(int xCol, int xAlignment) {
+    model_->SetAlignment(xCol, xAlignment);
+}
 
-QString GridControl::TextMatrix(int xRow, int xCol) const { return model_->Text(xRow, xCol); }
-void GridControl::SetTextMatrix(int xRow, int xCol, const QString& xText) { model_->SetText(xRow, xCol, xText); }
-qint32 GridControl::RowData(int xRow) const { return model_->RowData(xRow); }
-void GridControl::SetRowData(int xRow, qint32 xValue) { model_->SetRowData(xRow, xValue); }
+QString GridControl::TextMatrix(int xRow, int xCol) const {
+    return model_->Text(xRow, xCol);
+}
+void GridControl::SetTextMatrix(int xRow, int xCol, const QString& xText) {
+    model_->SetText(xRow, xCol, xText);
+}
+qint32 GridControl::RowData(int xRow) const {
+    return model_->RowData(xRow);
+}
+void GridControl::SetRowData(int xRow, qint32 xValue) {
+    model_->SetRowData(xRow, xValue);
+}
 
 void GridControl::AddItem(const QString& xItem) {
     model_->AppendRow(xItem);
@@ -179,8 +209,9 @@ void GridControl::ShowCurrent() {
     const int viewRow = model_->ViewRow(row_);
     const QModelIndex current = viewRow >= 0 && col_ >= 0 ? model_->index(viewRow, col_) : QModelIndex();
     if (current.isValid())
-        selectionModel()->setCurrentIndex(current, selectionMode() == NoSelection ? QItemSelectionModel::NoUpdate
-                                                                                  : QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(current, selectionMode() == NoSelection
+                                                       ? QItemSelectionModel::NoUpdate
+                                                       : QItemSelectionModel::ClearAndSelect);
     else
         selectionModel()->clear();
     setAutoScroll(scrolls);

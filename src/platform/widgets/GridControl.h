@@ -15,17 +15,23 @@ class GridModel;
 
 // Grid alignment codes (ColAlignment).
 enum GridAlignment {
-    flexAlignLeftTop = 0, flexAlignLeftCenter = 1, flexAlignLeftBottom = 2,
-    flexAlignCenterTop = 3, flexAlignCenterCenter = 4, flexAlignCenterBottom = 5,
-    flexAlignRightTop = 6, flexAlignRightCenter = 7, flexAlignRightBottom = 8,
+    flexAlignLeftTop = 0,
+    flexAlignLeftCenter = 1,
+    flexAlignLeftBottom = 2,
+    flexAlignCenterTop = 3,
+    flexAlignCenterCenter = 4,
+    flexAlignCenterBottom = 5,
+    flexAlignRightTop = 6,
+    flexAlignRightCenter = 7,
+    flexAlignRightBottom = 8,
     flexAlignGeneral = 9
 };
 
 // Sort kinds (Sort).
 enum GridSort {
-    flexSortGenericAscending = 1,      // numbers before texts, numbers by value, texts ignoring case
-    flexSortNumericAscending = 3,      // by number, else by date and time, else as 0
-    flexSortStringAscending = 7        // by character code, case-sensitive
+    flexSortGenericAscending = 1, // numbers before texts, numbers by value, texts ignoring case
+    flexSortNumericAscending = 3, // by number, else by date and time, else as 0
+    flexSortStringAscending = 7   // by character code, case-sensitive
 };
 
 // Row r of the grid is row r of the table, header rows included: rows 0 .. FixedRows()-1 are

@@ -14,15 +14,24 @@ namespace {
 
 Qt::Alignment QtAlignment(int xCode) {
     switch (xCode) {
-    case flexAlignLeftTop: return Qt::AlignLeft | Qt::AlignTop;
-    case flexAlignLeftBottom: return Qt::AlignLeft | Qt::AlignBottom;
-    case flexAlignCenterTop: return Qt::AlignHCenter | Qt::AlignTop;
-    case flexAlignCenterCenter: return Qt::AlignCenter;
-    case flexAlignCenterBottom: return Qt::AlignHCenter | Qt::AlignBottom;
-    case flexAlignRightTop: return Qt::AlignRight | Qt::AlignTop;
-    case flexAlignRightCenter: return Qt::AlignRight | Qt::AlignVCenter;
-    case flexAlignRightBottom: return Qt::AlignRight | Qt::AlignBottom;
-    default: return Qt::AlignLeft | Qt::AlignVCenter; // left/centre and general
+    case flexAlignLeftTop:
+        return Qt::AlignLeft | Qt::AlignTop;
+    case flexAlignLeftBottom:
+        return Qt::AlignLeft | Qt::AlignBottom;
+    case flexAlignCenterTop:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    case flexAlignCenterCenter:
+        return Qt::AlignCenter;
+    case flexAlignCenterBottom:
+        return Qt::AlignHCenter | Qt::AlignBottom;
+    case flexAlignRightTop:
+        return Qt::AlignRight | Qt::AlignTop;
+    case flexAlignRightCenter:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case flexAlignRightBottom:
+        return Qt::AlignRight | Qt::AlignBottom;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter; // left/centre and general
     }
 }
 
@@ -200,7 +209,8 @@ void GridModel::Reorder(int xFirst, const QList<int>& xOrder) {
     for (qsizetype i = 0; i < xOrder.size(); ++i) {
         const int from = xOrder[i];
         lines[i] = std::move(lines_[from]);
-        std::copy_n(ends_.begin() + std::ptrdiff_t(std::size_t(from) * cols), cols, ends.begin() + std::ptrdiff_t(std::size_t(i) * cols));
+        std::copy_n(ends_.begin() + std::ptrdiff_t(std::size_t(from) * cols), cols,
+                    ends.begin() + std::ptrdiff_t(std::size_t(i) * cols));
         data[i] = rowData_[from];
     }
     std::move(lines.begin(), lines.end(), lines_.begin() + xFirst);
@@ -212,9 +222,13 @@ void GridModel::Reorder(int xFirst, const QList<int>& xOrder) {
         emit dataChanged(index(firstView, 0), index(viewRows_ - 1, cols_ - 1), {Qt::DisplayRole});
 }
 
-int GridModel::rowCount(const QModelIndex& xParent) const { return xParent.isValid() ? 0 : viewRows_; }
+int GridModel::rowCount(const QModelIndex& xParent) const {
+    return xParent.isValid() ? 0 : viewRows_;
+}
 
-int GridModel::columnCount(const QModelIndex& xParent) const { return xParent.isValid() ? 0 : cols_; }
+int GridModel::columnCount(const QModelIndex& xParent) const {
+    return xParent.isValid() ? 0 : cols_;
+}
 
 QVariant GridModel::data(const QModelIndex& xIndex, int xRole) const {
     // Only shown cells become strings; the alignment is cached.

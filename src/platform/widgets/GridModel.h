@@ -80,7 +80,7 @@ private:
     QList<qint32> rowData_;
     QList<int> alignCodes_;
     QList<QVariant> alignFlags_; // Qt alignment for each column, built once per change
-    int viewRows_ = 0;       // rows the view has been told about
+    int viewRows_ = 0;           // rows the view has been told about
     bool flushQueued_ = false;
 };
 

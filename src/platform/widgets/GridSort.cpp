@@ -16,7 +16,9 @@ namespace platform::gridsort {
 
 namespace {
 
-bool IsLetter(QChar xChar) { return xChar.isLetter(); }
+bool IsLetter(QChar xChar) {
+    return xChar.isLetter();
+}
 
 // The month names a date may use, in the locale and in English, asked of the locale once.
 struct MonthNames {
@@ -33,8 +35,9 @@ const MonthNames& MonthNamesOf(const QLocale& xLocale) {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     for (const QLocale* locale : {&xLocale, &english})
         for (int m = 1; m <= 12; ++m)
-            for (const QString& name : {locale->monthName(m, QLocale::ShortFormat), locale->monthName(m, QLocale::LongFormat),
-                                        locale->standaloneMonthName(m, QLocale::ShortFormat)})
+            for (const QString& name :
+                 {locale->monthName(m, QLocale::ShortFormat), locale->monthName(m, QLocale::LongFormat),
+                  locale->standaloneMonthName(m, QLocale::ShortFormat)})
                 cache.names.append({name, m});
     ready = true;
     return cache;
@@ -153,7 +156,11 @@ bool ReadNumber(QStringView xText, const QLocale& xLocale, double& xValue) {
 }
 
 bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
-    struct Number { int value; int digits; bool beforeColon; };
+    struct Number {
+        int value;
+        int digits;
+        bool beforeColon;
+    };
     QVarLengthArray<Number, 8> numbers;
     int month = 0;
     int half = 0; // 1 AM, 2 PM
@@ -223,7 +230,9 @@ bool ReadDate(QStringView xText, const QLocale& xLocale, double& xValue) {
                 return false;
             int di, mi, yi;
             if (datePart[0].digits > 2) {
-                yi = 0; mi = 1; di = 2;
+                yi = 0;
+                mi = 1;
+                di = 2;
             } else {
                 DateOrder(xLocale, di, mi, yi);
             }
@@ -269,7 +278,11 @@ QList<int> RanksOf(const QList<QStringView>& xValues, int xKind, const QLocale& 
         }
         return Ranks(xValues.size(), [&](int a, int b) { return keys[a] < keys[b]; });
     }
-    struct Key { bool isText; double number; QString folded; };
+    struct Key {
+        bool isText;
+        double number;
+        QString folded;
+    };
     QList<Key> keys(xValues.size());
     for (qsizetype i = 0; i < xValues.size(); ++i) {
         Key& key = keys[i];

@@ -66,7 +66,8 @@ void AppendWindowList(QMenu* xMenu, QMdiArea* xArea) {
         ++number;
         QString caption = window->widget() ? window->widget()->windowTitle() : window->windowTitle();
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        const QString label = (number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) + caption;
+        const QString label =
+            (number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) + caption;
         QAction* item = xMenu->addAction(label);
         item->setProperty(kWindowListItem, true);
         item->setCheckable(true);

@@ -6,7 +6,9 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-static void InitPictureResources() { Q_INIT_RESOURCE(pictures); }
+static void InitPictureResources() {
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace platform {
 
@@ -31,6 +33,8 @@ QIcon Picture(const QString& xName) {
     return icon;
 }
 
-QIcon AppIcon() { return Picture(QStringLiteral("Quillmark")); }
+QIcon AppIcon() {
+    return Picture(QStringLiteral("Quillmark"));
+}
 
 } // namespace platform

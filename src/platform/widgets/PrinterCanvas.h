@@ -52,7 +52,7 @@ private:
     QPrinter* printer_;
     GlyphPainter painter_;
     Mode mode_ = Mode::Direct;
-    QString target_;  // the PDF file asked for, while its document is written beside it
+    QString target_; // the PDF file asked for, while its document is written beside it
     std::unique_ptr<safefile::FileReplacement> partial_; // that file being written
     QList<Step> steps_;
 };

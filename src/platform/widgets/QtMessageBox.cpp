@@ -11,11 +11,21 @@ int QtMessageBox::Show(const QString& xText, const QString& xTitle, int xButtons
     box.setWindowTitle(xTitle);
     box.setText(xText);
     switch (xIcon) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if (xButtons == vbYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -26,10 +36,14 @@ int QtMessageBox::Show(const QString& xText, const QString& xTitle, int xButtons
         box.setStandardButtons(QMessageBox::Ok);
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return vbYes;
-    case QMessageBox::No: return vbNo;
-    case QMessageBox::Cancel: return vbCancel;
-    default: return xButtons == vbYesNo ? vbNo : vbOK;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    case QMessageBox::Cancel:
+        return vbCancel;
+    default:
+        return xButtons == vbYesNo ? vbNo : vbOK;
     }
 }
 

@@ -9,8 +9,7 @@ class QtSettingsStore : public ISettingsStore {
 public:
     QString GetSetting(const QString& xApp, const QString& xSection, const QString& xKey,
                        const QString& xDefault = QString()) override;
-    void SaveSetting(const QString& xApp, const QString& xSection, const QString& xKey,
-                     const QString& xValue) override;
+    void SaveSetting(const QString& xApp, const QString& xSection, const QString& xKey, const QString& xValue) override;
 };
 
 } // namespace platform

@@ -26,9 +26,13 @@ QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip,
     return button;
 }
 
-void ToolbarControl::AddSeparator() { addSeparator(); }
+void ToolbarControl::AddSeparator() {
+    addSeparator();
+}
 
-QAction* ToolbarControl::Button(const QString& xKey) const { return buttons_.value(xKey); }
+QAction* ToolbarControl::Button(const QString& xKey) const {
+    return buttons_.value(xKey);
+}
 
 QString ToolbarControl::ButtonToolTip(const QString& xKey) const {
     const QAction* button = Button(xKey);

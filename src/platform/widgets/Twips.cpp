@@ -11,8 +11,7 @@ namespace platform::twips {
 namespace {
 
 QScreen* Screen() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                        : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
 }
 
 int Round(double xValue) {
@@ -31,12 +30,22 @@ double LogicalDpiY() {
     return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
-int ToPixelsX(double xTwips) { return Round(xTwips * LogicalDpiX() / kTwipsPerInch); }
-int ToPixelsY(double xTwips) { return Round(xTwips * LogicalDpiY() / kTwipsPerInch); }
-double FromPixelsX(int xPixels) { return xPixels * kTwipsPerInch / LogicalDpiX(); }
-double FromPixelsY(int xPixels) { return xPixels * kTwipsPerInch / LogicalDpiY(); }
+int ToPixelsX(double xTwips) {
+    return Round(xTwips * LogicalDpiX() / kTwipsPerInch);
+}
+int ToPixelsY(double xTwips) {
+    return Round(xTwips * LogicalDpiY() / kTwipsPerInch);
+}
+double FromPixelsX(int xPixels) {
+    return xPixels * kTwipsPerInch / LogicalDpiX();
+}
+double FromPixelsY(int xPixels) {
+    return xPixels * kTwipsPerInch / LogicalDpiY();
+}
 
-QSize ToPixels(double xWidth, double xHeight) { return {ToPixelsX(xWidth), ToPixelsY(xHeight)}; }
+QSize ToPixels(double xWidth, double xHeight) {
+    return {ToPixelsX(xWidth), ToPixelsY(xHeight)};
+}
 
 QRect ToPixels(double xLeft, double xTop, double xWidth, double xHeight) {
     return {ToPixelsX(xLeft), ToPixelsY(xTop), ToPixelsX(xWidth), ToPixelsY(xHeight)};
