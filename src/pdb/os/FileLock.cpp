@@ -1,5 +1,5 @@
-// POSIX: created with O_EXCL and held with flock(), as QLockFile does; a lock file no live
-// process holds is stale. Windows: QLockFile.
+// POSIX: held with flock() while its name names the file locked, removed before it is let
+// go; a lock file no live process holds is taken over. Windows: QLockFile.
 #include "pdb/os/FileLock.h"
 
 #include "pdb/os/PdbOs.h"
@@ -41,8 +41,7 @@ FileLock::~FileLock() = default;
 
 namespace {
 
-enum class Attempt { Held, Exists, NotAFile, NoSpace, Failed };
-enum class Seen { Busy, Gone, NotAFile, Failed };
+enum class Attempt { Held, Busy, Replaced, NotAFile, NoSpace, Failed };
 
 // What the lock file holds, as QLockFile writes it: process ID, program name, host name.
 QByteArray Contents() {
@@ -50,53 +49,47 @@ QByteArray Contents() {
            QCoreApplication::applicationName().toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
-Attempt Create(const QByteArray& xPath, int& xFd) {
-    xFd = ::open(xPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (xFd < 0) {
-        if (errno == EEXIST)
-            return Attempt::Exists;
-        return IsNoSpace(errno) ? Attempt::NoSpace : Attempt::Failed;
-    }
-    const QByteArray contents = Contents();
-    const bool written = ::flock(xFd, LOCK_EX | LOCK_NB) == 0 && !Faulted(WriteStep::Lock) &&
-                         ::write(xFd, contents.constData(), size_t(contents.size())) == contents.size();
-    if (written)
-        return Attempt::Held;
-    const int error = errno;
-    ::unlink(xPath.constData());
-    ::close(xFd);
-    xFd = -1;
-    return IsNoSpace(error) ? Attempt::NoSpace : Attempt::Failed;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-// A lock file that is there: a regular file that a live writer holds (with flock) is busy;
-// one that no process holds is stale, and removed if it is still the file looked at.
-Seen Inspect(const QByteArray& xPath) {
-    struct stat named {};
-    if (::lstat(xPath.constData(), &named) != 0)
-        return errno == ENOENT ? Seen::Gone : Seen::Failed;
-    if (!S_ISREG(named.st_mode))
-        return Seen::NotAFile;
-    const int fd = ::open(xPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? Seen::Gone : errno == ELOOP ? Seen::NotAFile : Seen::Failed;
-    struct stat opened {};
-    Seen seen = Seen::Busy;
-    if (::fstat(fd, &opened) != 0) {
-        seen = Seen::Failed;
-    } else if (!S_ISREG(opened.st_mode)) {
-        seen = Seen::NotAFile;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        if (::lstat(xPath.constData(), &named) == 0 && SameFile(named, opened))
-            ::unlink(xPath.constData());
-        seen = Seen::Gone;
+// Opens (or creates) the lock file without following a link and without blocking, and takes
+// flock() on it. The lock is held only while the name still names the file locked: a holder
+// removes the file before it lets go, so a file locked after that is no longer the lock. A
+// lock file that a dead process left is taken over (the kernel dropped its flock).
+Attempt TryTake(const QByteArray& xPath, int& xFd) {
+    xFd = ::open(xPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (xFd < 0) {
+        const int error = errno;
+        if (error == ELOOP || error == EISDIR || error == ENXIO)
+            return Attempt::NotAFile;
+        return IsNoSpace(error) ? Attempt::NoSpace : Attempt::Failed;
     }
-    ::close(fd);
-    return seen;
+    auto give = [&xFd](Attempt xWhy) {
+        ::close(xFd);
+        xFd = -1;
+        return xWhy;
+    };
+    struct stat opened {
+    }, named{};
+    if (::fstat(xFd, &opened) != 0)
+        return give(Attempt::Failed);
+    if (!S_ISREG(opened.st_mode))
+        return give(Attempt::NotAFile);
+    if (::flock(xFd, LOCK_EX | LOCK_NB) != 0)
+        return give(errno == EWOULDBLOCK ? Attempt::Busy : Attempt::Failed);
+    if (::lstat(xPath.constData(), &named) != 0 || !SameFile(named, opened))
+        return give(Attempt::Replaced);
+    const QByteArray contents = Contents();
+    const bool written = !Faulted(WriteStep::Lock) && ::ftruncate(xFd, 0) == 0 &&
+                         ::pwrite(xFd, contents.constData(), size_t(contents.size()), 0) == contents.size();
+    if (written)
+        return Attempt::Held;
+    const int error = errno;
+    // Still held, so the name is ours to remove.
+    ::unlink(xPath.constData());
+    give(Attempt::Failed);
+    return IsNoSpace(error) ? Attempt::NoSpace : Attempt::Failed;
 }
 
 } // namespace
@@ -106,7 +99,7 @@ std::unique_ptr<FileLock> FileLock::Take(const QString& xPath, int xTimeoutMs, S
     const QDeadlineTimer deadline(xTimeoutMs);
     for (int round = 0;; ++round) {
         int fd = -1;
-        switch (Create(path, fd)) {
+        switch (TryTake(path, fd)) {
         case Attempt::Held: {
             std::unique_ptr<FileLock> lock(new FileLock);
             lock->path_ = path;
@@ -123,16 +116,13 @@ std::unique_ptr<FileLock> FileLock::Take(const QString& xPath, int xTimeoutMs, S
         case Attempt::Failed:
             xStatus = Status::Failed;
             return nullptr;
-        case Attempt::Exists:
+        case Attempt::Replaced:
+            if (round < 100)
+                continue; // its holder removed it as it let go: take the new one
+            break;
+        case Attempt::Busy:
             break;
         }
-        const Seen seen = Inspect(path);
-        if (seen == Seen::NotAFile || seen == Seen::Failed) {
-            xStatus = seen == Seen::NotAFile ? Status::NotAFile : Status::Failed;
-            return nullptr;
-        }
-        if (seen == Seen::Gone && round < 100)
-            continue; // removed or gone: create it again
         if (deadline.hasExpired()) {
             xStatus = Status::Busy;
             return nullptr;
@@ -142,12 +132,9 @@ std::unique_ptr<FileLock> FileLock::Take(const QString& xPath, int xTimeoutMs, S
 }
 
 FileLock::~FileLock() {
-    // Only the file this lock created: another writer may have taken a lock since, if this
-    // one was thought stale.
-    struct stat named {
-    }, held{};
-    if (::fstat(fd_, &held) == 0 && ::lstat(path_.constData(), &named) == 0 && SameFile(named, held))
-        ::unlink(path_.constData());
+    // The name is removed while the lock is still held, so no other writer can have put a
+    // file of its own there; one that opened this file meanwhile sees it gone and retries.
+    ::unlink(path_.constData());
     ::close(fd_);
 }
 
