@@ -167,7 +167,7 @@ qint32 PdbHandle::CheckWritable() {
     return dbOK;
 }
 
-qint32 PdbHandle::Write() {
+qint32 PdbHandle::Write(std::unique_ptr<PdbTable>& xWritten, os::FileStamp& xStamp) {
     os::FileLock::Status taken = os::FileLock::Status::Failed;
     const auto lock = os::FileLock::Take(path, kLockTimeoutMs, taken);
     switch (taken) {
@@ -193,8 +193,12 @@ qint32 PdbHandle::Write() {
     PdbHeader written = t->header;
     written.modificationDate = PdbHeader::PalmSeconds(ClockNow());
     ++written.modificationNumber;
-    switch (os::ReplaceFile(path, t->Encode(written))) {
+    auto asWritten = std::make_unique<PdbTable>();
+    switch (os::ReplaceFile(path, t->Encode(written, asWritten.get()))) {
     case os::WriteResult::Done:
+        // Taken while the lock is held, so it is the stamp of the file just written.
+        xStamp = os::StampOf(path);
+        xWritten = std::move(asWritten);
         return dbOK;
     case os::WriteResult::NoSpace:
         return dbErrNoSpace;

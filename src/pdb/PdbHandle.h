@@ -59,8 +59,9 @@ struct PdbHandle {
 
     // The check before a handle's first change: the file must be writable and unchanged.
     qint32 CheckWritable();
-    // Writes the table over the file under the file's lock; a status.
-    qint32 Write();
+    // Writes the table over the file under the file's lock; a status. After a write, xWritten
+    // holds the table as the new file reads and xStamp that file's stamp.
+    qint32 Write(std::unique_ptr<PdbTable>& xWritten, os::FileStamp& xStamp);
 
 private:
     size_t Slot(quint32 xId) const { return size_t((xId * 0x9E3779B1u) >> (32 - slotBits)); }

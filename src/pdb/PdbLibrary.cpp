@@ -29,9 +29,9 @@ class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
-    // The table of the handle closed last without changes, and the stamp of its file as read:
-    // the same file opened again with the same bytes (compared in full) takes this table
-    // instead of being decoded and checked once more.
+    // The table of the handle closed or released last without changes, or the one its close
+    // wrote, and the stamp of its file: the same file opened again with the same bytes
+    // (compared in full) takes this table instead of being decoded and checked once more.
     std::unique_ptr<PdbTable> checked;
     os::FileStamp checkedStamp;
 
@@ -52,6 +52,12 @@ public:
             }
         }
         return std::move(checked);
+    }
+
+    // Keeps xTable, the contents of the file of stamp xStamp, for the next open.
+    void Keep(std::unique_ptr<PdbTable> xTable, const os::FileStamp& xStamp) {
+        checked = std::move(xTable);
+        checkedStamp = xStamp;
     }
 
     qint32 NewHandleValue() {
@@ -126,22 +132,33 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
     const std::unique_ptr<PdbHandle> h = std::move(it->second);
     d->handles.erase(it);
     Forget(xHandle);
-    // A table left as it was read is kept for the next open of its file; a write makes any
-    // kept table stale.
+    // A table left as it was read is kept for the next open of its file, and so is the table
+    // a write has just put in the file.
     if (!h->changed) {
-        d->checked = std::move(h->t);
-        d->checkedStamp = h->stamp;
+        d->Keep(std::move(h->t), h->stamp);
         return dbOK;
     }
     d->checked.reset();
-    return h->Write();
+    std::unique_ptr<PdbTable> written;
+    os::FileStamp stamp;
+    const qint32 status = h->Write(written, stamp);
+    if (status == dbOK && written)
+        d->Keep(std::move(written), stamp);
+    return status;
 }
 
 qint32 PdbLibrary::DbRelease(qint32 xHandle) {
     if (xHandle == 0)
         return dbOK;
     Forget(xHandle);
-    return d->handles.erase(xHandle) ? dbOK : dbErrBadHandle;
+    const auto it = d->handles.find(xHandle);
+    if (it == d->handles.end())
+        return dbErrBadHandle;
+    const std::unique_ptr<PdbHandle> h = std::move(it->second);
+    d->handles.erase(it);
+    if (!h->changed)
+        d->Keep(std::move(h->t), h->stamp);
+    return dbOK;
 }
 
 qint32 PdbLibrary::DbRecordCount(qint32 xHandle, qint32& xCount) {

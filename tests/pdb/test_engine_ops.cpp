@@ -299,24 +299,37 @@ void TestEngineOps::readsFollowTheHandleAndItsChanges() {
     lib.DbRelease(b);
 }
 
-// A file opened again is decoded afresh unless its bytes are those already checked: bytes
-// rewritten in place with the old size and modification time restored must still show.
+// A file opened again is decoded afresh unless its bytes are those already checked (or just
+// written): bytes rewritten in place with the old size and modification time restored must
+// still show, however the handle before ended.
 void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp_data() {
+    QTest::addColumn<QString>("ending");
     QTest::addColumn<QByteArray>("replacement");
     QTest::addColumn<QString>("name");
-    QTest::newRow("unchanged") << QByteArray("Ana Souza") << QStringLiteral("Ana Souza");
-    QTest::newRow("another valid text") << QByteArray("Ana Sousa") << QStringLiteral("Ana Sousa");
-    QTest::newRow("a control character") << QByteArray("Ana\x01Souza") << QString();
+    for (const QString& ending : {QStringLiteral("closed"), QStringLiteral("released"), QStringLiteral("written")}) {
+        const QByteArray e = ending.toUtf8();
+        QTest::newRow(e + ", unchanged") << ending << QByteArray("Ana Souza") << QStringLiteral("Ana Souza");
+        QTest::newRow(e + ", another valid text") << ending << QByteArray("Ana Sousa") << QStringLiteral("Ana Sousa");
+        QTest::newRow(e + ", a control character") << ending << QByteArray("Ana\x01Souza") << QString();
+    }
 }
 
 void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp() {
+    QFETCH(QString, ending);
     QFETCH(QByteArray, replacement);
     QFETCH(QString, name);
     const QString path = SaveFixture(AllTypes());
     PdbLibrary lib;
     qint32 h = Open(lib, path);
     QCOMPARE(Get(lib, h, 0, PdbFixture::String).toString(), QStringLiteral("Ana Souza"));
-    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    if (ending == QStringLiteral("written")) {
+        // The second record's Qty changes; the first record stays as the rows expect it.
+        QCOMPARE(lib.DbMoveNext(h), qint32(dbOK));
+        QCOMPARE(lib.DbEditRecord(h), qint32(dbOK));
+        QCOMPARE(lib.DbSetField(h, 4, Variant::FromInt(-7)), qint32(dbOK));
+        QCOMPARE(lib.DbUpdateRecord(h), qint32(dbOK));
+    }
+    QCOMPARE(ending == QStringLiteral("released") ? lib.DbRelease(h) : lib.DbClose(h), qint32(dbOK));
 
     const QByteArray encoded = QFile::encodeName(path);
     struct stat before {};
@@ -342,6 +355,8 @@ void TestEngineOps::reopenReadsBytesChangedUnderTheSameStamp() {
     if (h != 0) {
         QCOMPARE(Get(lib, h, 0, PdbFixture::String).toString(), name);
         QCOMPARE(Get(lib, h, 4, PdbFixture::Int).toInt(), -12);
+        QCOMPARE(lib.DbMoveNext(h), qint32(dbOK));
+        QCOMPARE(Get(lib, h, 4, PdbFixture::Int).toInt(), ending == QStringLiteral("written") ? -7 : 32767);
         lib.DbRelease(h);
     }
 }

@@ -44,7 +44,7 @@ void PdbTable::SetData(PdbRecord& xRec, QByteArrayView xData) {
     arena.append(xData.data(), xData.size());
 }
 
-QByteArray PdbTable::Encode(const PdbHeader& xHeader) const {
+QByteArray PdbTable::Encode(const PdbHeader& xHeader, PdbTable* xAsRead) const {
     std::vector<const PdbRecord*> out;
     out.reserve(records.size() + marked.size());
     quint32 maxId = 0;
@@ -85,7 +85,8 @@ QByteArray PdbTable::Encode(const PdbHeader& xHeader) const {
     u32(0); // sortInfoID
     put(xHeader.type.constData(), 4);
     put(xHeader.creator.constData(), 4);
-    u32(xHeader.uniqueIdSeed > maxId ? xHeader.uniqueIdSeed : maxId + 1);
+    const quint32 seed = xHeader.uniqueIdSeed > maxId ? xHeader.uniqueIdSeed : maxId + 1;
+    u32(seed);
     u32(0); // nextRecordListID
     u16(quint16(out.size()));
 
@@ -115,6 +116,28 @@ QByteArray PdbTable::Encode(const PdbHeader& xHeader) const {
         put(DataOf(first), size_t(end - first.offset));
     }
     Q_ASSERT(w == b.constData() + b.size());
+    if (xAsRead) {
+        // As the decoder reads them: entries in file order, those with the delete bit apart.
+        PdbTable& t = *xAsRead;
+        t.file = b;
+        t.arena.clear();
+        t.header = xHeader;
+        t.header.uniqueIdSeed = seed;
+        t.fields = fields;
+        t.records.clear();
+        t.marked.clear();
+        t.records.reserve(records.size());
+        quint32 at = appInfo + schemaSize;
+        for (const PdbRecord* r : out) {
+            PdbRecord e;
+            e.offset = at;
+            e.length = r->length;
+            e.id = r->id;
+            e.attributes = r->attributes;
+            (e.attributes & kAttrDelete ? t.marked : t.records).push_back(e);
+            at += r->length;
+        }
+    }
     return b;
 }
 

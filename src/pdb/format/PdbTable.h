@@ -39,8 +39,10 @@ public:
     bool AppendRecord(QByteArrayView xData, quint8 xAttributes = kAttrDirty);
 
     // The file holding this table with this header, laid out afresh: the table's records in
-    // order, then those marked deleted; the seed raised above every unique ID if needed.
-    QByteArray Encode(const PdbHeader& xHeader) const;
+    // order, then those marked deleted; the seed raised above every unique ID if needed. When
+    // xAsRead is given, it is made the table that decoding those bytes gives, without decoding
+    // them: the same header, fields and entries, its data in the new bytes.
+    QByteArray Encode(const PdbHeader& xHeader, PdbTable* xAsRead = nullptr) const;
 
     const char* DataOf(const PdbRecord& xRec) const {
         return (xRec.flags & PdbRecord::kInArena ? arena.constData() : file.constData()) + xRec.offset;

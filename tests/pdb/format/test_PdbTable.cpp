@@ -65,8 +65,50 @@ void TestPdbTable::SameBytesAsTheFixtureBuilder() {
     QCOMPARE(table.Encode(header), fixture.Build());
 }
 
-// Records kept in the file's bytes and in the arena, in any order, some removed: the encoding
-// is that of the table as it now stands.
+// Records kept in the file's bytes and in the arena, in any order, some removed, one marked
+// deleted: the encoding is that of the table as it now stands, and the table given beside it
+// is the one its bytes decode to.
+namespace {
+
+bool SameEntries(const std::vector<pdb::PdbRecord>& a, const std::vector<pdb::PdbRecord>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const pdb::PdbRecord& x, const pdb::PdbRecord& y) {
+        return x.offset == y.offset && x.length == y.length && x.id == y.id && x.attributes == y.attributes &&
+               x.flags == y.flags;
+    });
+}
+
+// Every member of two tables alike, each difference named.
+bool SameTable(const PdbTable& a, const PdbTable& b) {
+    const PdbHeader &x = a.header, &y = b.header;
+    const std::pair<const char*, bool> checks[] = {
+        {"file", a.file == b.file},
+        {"arena", a.arena == b.arena},
+        {"name", x.name == y.name},
+        {"attributes", x.attributes == y.attributes},
+        {"version", x.version == y.version},
+        {"dates", x.creationDate == y.creationDate && x.modificationDate == y.modificationDate &&
+                      x.lastBackupDate == y.lastBackupDate},
+        {"modification number", x.modificationNumber == y.modificationNumber},
+        {"type and creator", x.type == y.type && x.creator == y.creator},
+        {"seed", x.uniqueIdSeed == y.uniqueIdSeed},
+        {"fields", a.fields.size() == b.fields.size() && std::equal(a.fields.begin(), a.fields.end(), b.fields.begin(),
+                                                                    [](const pdb::PdbField& f, const pdb::PdbField& g) {
+                                                                        return f.name == g.name && f.type == g.type;
+                                                                    })},
+        {"records", SameEntries(a.records, b.records)},
+        {"marked", SameEntries(a.marked, b.marked)},
+    };
+    bool same = true;
+    for (const auto& [what, ok] : checks)
+        if (!ok) {
+            qWarning("the tables differ in their %s", what);
+            same = false;
+        }
+    return same;
+}
+
+} // namespace
+
 void TestPdbTable::ReadThenChanged_data() {
     QTest::addColumn<QList<int>>("order");
     QTest::addColumn<int>("replaced");
@@ -91,7 +133,8 @@ void TestPdbTable::ReadThenChanged() {
                             QStringLiteral("Delta"), QStringLiteral("Echo!")};
     for (int i = 0; i < texts.size(); ++i)
         original.AddRecord({texts[i], i * 100}, 0, quint32(i + 1));
-    original.uniqueIDSeed = 6;
+    original.AddRecord({QStringLiteral("Gone"), 500}, pdb::kAttrDelete, 6); // outside the table, kept last
+    original.uniqueIDSeed = 7;
     const std::unique_ptr<PdbTable> table = pdb::PdbDecoder::Decode(original.Build());
     QVERIFY(table);
 
@@ -120,7 +163,14 @@ void TestPdbTable::ReadThenChanged() {
         records.insert(records.begin() + std::min<qsizetype>(i, qsizetype(records.size())), r);
     }
     table->records = records;
-    QCOMPARE(table->Encode(table->header), expected.Build());
+    expected.records.push_back(original.records.back());
+    PdbTable asRead;
+    const QByteArray bytes = table->Encode(table->header, &asRead);
+    QCOMPARE(bytes, expected.Build());
+    // The table the encoding gives beside its bytes is the one decoding them gives.
+    const std::unique_ptr<PdbTable> decoded = pdb::PdbDecoder::Decode(bytes);
+    QVERIFY(decoded);
+    QVERIFY(SameTable(asRead, *decoded));
 }
 
 void TestPdbTable::DatabaseName_data() {
