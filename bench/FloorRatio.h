@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <ctime>
@@ -86,6 +87,26 @@ private:
     Clock clock_;
     double ours_ = 0;
     double floor_ = 0;
+};
+
+// Two copies of a file, taken in turn: the program keeps the table of the file it read last
+// (and opens that file again without decoding it), so opening each copy in turn times a first
+// open every time, as the floor's read is.
+class TakenInTurn {
+public:
+    explicit TakenInTurn(const QString& xFile) {
+        for (int i = 0; i < 2; ++i) {
+            paths_[i] = dir_.filePath(QStringLiteral("copy%1.pdb").arg(i));
+            if (!QFile::copy(xFile, paths_[i]))
+                qFatal("cannot copy %s", qPrintable(xFile));
+        }
+    }
+    const QString& Next() { return paths_[next_ ^= 1]; }
+
+private:
+    QTemporaryDir dir_;
+    QString paths_[2];
+    int next_ = 0;
 };
 
 // Repetitions with their median (and min) reported; manual time.

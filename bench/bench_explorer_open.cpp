@@ -40,9 +40,9 @@ using benchfloor::PeakMegabytes;
 
 using benchfloor::FloorRows;
 
-FloorRows FloorOpen(const FloorText::Forms& xForms) {
+FloorRows FloorOpen(const FloorText::Forms& xForms, const QString& xPath = kSample) {
     FloorText floor;
-    if (!floor.ReadFile(kSample.toStdString()))
+    if (!floor.ReadFile(xPath.toStdString()))
         qFatal("the floor does not read the sample");
     return benchfloor::GridRows(floor, xForms);
 }
@@ -85,6 +85,7 @@ void CheckFilled(const frmMantenimiento& xWindow) {
 }
 
 // Each open in a new window, as the main window's "Mantenimiento" followed by a chosen file.
+// Each opens the other of two copies, so every open decodes its file.
 void BM_OpenInNewWindow(benchmark::State& state) {
     {
         std::unique_ptr<frmMantenimiento> window = ShownWindow();
@@ -95,11 +96,13 @@ void BM_OpenInNewWindow(benchmark::State& state) {
         }
     }
     benchfloor::RatioTimer timer(state);
+    benchfloor::TakenInTurn copies(kSample);
     for (auto _ : state) {
         std::unique_ptr<frmMantenimiento> window = ShownWindow();
-        timer.Ours([&] { window->OpenPDB(kSample); });
+        const QString& copy = copies.Next();
+        timer.Ours([&] { window->OpenPDB(copy); });
         CheckFilled(*window);
-        timer.Floor([] { benchmark::DoNotOptimize(FloorOpen(Forms())); });
+        timer.Floor([&] { benchmark::DoNotOptimize(FloorOpen(Forms(), copy)); });
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
@@ -107,19 +110,22 @@ void BM_OpenInNewWindow(benchmark::State& state) {
 // The open flow and the window's first paint with the new rows.
 void BM_OpenAndPaint(benchmark::State& state) {
     benchfloor::RatioTimer timer(state);
+    benchfloor::TakenInTurn copies(kSample);
     for (auto _ : state) {
         std::unique_ptr<frmMantenimiento> window = ShownWindow();
+        const QString& copy = copies.Next();
         timer.Ours([&] {
-            window->OpenPDB(kSample);
+            window->OpenPDB(copy);
             window->repaint();
         });
         CheckFilled(*window);
-        timer.Floor([] { benchmark::DoNotOptimize(FloorOpen(Forms())); });
+        timer.Floor([&] { benchmark::DoNotOptimize(FloorOpen(Forms(), copy)); });
     }
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-// Opening the same file again in a window that already shows it (the old rows are dropped).
+// Opening the same file again in a window that already shows it (the old rows are dropped):
+// the program has kept the table it read, which it takes once the file's bytes compare equal.
 void BM_ReopenInSameWindow(benchmark::State& state) {
     std::unique_ptr<frmMantenimiento> window = ShownWindow();
     window->OpenPDB(kSample);

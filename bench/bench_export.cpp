@@ -85,9 +85,11 @@ void Export(benchmark::State& state, char xDelimiter, const QString& xName) {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     const FloorText::Forms forms = FloorText::FormsOf(QLocale());
     const QString delimiter(QLatin1Char{xDelimiter});
+    benchfloor::TakenInTurn copies(kSample);
+    QString copy = kSample;
     auto floorExport = [&] {
         FloorText floor;
-        return floor.ReadFile(kSample.toStdString()) &&
+        return floor.ReadFile(copy.toStdString()) &&
                FloorText::ReplaceFile(floorTarget.toStdString(), floor.ExportText(xDelimiter, forms));
     };
     if (!TextExport::ExportToText(setup.base, target, delimiter, QString()).ok || !floorExport() ||
@@ -97,8 +99,10 @@ void Export(benchmark::State& state, char xDelimiter, const QString& xName) {
     }
     benchfloor::RatioTimer timer(state);
     for (auto _ : state) {
+        copy = copies.Next();
+        const QString base = copy.chopped(4);
         timer.Ours([&] {
-            const TextExport::ExportResult result = TextExport::ExportToText(setup.base, target, delimiter, QString());
+            const TextExport::ExportResult result = TextExport::ExportToText(base, target, delimiter, QString());
             if (!result.ok || result.records != 65535)
                 state.SkipWithError("export failed");
         });

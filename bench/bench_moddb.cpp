@@ -52,10 +52,12 @@ void ReadAllLines(benchmark::State& state, const char* xLocale, char xDelimiter)
         return;
     }
     benchfloor::RatioTimer timer(state);
+    benchfloor::TakenInTurn copies(kSample);
     qint64 records = 0;
     for (auto _ : state) {
+        const QString& copy = copies.Next();
         timer.Ours([&] {
-            if (!modDB::OpenDatabase(kSample))
+            if (!modDB::OpenDatabase(copy))
                 state.SkipWithError("the sample does not open");
             qint16 first = -1;
             QString line;
@@ -67,7 +69,7 @@ void ReadAllLines(benchmark::State& state, const char* xLocale, char xDelimiter)
         });
         timer.Floor([&] {
             FloorText f;
-            f.ReadFile(kSample.toStdString());
+            f.ReadFile(copy.toStdString());
             std::string line;
             for (std::size_t r = 0; r < f.Records(); ++r) {
                 line.clear();
