@@ -59,6 +59,19 @@ private slots:
         QTest::newRow("extra pieces are dropped") << "a\tb\tc\td" << Texts({"a", "b", "c"});
         QTest::newRow("empty pieces") << "\t\t" << Texts({"", "", ""});
         QTest::newRow("blanks kept") << " a \tb\t" << Texts({" a ", "b", ""});
+        // Lines longer than the eight units the scan compares at once: tabs on either side of
+        // and at a block's edge, several in one block, and units whose bytes hold 9 (a tab's code).
+        QTest::newRow("tab at the eighth unit") << "0123456\t89abcdef\tx" << Texts({"0123456", "89abcdef", "x"});
+        QTest::newRow("tab at the ninth unit") << "01234567\t9abcdef\tx" << Texts({"01234567", "9abcdef", "x"});
+        QTest::newRow("three tabs in one block, extra dropped") << "a\tb\tc\td\t0123456789" << Texts({"a", "b", "c"});
+        QTest::newRow("tab in the tail after two blocks")
+            << "0123456789abcdef\t0123456789abcdef0\tz" << Texts({"0123456789abcdef", "0123456789abcdef0", "z"});
+        QTest::newRow("units holding the byte 9")
+            << QStringLiteral(u"\u0909\u0900\u0009\u0109abcdefgh\t\u2409")
+            << QStringList{QStringLiteral(u"\u0909\u0900"), QStringLiteral(u"\u0109abcdefgh"),
+                           QStringLiteral(u"\u2409")};
+        QTest::newRow("long, no tab") << QString(40, QLatin1Char('x'))
+                                      << QStringList{QString(40, QLatin1Char('x')), {}, {}};
     }
 
     void addItemSplitsAtTabs() {
@@ -71,6 +84,16 @@ private slots:
         for (int c = 0; c < 3; ++c)
             QCOMPARE(grid.TextMatrix(0, c), cells[c]);
         QCOMPARE(grid.RowData(0), 0);
+        // Each offset in the line, as the first of several columns: every place a scan block
+        // can start or end.
+        for (int shift = 1; shift <= 9; ++shift) {
+            GridControl wide;
+            wide.SetCols(4);
+            wide.AddItem(QString(shift, QLatin1Char('-')) + QLatin1Char('\t') + item);
+            QCOMPARE(wide.TextMatrix(0, 0), QString(shift, QLatin1Char('-')));
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(wide.TextMatrix(0, c + 1), cells[c]);
+        }
     }
 
     void currentRowFollowsRowsAndFixedRows() {

@@ -7,10 +7,40 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QM_GRID_SSE2 1
+#endif
 
 namespace platform {
 
 namespace {
+
+// Writes where the first xMax tabs of the text stand; returns how many there are (at most
+// xMax). Eight UTF-16 units are compared at a time where the processor can.
+int TabPositions(const char16_t* xText, quint32 xSize, quint32* xOut, int xMax) {
+    int c = 0;
+    quint32 i = 0;
+#ifdef QM_GRID_SSE2
+    const __m128i tab = _mm_set1_epi16(short(u'\t'));
+    for (; i + 8 <= xSize && c < xMax; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xText + i));
+        // Two mask bits per matching unit, one for each of its bytes.
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, tab)));
+        while (mask != 0 && c < xMax) {
+            xOut[c++] = i + unsigned(std::countr_zero(mask)) / 2;
+            mask &= mask - 1;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < xSize && c < xMax; ++i)
+        if (xText[i] == u'\t')
+            xOut[c++] = i;
+    return c;
+}
 
 Qt::Alignment QtAlignment(int xCode) {
     switch (xCode) {
@@ -120,10 +150,7 @@ void GridModel::AppendRow(const QString& xTabbedText) {
     quint32* ends = ends_.data() + at;
     const char16_t* text = reinterpret_cast<const char16_t*>(xTabbedText.constData());
     const quint32 size = quint32(xTabbedText.size());
-    int c = 0;
-    for (quint32 i = 0; i < size && c < cols_; ++i)
-        if (text[i] == u'\t')
-            ends[c++] = i;
+    int c = TabPositions(text, size, ends, cols_);
     for (; c < cols_; ++c)
         ends[c] = size; // the last piece, then empty cells
     lines_.append(xTabbedText);
