@@ -49,7 +49,7 @@ void PdbHandle::Remove(qint64 xIndex) {
     ++removedCount;
 }
 
-void PdbHandle::PutInIndex(qint32 xIndex) {
+void PdbHandle::PutInIndex(qint32 xIndex) const {
     const size_t mask = idSlots.size() - 1;
     const quint32 id = t->records[size_t(xIndex)].id;
     size_t s = Slot(id);
@@ -58,7 +58,7 @@ void PdbHandle::PutInIndex(qint32 xIndex) {
     idSlots[s] = xIndex;
 }
 
-void PdbHandle::BuildIndex() {
+void PdbHandle::BuildIndex() const {
     slotBits = 4;
     while ((size_t(1) << slotBits) < 2 * t->records.size() + 2)
         ++slotBits;
@@ -69,6 +69,8 @@ void PdbHandle::BuildIndex() {
 }
 
 void PdbHandle::AddToIndex(qint32 xIndex) {
+    if (idSlots.empty())
+        return; // the first lookup builds it with this record
     if (2 * t->records.size() + 2 > idSlots.size())
         BuildIndex();
     else
@@ -78,6 +80,8 @@ void PdbHandle::AddToIndex(qint32 xIndex) {
 qint64 PdbHandle::Find(qint32 xId) const {
     if (xId <= 0 || quint32(xId) > kMaxUniqueId)
         return -1;
+    if (idSlots.empty())
+        BuildIndex();
     const size_t mask = idSlots.size() - 1;
     for (size_t s = Slot(quint32(xId)); idSlots[s] >= 0; s = (s + 1) & mask) {
         const PdbRecord& r = t->records[size_t(idSlots[s])];
@@ -104,7 +108,7 @@ void PdbHandle::Compact(bool xAlways) {
     current = newCurrent;
     removedCount = 0;
     offsetsOf = -1;
-    BuildIndex();
+    DropIndex();
 }
 
 void PdbHandle::FillOffsets() {

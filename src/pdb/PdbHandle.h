@@ -38,7 +38,9 @@ struct PdbHandle {
     qint64 NextLive(qint64 xFrom);
     void Remove(qint64 xIndex);
 
-    void BuildIndex();
+    // The index from unique ID to record is built by the first lookup after an open, a sort or
+    // a compaction (a reader that looks nothing up never pays for it).
+    void DropIndex() { idSlots.clear(); }
     void AddToIndex(qint32 xIndex);
     // The index of the record with that unique ID, or -1.
     qint64 Find(qint32 xId) const;
@@ -65,14 +67,15 @@ struct PdbHandle {
 
 private:
     size_t Slot(quint32 xId) const { return size_t((xId * 0x9E3779B1u) >> (32 - slotBits)); }
-    void PutInIndex(qint32 xIndex);
+    void PutInIndex(qint32 xIndex) const;
+    void BuildIndex() const;
     bool SameFileAsRead() const;
     void FillOffsets();
 
     // Open-addressing index from unique ID to record index; idSlots may point at removed
     // entries, which a lookup treats as absent.
-    std::vector<qint32> idSlots;
-    int slotBits = 0;
+    mutable std::vector<qint32> idSlots; // empty until the first lookup
+    mutable int slotBits = 0;
     // Field offsets of the record at offsetsOf, so reading a record's fields walks it once.
     qint64 offsetsOf = -1;
     std::vector<quint32> offsets;

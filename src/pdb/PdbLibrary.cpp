@@ -117,7 +117,6 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     h->stamp = stamp;
     h->header = h->t->file.left(kHeaderSize);
     h->current = h->NextLive(0);
-    h->BuildIndex();
     xHandle = d->NewHandleValue();
     d->handles.emplace(xHandle, std::move(h));
     return dbOK;
@@ -408,7 +407,7 @@ qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult)
         for (size_t i : order)
             sorted.push_back(h->t->records[i]);
         h->t->records.swap(sorted);
-        h->BuildIndex();
+        h->DropIndex();
         h->changed = true;
     }
     h->ForgetOffsets();

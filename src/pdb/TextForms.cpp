@@ -8,11 +8,15 @@
 #include <QTime>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace textforms {
@@ -159,16 +163,17 @@ struct FormText {
     }
 };
 
-// Recent texts of date or time parts, for tables whose days and times repeat: a slot per key
-// (a day number, or seconds into the day) modulo its size.
+// Recent texts of date or time parts or of Single values, for tables whose days, times and
+// amounts repeat: one slot per key (a day number, seconds into the day, or a float's bits),
+// chosen by a multiplicative hash.
 template <class Ch> class TextCache {
 public:
     // Puts the kept text of xKey at xOut and moves xOut past it; false when it is not kept.
     bool Put(qint64 xKey, Ch*& xOut) const {
         const Slot& slot = slots_[Index(xKey)];
-        if (slot.length < 0 || slot.key != xKey)
+        if (slot.lengthPlusOne == 0 || slot.key != xKey)
             return false;
-        xOut = std::copy_n(slot.text, slot.length, xOut);
+        xOut = std::copy_n(slot.text, slot.lengthPlusOne - 1, xOut);
         return true;
     }
     void Keep(qint64 xKey, const Ch* xText, qsizetype xLength) {
@@ -176,29 +181,43 @@ public:
             return;
         Slot& slot = slots_[Index(xKey)];
         slot.key = xKey;
-        slot.length = int(xLength);
+        slot.lengthPlusOne = int(xLength) + 1;
         std::copy_n(xText, xLength, slot.text);
     }
 
 private:
     static constexpr int kSlots = 4096;
     static constexpr int kMaxText = 30;
+    // All zero bits is an empty slot, so the caches can come from zeroed memory untouched.
     struct Slot {
-        qint64 key = 0;
-        int length = -1;
+        qint64 key;
+        int lengthPlusOne; // 0: nothing kept
         Ch text[kMaxText];
     };
-    static int Index(qint64 xKey) { return int(quint64(xKey) % kSlots); }
+    static constexpr int kSlotBits = 12;
+    static_assert(kSlots == 1 << kSlotBits);
+    static int Index(qint64 xKey) { return int((quint64(xKey) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)); }
     std::array<Slot, kSlots> slots_;
 };
 
 struct TextCaches {
-    TextCache<char16_t> days16, times16;
-    TextCache<char> days8, times8;
+    TextCache<char16_t> days16, times16, singles16;
+    TextCache<char> days8, times8, singles8;
     TextCache<char16_t>& Days(char16_t) { return days16; }
     TextCache<char16_t>& Times(char16_t) { return times16; }
+    TextCache<char16_t>& Singles(char16_t) { return singles16; }
     TextCache<char>& Days(char) { return days8; }
     TextCache<char>& Times(char) { return times8; }
+    TextCache<char>& Singles(char) { return singles8; }
+
+    // Zeroed memory from the system, whose pages are touched only as slots are used.
+    static std::unique_ptr<TextCaches, void (*)(void*)> Make() {
+        static_assert(std::is_trivial_v<TextCaches>);
+        void* memory = std::calloc(1, sizeof(TextCaches));
+        if (!memory)
+            throw std::bad_alloc();
+        return {static_cast<TextCaches*>(memory), &std::free};
+    }
 };
 
 struct LocaleForms {
@@ -213,7 +232,7 @@ struct LocaleForms {
     QString decimalPoint;
     bool dateUsesTime = false; // the date pattern shows a part of the time of day
     bool timeUsesDate = false; // the time pattern shows a part of the date
-    std::unique_ptr<TextCaches> caches = std::make_unique<TextCaches>(); // made anew with the forms
+    std::unique_ptr<TextCaches, void (*)(void*)> caches = TextCaches::Make(); // made anew with the forms
 };
 
 const LocaleForms& CurrentForms() {
@@ -430,7 +449,7 @@ template <class Ch> Ch* PutDateIn(Ch* xOut, double xDate, const LocaleForms& xFo
 }
 
 // The shortest digits that read back to the same float, in general number form.
-template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
+template <class Ch> Ch* SingleText(Ch* xOut, float xValue, const LocaleForms& xForms) {
     Ch* const limit = xOut + kMaxSingleChars;
     if (xValue == 0.0f) {
         *xOut++ = Ch('0');
@@ -488,6 +507,19 @@ template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& x
         *xOut++ = exponent < 0 ? Ch('-') : Ch('+');
         xOut = PutNumber(xOut, std::abs(exponent), 2);
     }
+    return xOut;
+}
+
+// A Single value's text, kept by the value's bits (so 0 and -0 are told apart, as the text is
+// the same for both anyway) for the next value like it.
+template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
+    TextCache<Ch>& texts = xForms.caches->Singles(Ch());
+    const qint64 key = qint64(std::bit_cast<quint32>(xValue));
+    if (texts.Put(key, xOut))
+        return xOut;
+    Ch* const start = xOut;
+    xOut = SingleText(xOut, xValue, xForms);
+    texts.Keep(key, start, xOut - start);
     return xOut;
 }
 

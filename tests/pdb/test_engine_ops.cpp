@@ -41,6 +41,7 @@ private slots:
     void deleteModes();
     void deleteAllLeavesEmptyTable();
     void deleteByIdInAnyOrder();
+    void lookupsFollowAddsAndSorts();
     void recordCountLimit_data();
     void recordCountLimit();
     void recordLengthLimit();
@@ -790,6 +791,34 @@ void TestEngineOps::sortMovesIdsAndAttributes() {
     QVERIFY(result != 0);
     QCOMPARE(lib.DbClose(h), qint32(dbOK));
     QCOMPARE(TempDir::ReadAll(path), b);
+}
+
+// Going to a record by ID finds a record added before any lookup, and every record again
+// after a sort in the same handle.
+void TestEngineOps::lookupsFollowAddsAndSorts() {
+    const QString path = SaveFixture(AllTypes());
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(lib.DbAddRecord(h), qint32(dbOK));
+    QCOMPARE(lib.DbSetField(h, 0, Variant::FromString(QStringLiteral("Added"))), qint32(dbOK));
+    QCOMPARE(lib.DbUpdateRecord(h), qint32(dbOK));
+    auto nameOf = [&lib, h](qint32 xId) {
+        qint32 position = -1;
+        if (lib.DbGoToRecord(h, xId) != dbOK || lib.DbPositionStatus(h, position) != dbOK || position != 0)
+            return QStringLiteral("<not found>");
+        return Get(lib, h, 0, PdbFixture::String).toString();
+    };
+    QCOMPARE(nameOf(4), QStringLiteral("Added"));
+    qint32 sorted = 0;
+    QCOMPARE(lib.DbSort(h, QStringLiteral("Qty"), sorted), qint32(dbOK));
+    QVERIFY(sorted != 0);
+    QCOMPARE(Ids(lib, h), (QList<qint32>{3, 1, 4, 2}));
+    const QStringList names{QStringLiteral("Ana Souza"), QStringLiteral("Bruno Lee"), QStringLiteral(u"Zoë Ändersson"),
+                            QStringLiteral("Added")};
+    for (qint32 id = 1; id <= 4; ++id)
+        QCOMPARE(nameOf(id), names[id - 1]);
+    QCOMPARE(nameOf(5), QStringLiteral("<not found>"));
+    lib.DbRelease(h);
 }
 
 void TestEngineOps::statusTexts() {
