@@ -130,7 +130,9 @@ double RunChild(const QString& xProgram, const QStringList& xArguments) {
 }
 
 // quillmark-pdb export as a whole process, beside sqlite3 writing the same table with
-// ".mode csv" in the same iteration; "ratio" is ours over sqlite3's (child CPU time).
+// ".mode csv" and beside the floor's process writing the same bytes, in the same iteration
+// (child CPU time): "ratio" is ours over sqlite3's, "ratio_to_floor" ours over the floor
+// process's, "floor_over_sqlite3" the floor process's over sqlite3's.
 void BM_CliExportVsSqlite3(benchmark::State& state) {
     Setup& setup = Prepared();
     if (!setup.databaseReady) {
@@ -142,16 +144,33 @@ void BM_CliExportVsSqlite3(benchmark::State& state) {
     const QStringList ours = {QStringLiteral("export"), kSample, target, QStringLiteral("--force")};
     const QStringList sqlite = {setup.database, QStringLiteral(".headers on"), QStringLiteral(".mode csv"),
                                 QStringLiteral(".once '%1'").arg(sqliteTarget), QStringLiteral("SELECT * FROM t;")};
+    const QString floorTarget = setup.dir.filePath(QStringLiteral("floor-cli.csv"));
+    const QStringList floor = {QStringLiteral("comma"), kSample, floorTarget};
+    if (RunChild(QStringLiteral(QM_PDB_TOOL), ours) < 0 || RunChild(QStringLiteral(QM_FLOOR_EXPORT), floor) < 0 ||
+        ReadAll(target) != ReadAll(floorTarget)) {
+        state.SkipWithError("the floor process's export differs from quillmark-pdb's");
+        return;
+    }
     benchfloor::RatioTimer timer(state);
+    double cliTotal = 0, floorTotal = 0, peerTotal = 0;
     for (auto _ : state) {
         const double cli = RunChild(QStringLiteral(QM_PDB_TOOL), ours);
         const double peer = RunChild(setup.sqlite3, sqlite);
-        if (cli < 0 || peer < 0) {
+        const double floorProcess = RunChild(QStringLiteral(QM_FLOOR_EXPORT), floor);
+        if (cli < 0 || peer < 0 || floorProcess < 0) {
             state.SkipWithError("a child process failed");
             return;
         }
         timer.AddOurs(cli);
         timer.AddFloor(peer);
+        cliTotal += cli;
+        floorTotal += floorProcess;
+        peerTotal += peer;
+    }
+    if (floorTotal > 0 && peerTotal > 0) {
+        state.counters["floor_process_ms"] = floorTotal * 1000.0 / double(state.iterations());
+        state.counters["ratio_to_floor"] = cliTotal / floorTotal;
+        state.counters["floor_over_sqlite3"] = floorTotal / peerTotal;
     }
     state.counters["bytes"] = double(QFileInfo(target).size());
     state.counters["sqlite3_bytes"] = double(QFileInfo(sqliteTarget).size());
