@@ -3,37 +3,42 @@
 
 #include "pdb/PdbHandle.h"
 #include "pdb/VariantCodec.h"
+#include "pdb/format/TextRules.h"
+#include "pdb/format/ValueCodec.h"
 
 #include <QCollator>
-#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace pdb {
 
 namespace {
 
-// Ranks of texts in the user's collation order, ignoring case and then with case. Keys are
-// made once per distinct text, which tables with repeated values (cities, names) have many of.
-std::vector<double> TextRanks(const std::vector<QString>& xTexts) {
+// Ranks of texts, given as their stored UTF-8 bytes, in the user's collation order, ignoring
+// case and then with case. A text and its keys are made once per distinct value, which tables
+// with repeated values (cities, names) have many of.
+std::vector<double> TextRanks(const std::vector<std::string_view>& xTexts) {
     QCollator folded{QLocale()};
     folded.setCaseSensitivity(Qt::CaseInsensitive);
     QCollator exact{QLocale()};
     exact.setCaseSensitivity(Qt::CaseSensitive);
-    QHash<QString, quint32> distinct;
+    std::unordered_map<std::string_view, quint32> distinct;
+    distinct.reserve(1024);
     std::vector<quint32> which;
     which.reserve(xTexts.size());
     std::vector<QCollatorSortKey> foldedKeys, exactKeys;
-    for (const QString& text : xTexts) {
-        auto it = distinct.constFind(text);
-        if (it == distinct.constEnd()) {
-            it = distinct.insert(text, quint32(foldedKeys.size()));
+    for (const std::string_view bytes : xTexts) {
+        const auto [it, added] = distinct.try_emplace(bytes, quint32(foldedKeys.size()));
+        if (added) {
+            const QString text = TextFromUtf8(bytes.data(), qsizetype(bytes.size()));
             foldedKeys.push_back(folded.sortKey(text));
             exactKeys.push_back(exact.sortKey(text));
         }
-        which.push_back(*it);
+        which.push_back(it->second);
     }
     auto compare = [&](quint32 a, quint32 b) {
         if (const int c = foldedKeys[a].compare(foldedKeys[b]))
@@ -61,17 +66,21 @@ std::vector<double> KeyColumn(PdbHandle& xHandle, size_t xField) {
     PdbTable& t = *xHandle.t;
     const quint8 type = t.fields[xField].type;
     const size_t n = t.records.size();
-    std::vector<QString> texts;
+    std::vector<std::string_view> texts;
     std::vector<double> col;
     (type == ftString ? texts.reserve(n) : col.reserve(n));
     for (size_t i = 0; i < n; ++i) {
         xHandle.current = qint64(i);
+        const char* value = t.DataOf(t.records[i]) + xHandle.OffsetsOfCurrent()[xField];
+        if (type == ftString) {
+            // The bytes stay where the table keeps them while the keys are made.
+            const QByteArrayView bytes = codec::ReadString(value);
+            texts.emplace_back(bytes.data(), size_t(bytes.size()));
+            continue;
+        }
         Variant v;
-        DecodeValue(type, t.DataOf(t.records[i]) + xHandle.OffsetsOfCurrent()[xField], v);
+        DecodeValue(type, value, v);
         switch (type) {
-        case ftString:
-            texts.push_back(v.s);
-            break;
         case ftDate:
         case ftDouble:
             col.push_back(v.d);
