@@ -163,9 +163,8 @@ struct FormText {
     }
 };
 
-// Recent texts of date or time parts or of Single values, for tables whose days, times and
-// amounts repeat: one slot per key (a day number, seconds into the day, or a float's bits),
-// chosen by a multiplicative hash.
+// Recent texts of date or time parts, for tables whose days and times repeat: one slot per key
+// (a day number, or seconds into the day), chosen by a multiplicative hash.
 template <class Ch> class TextCache {
 public:
     // Puts the kept text of xKey at xOut and moves xOut past it; false when it is not kept.
@@ -201,14 +200,12 @@ private:
 };
 
 struct TextCaches {
-    TextCache<char16_t> days16, times16, singles16;
-    TextCache<char> days8, times8, singles8;
+    TextCache<char16_t> days16, times16;
+    TextCache<char> days8, times8;
     TextCache<char16_t>& Days(char16_t) { return days16; }
     TextCache<char16_t>& Times(char16_t) { return times16; }
-    TextCache<char16_t>& Singles(char16_t) { return singles16; }
     TextCache<char>& Days(char) { return days8; }
     TextCache<char>& Times(char) { return times8; }
-    TextCache<char>& Singles(char) { return singles8; }
 
     // Zeroed memory from the system, whose pages are touched only as slots are used.
     static std::unique_ptr<TextCaches, void (*)(void*)> Make() {
@@ -448,11 +445,70 @@ template <class Ch> Ch* PutDateIn(Ch* xOut, double xDate, const LocaleForms& xFo
     return xOut;
 }
 
+// For 1 <= |v| < 10^7, the text the general routine below gives, found by scaling instead of
+// the shortest-digits search: the first scale 10^d (d <= 8) at which the integer n nearest to
+// |v| * 10^d reads back as |v|, that is lies within half a unit in the last place of |v| (scaled
+// alike) or, exactly that far, when |v|'s last bit is 0 (a tie reads as the even float). A
+// farther integer cannot read back where the nearest does not: from 1 up a float's neighbours
+// lie equally far on both sides, except at powers of two, which are whole numbers and found at
+// once. Every quantity compared is exact in a double: |v| * 10^d (24 + 27 bits), half a unit
+// times 10^d, and their differences from n. Where both integers around |v| * 10^d lie exactly
+// halfway and read back, the general routine picks between them: false, as when this cannot
+// tell.
+bool ShortestFixed(float xValue, quint64& xDigits, int& xDecimals) {
+    const float magnitude = std::fabs(xValue);
+    if (!(magnitude >= 1.0f && magnitude < 1e7f))
+        return false;
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const quint32 bits = std::bit_cast<quint32>(magnitude);
+    const int exponent = int(bits >> 23) - 127; // 0 to 23 here
+    const double halfUnit = std::bit_cast<double>(quint64(exponent - 24 + 1023) << 52);
+    const bool even = (bits & 1) == 0;
+    const double v = magnitude;
+    for (int d = 0; d <= 8; ++d) {
+        const double scaled = v * kScale[d];
+        const double reach = halfUnit * kScale[d];
+        const double below = double(qint64(scaled)); // positive and below 2^63: its floor
+        const double fraction = scaled - below;
+        const double nearest = fraction < 0.5 ? below : below + 1;
+        const double off = std::fabs(nearest - scaled);
+        const bool readsBack = off < reach || (off == reach && even);
+        if (fraction == 0.5) {
+            if (readsBack)
+                return false;
+            continue;
+        }
+        if (readsBack) {
+            xDigits = quint64(nearest);
+            xDecimals = d;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The shortest digits that read back to the same float, in general number form.
-template <class Ch> Ch* SingleText(Ch* xOut, float xValue, const LocaleForms& xForms) {
+template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
     Ch* const limit = xOut + kMaxSingleChars;
     if (xValue == 0.0f) {
         *xOut++ = Ch('0');
+        return xOut;
+    }
+    quint64 scaled = 0;
+    int decimals = 0;
+    if (ShortestFixed(xValue, scaled, decimals)) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, scaled);
+        const int whole = int(r.ptr - digits) - decimals; // at least one, as |v| >= 1
+        if (xValue < 0)
+            *xOut++ = Ch('-');
+        for (int i = 0; i < whole; ++i)
+            *xOut++ = Ch(digits[i]);
+        if (decimals > 0) {
+            xOut = PutText(xOut, limit - 24, xForms.point);
+            for (const char* c = digits + whole; c < r.ptr; ++c)
+                *xOut++ = Ch(*c);
+        }
         return xOut;
     }
     char buf[64];
@@ -507,19 +563,6 @@ template <class Ch> Ch* SingleText(Ch* xOut, float xValue, const LocaleForms& xF
         *xOut++ = exponent < 0 ? Ch('-') : Ch('+');
         xOut = PutNumber(xOut, std::abs(exponent), 2);
     }
-    return xOut;
-}
-
-// A Single value's text, kept by the value's bits (so 0 and -0 are told apart, as the text is
-// the same for both anyway) for the next value like it.
-template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
-    TextCache<Ch>& texts = xForms.caches->Singles(Ch());
-    const qint64 key = qint64(std::bit_cast<quint32>(xValue));
-    if (texts.Put(key, xOut))
-        return xOut;
-    Ch* const start = xOut;
-    xOut = SingleText(xOut, xValue, xForms);
-    texts.Keep(key, start, xOut - start);
     return xOut;
 }
 

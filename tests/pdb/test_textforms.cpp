@@ -1,11 +1,16 @@
 // Text forms and parse rules of typed values under different locales.
 #include "pdb/TextForms.h"
 
+#include "fixtures/FloorText.h"
+
 #include <QLocale>
 #include <QTest>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 using namespace textforms;
 
@@ -202,6 +207,51 @@ private slots:
                     QCOMPARE(back, x);
                 }
             }
+        }
+    }
+
+    // Each Single's text is the one an independent formatter (the benchmarks' floor) gives:
+    // floats spread over every magnitude, each float near the ends of the range of fixed
+    // notation, values with few decimals (amounts) and the halfway cases between them. With
+    // QM_EVERY_SINGLE=1 in the environment, every float from 1 to 10^7 (a few minutes).
+    void singleTextsAsTheFloorGivesThem() {
+        std::vector<float> values;
+        auto add = [&values](float x) {
+            if (std::isfinite(x) && x != 0.0f) {
+                values.push_back(x);
+                values.push_back(-x);
+            }
+        };
+        const bool every = qEnvironmentVariable("QM_EVERY_SINGLE") == QLatin1String("1");
+        const quint32 step = every ? 1 : 997;
+        const quint32 first = std::bit_cast<quint32>(1.0f), last = std::bit_cast<quint32>(1e7f);
+        for (quint32 bits = first; bits <= last; bits += step)
+            add(std::bit_cast<float>(bits));
+        for (quint32 bits = 0x00800000; bits < 0x7F800000; bits += 0x0001A3F1)
+            add(std::bit_cast<float>(bits));
+        for (const float edge : {1.0f, 1e7f, 0.99999994f, 9999999.0f, 1e-5f, 0.5f})
+            for (int i = -200; i <= 200; ++i)
+                add(std::bit_cast<float>(std::bit_cast<quint32>(edge) + quint32(i)));
+        for (int cents = 0; cents < 2000000; cents += 7) {
+            add(float(cents) / 100.0f);
+            add(float(cents) + 0.5f);
+            add(float(cents) / 8.0f);
+        }
+        for (const char* name : {"en_US", "de_DE"}) {
+            const QLocale locale{QString::fromLatin1(name)};
+            QLocale::setDefault(locale);
+            const std::string point = FloorText::FormsOf(locale).point;
+            const textforms::LocaleForms& forms = textforms::CurrentForms();
+            int differences = 0;
+            for (const float x : values) {
+                char ours[textforms::kMaxSingleChars];
+                const std::string_view text(ours, std::size_t(textforms::PutSingle(ours, x, forms) - ours));
+                const std::string expected = FloorText::SingleText(x, point);
+                if (text != expected && ++differences <= 5)
+                    qWarning("%s: %.9g gives %s, the floor %s", name, double(x), std::string(text).c_str(),
+                             expected.c_str());
+            }
+            QCOMPARE(differences, 0);
         }
     }
 
