@@ -11,7 +11,7 @@
 #include "platform/os/FileIdentity.h"
 
 #include "platform/CommonDialog.h"
-#include "platform/widgets/Pictures.h"
+#include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -49,11 +49,7 @@ QString FolderPart(const QString& xPath) {
 
 frmConvertir::frmConvertir(QWidget* xParent)
     : QMdiSubWindow(xParent), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("PDB Convertion to CSV Format"));
-    setWindowIcon(platform::Picture(QStringLiteral("Convertir")));
-    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    platform::SetUpToolWindow(this, QStringLiteral("PDB Convertion to CSV Format"), QStringLiteral("Convertir"));
     BuildControls();
     UpdateAcceptButton();
 }
@@ -66,11 +62,7 @@ void frmConvertir::BuildControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(ToPixels(4740, 1560));
 
-    tlbOpciones = new platform::ToolbarControl(client);
-    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
-    tlbOpciones->setGeometry(ToPixels(0, 0, 4740, 420));
-    tlbOpciones->AddButton(kAceptar, QStringLiteral("Sort"), kAceptar);
-    tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
+    tlbOpciones = platform::AcceptCloseToolbar(client, 4740, QStringLiteral("Sort"));
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmConvertir::tlbOpciones_ButtonClick);
 
     fraConvertir = new QGroupBox(QStringLiteral("File"), client);

@@ -4,14 +4,14 @@
 
 #include "import/NewDatabase.h"
 #include "importui/ExplorerFiles.h"
+#include "importui/FieldTypeChoice.h"
 #include "pdb/TextForms.h"
-#include "pdb/format/FieldTypes.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/os/FileIdentity.h"
-#include "platform/widgets/Pictures.h"
+#include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -35,9 +35,6 @@ namespace {
 const QString kAceptar = QStringLiteral("Aceptar");
 const QString kVolver = QStringLiteral("Volver");
 constexpr int kPreviewRows = 100;
-// The types a field of a new table can have, in the order the lists show them.
-constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte,  pdb::ftBoolean,
-                             pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
 
 using platform::twips::ToPixels;
 
@@ -45,11 +42,7 @@ using platform::twips::ToPixels;
 
 frmImportar::frmImportar(std::function<void(const QString&)> xOpen, QWidget* xParent)
     : QMdiSubWindow(xParent), openDatabase(std::move(xOpen)), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Import Text to PDB"));
-    setWindowIcon(platform::Picture(QStringLiteral("Convertir")));
-    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    platform::SetUpToolWindow(this, QStringLiteral("Import Text to PDB"), QStringLiteral("Convertir"));
     BuildControls();
     UpdateAcceptButton();
 }
@@ -60,11 +53,7 @@ void frmImportar::BuildControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(ToPixels(6780, 4260));
 
-    tlbOpciones = new platform::ToolbarControl(client);
-    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
-    tlbOpciones->setGeometry(ToPixels(0, 0, 6780, 420));
-    tlbOpciones->AddButton(kAceptar, QStringLiteral("Import"), kAceptar);
-    tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
+    tlbOpciones = platform::AcceptCloseToolbar(client, 6780, QStringLiteral("Import"));
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmImportar::tlbOpciones_ButtonClick);
 
     fraImportar = new QGroupBox(QStringLiteral("File"), client);
@@ -232,10 +221,8 @@ bool frmImportar::LoadPreview() {
         rowLabels << QString::number(table.LineOf(r));
     grdVista->setVerticalHeaderLabels(rowLabels);
     for (qsizetype c = 0; c < table.Width(); ++c) {
-        auto* type = new QComboBox;
+        QComboBox* type = importui::NewFieldTypeChoice();
         type->setObjectName(QStringLiteral("cboTipo%1").arg(c));
-        for (quint8 t : kTypes)
-            type->addItem(pdb::TypeName(t), int(t));
         type->setCurrentIndex(type->findData(int(fields[size_t(c)].type)));
         grdVista->setCellWidget(0, int(c), type);
         for (qsizetype r = 0; r < shown; ++r)

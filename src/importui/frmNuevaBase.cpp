@@ -4,14 +4,14 @@
 
 #include "import/NewDatabase.h"
 #include "importui/ExplorerFiles.h"
+#include "importui/FieldTypeChoice.h"
 #include "pdb/TextForms.h"
-#include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbTable.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
-#include "platform/widgets/Pictures.h"
+#include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -29,8 +29,6 @@ namespace {
 
 const QString kAceptar = QStringLiteral("Aceptar");
 const QString kVolver = QStringLiteral("Volver");
-constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte,  pdb::ftBoolean,
-                             pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
 
 using platform::twips::ToPixels;
 
@@ -38,11 +36,7 @@ using platform::twips::ToPixels;
 
 frmNuevaBase::frmNuevaBase(std::function<void(const QString&)> xOpen, QWidget* xParent)
     : QMdiSubWindow(xParent), openDatabase(std::move(xOpen)), dlgArchivo(std::make_unique<platform::CommonDialog>()) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("New PDB"));
-    setWindowIcon(platform::Picture(QStringLiteral("Agregar")));
-    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    platform::SetUpToolWindow(this, QStringLiteral("New PDB"), QStringLiteral("Agregar"));
     BuildControls();
 }
 
@@ -52,11 +46,7 @@ void frmNuevaBase::BuildControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(ToPixels(5700, 3960));
 
-    tlbOpciones = new platform::ToolbarControl(client);
-    tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
-    tlbOpciones->setGeometry(ToPixels(0, 0, 5700, 420));
-    tlbOpciones->AddButton(kAceptar, QStringLiteral("Create"), kAceptar);
-    tlbOpciones->AddButton(kVolver, QStringLiteral("Close"), kVolver);
+    tlbOpciones = platform::AcceptCloseToolbar(client, 5700, QStringLiteral("Create"));
     connect(tlbOpciones, &platform::ToolbarControl::ButtonClick, this, &frmNuevaBase::tlbOpciones_ButtonClick);
 
     auto* frame = new QGroupBox(QStringLiteral("File"), client);
@@ -134,10 +124,7 @@ void frmNuevaBase::AddField() {
     const int row = grdCampos->rowCount();
     grdCampos->insertRow(row);
     grdCampos->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Field%1").arg(row + 1)));
-    auto* type = new QComboBox;
-    for (quint8 t : kTypes)
-        type->addItem(pdb::TypeName(t), int(t));
-    grdCampos->setCellWidget(row, 1, type);
+    grdCampos->setCellWidget(row, 1, importui::NewFieldTypeChoice());
     grdCampos->setCurrentCell(row, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/widgets/ToolbarControl.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ToolWindowCase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,7 +43,7 @@ void WriteBytes(const QString& xPath, const QByteArray& xBytes) {
 
 } // namespace
 
-class TestFrmImportar : public QObject {
+class TestFrmImportar : public QObject, support::ToolWindowCase<frmImportar> {
     Q_OBJECT
 
 private slots:
@@ -73,36 +74,15 @@ private:
         return qobject_cast<QComboBox*>(
             form->findChild<QTableWidget*>(QStringLiteral("grdVista"))->cellWidget(0, xColumn));
     }
-
-    TempDir* tmp = nullptr;
-    QMdiArea* area = nullptr;
-    frmImportar* form = nullptr;
-    QStringList opened;
-    platform::ScriptedMessageBox boxes;
-    platform::ScriptedFileDialogs dialogs;
 };
 
 void TestFrmImportar::init() {
-    tmp = new TempDir;
-    boxes = platform::ScriptedMessageBox();
-    dialogs = platform::ScriptedFileDialogs();
-    opened.clear();
-    platform::App().messageBox = &boxes;
-    platform::App().fileDialogs = &dialogs;
-    area = new QMdiArea;
-    area->resize(900, 700);
-    area->show();
-    form = new frmImportar([this](const QString& xPDB) { opened << xPDB; });
-    area->addSubWindow(form);
-    form->show();
+    ShowWindow();
 }
 
 void TestFrmImportar::cleanup() {
-    delete area;
-    platform::App().messageBox = nullptr;
-    platform::App().fileDialogs = nullptr;
+    CloseWindow();
     QLocale::setDefault(QLocale::system());
-    delete tmp;
 }
 
 // The source through its "..." dialog (which reads the preview), the target typed.

@@ -11,6 +11,7 @@
 #include "platform/widgets/ToolbarControl.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ToolWindowCase.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -20,7 +21,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
-class TestFrmNuevaBase : public QObject {
+class TestFrmNuevaBase : public QObject, support::ToolWindowCase<frmNuevaBase> {
     Q_OBJECT
 
 private slots:
@@ -44,35 +45,14 @@ private:
     }
     QTableWidget* Grid() const { return form->findChild<QTableWidget*>(QStringLiteral("grdCampos")); }
     QStringList Schema(const QString& xPath) const;
-
-    TempDir* tmp = nullptr;
-    QMdiArea* area = nullptr;
-    frmNuevaBase* form = nullptr;
-    QStringList opened;
-    platform::ScriptedMessageBox boxes;
-    platform::ScriptedFileDialogs dialogs;
 };
 
 void TestFrmNuevaBase::init() {
-    tmp = new TempDir;
-    boxes = platform::ScriptedMessageBox();
-    dialogs = platform::ScriptedFileDialogs();
-    opened.clear();
-    platform::App().messageBox = &boxes;
-    platform::App().fileDialogs = &dialogs;
-    area = new QMdiArea;
-    area->resize(900, 700);
-    area->show();
-    form = new frmNuevaBase([this](const QString& xPDB) { opened << xPDB; });
-    area->addSubWindow(form);
-    form->show();
+    ShowWindow();
 }
 
 void TestFrmNuevaBase::cleanup() {
-    delete area;
-    platform::App().messageBox = nullptr;
-    platform::App().fileDialogs = nullptr;
-    delete tmp;
+    CloseWindow();
 }
 
 // The type list of a row, moved by keys from its first entry.

@@ -1,6 +1,8 @@
 // Child windows of a QMdiArea: cascade, tiles in stripes, and the Window menu's list.
 #include "platform/widgets/MdiWindows.h"
 
+#include "platform/widgets/Pictures.h"
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,6 +91,14 @@ void ClearWindowList(QMenu* xMenu) {
             xMenu->removeAction(action);
             delete action;
         }
+}
+
+void SetUpToolWindow(QMdiSubWindow* xWindow, const QString& xCaption, const QString& xPicture) {
+    xWindow->setAttribute(Qt::WA_DeleteOnClose);
+    xWindow->setWindowTitle(xCaption);
+    xWindow->setWindowIcon(Picture(xPicture));
+    xWindow->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
 }
 
 } // namespace platform

@@ -2,7 +2,9 @@
 #pragma once
 
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
+class QString;
 
 namespace platform {
 
@@ -17,5 +19,10 @@ void ArrangeMdi(QMdiArea* xArea, int xCode);
 // checked; choosing an item activates its window. The items removed by ClearWindowList.
 void AppendWindowList(QMenu* xMenu, QMdiArea* xArea);
 void ClearWindowList(QMenu* xMenu);
+
+// Makes xWindow one of the frame's fixed tool windows: deleted when closed, with this caption
+// and the picture named xPicture as its icon, and a title bar with its system menu and close
+// button only.
+void SetUpToolWindow(QMdiSubWindow* xWindow, const QString& xCaption, const QString& xPicture);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/widgets/ToolbarControl.h"
 
 #include "platform/widgets/Pictures.h"
+#include "platform/widgets/Twips.h"
 
 #include <QAction>
 
@@ -64,6 +65,15 @@ void ToolbarControl::SetButtonEnabled(const QString& xKey, bool xEnabled) {
 void ToolbarControl::Click(const QString& xKey) {
     if (QAction* button = Button(xKey); button && button->isEnabled())
         button->trigger();
+}
+
+ToolbarControl* AcceptCloseToolbar(QWidget* xParent, int xWidth, const QString& xAcceptTip) {
+    auto* toolbar = new ToolbarControl(xParent);
+    toolbar->setObjectName(QStringLiteral("tlbOpciones"));
+    toolbar->setGeometry(twips::ToPixels(0, 0, xWidth, 420));
+    toolbar->AddButton(QStringLiteral("Aceptar"), xAcceptTip, QStringLiteral("Aceptar"));
+    toolbar->AddButton(QStringLiteral("Volver"), QStringLiteral("Close"), QStringLiteral("Volver"));
+    return toolbar;
 }
 
 } // namespace platform

@@ -38,4 +38,8 @@ private:
     QStringList keys_;
 };
 
+// The toolbar of a tool window: "tlbOpciones", xWidth twips wide at the top of xParent, with the
+// buttons "Aceptar" (tooltip xAcceptTip) and "Volver" ("Close").
+ToolbarControl* AcceptCloseToolbar(QWidget* xParent, int xWidth, const QString& xAcceptTip);
+
 } // namespace platform

@@ -1,0 +1,19 @@
+// The seven field types a new table offers, in the order the lists show them.
+#include "importui/FieldTypeChoice.h"
+
+#include "pdb/format/FieldTypes.h"
+
+#include <QComboBox>
+
+namespace importui {
+
+QComboBox* NewFieldTypeChoice() {
+    static constexpr quint8 kTypes[] = {pdb::ftString, pdb::ftDate, pdb::ftByte,  pdb::ftBoolean,
+                                        pdb::ftInt,    pdb::ftLong, pdb::ftSingle};
+    auto* choice = new QComboBox;
+    for (quint8 type : kTypes)
+        choice->addItem(pdb::TypeName(type), int(type));
+    return choice;
+}
+
+} // namespace importui
