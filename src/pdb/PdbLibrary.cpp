@@ -91,10 +91,16 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
         xMode != dbOpenExisting)
         return dbErrBadArgument;
     // Only a regular file: a folder, device or pipe is no table (and a pipe would block the read).
-    if (xName.isEmpty() || !QFileInfo(xName).isFile())
+    if (xName.isEmpty())
         return dbOK;
-    QFile f(xName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+#ifdef Q_OS_WIN
+    if (!QFileInfo(xName).isFile())
+        return dbOK;
+#endif
+    QFile f;
+    qint64 size = 0;
+    QString notOpened;
+    if (!PdbFileLoader::OpenRegular(xName, f, size, notOpened))
         return dbOK;
     // The stamp of the open file, not of the name: a replace by another writer while this
     // reads gives a new file under the name, and the first change then notices it.
@@ -104,7 +110,7 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
     std::unique_ptr<PdbTable> table = d->SameAsChecked(f, stamp);
     // Read in stages: a file broken at its start is refused before the rest is read.
     if (!table)
-        table = PdbFileLoader::Read(f, stamp.size).table;
+        table = PdbFileLoader::Read(f, size).table;
     f.close();
     if (!table)
         return dbOK;

@@ -91,8 +91,14 @@ void TestEngineOps::openRejectsUndefinedConstants() {
 void TestEngineOps::openGivesNoHandleForNonTables() {
     PdbLibrary lib;
     QVERIFY(TempDir::WriteAll(tmp.Path(QStringLiteral("text.pdb")), "hello"));
-    for (const QString& name : {tmp.Path(QStringLiteral("missing.pdb")), tmp.Path(QString()),
-                                tmp.Path(QStringLiteral("text.pdb")), QString()}) {
+    // A named pipe (which a blocking open would wait on), a link to it, a folder and a device.
+    const QString pipe = tmp.Path(QStringLiteral("pipe.pdb")), link = tmp.Path(QStringLiteral("link.pdb"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::link(pipe, link));
+    QVERIFY(QDir(tmp.Path(QString())).mkdir(QStringLiteral("folder.pdb")));
+    for (const QString& name :
+         {tmp.Path(QStringLiteral("missing.pdb")), tmp.Path(QString()), tmp.Path(QStringLiteral("text.pdb")), QString(),
+          pipe, link, tmp.Path(QStringLiteral("folder.pdb")), QStringLiteral("/dev/null")}) {
         qint32 h = 77;
         QCOMPARE(lib.DbOpen(1, name, 0, 0, 0, 0, 3, h), qint32(dbOK));
         QCOMPARE(h, 0);

@@ -49,36 +49,46 @@ QString NotRegular(mode_t xMode) {
 PdbFileLoader::Result PdbFileLoader::Load(const QString& xPath) {
     Result r;
     QFile file;
+    qint64 size = 0;
+    if (!OpenRegular(xPath, file, size, r.error))
+        return r;
+    return Read(file, size);
+}
+
+bool PdbFileLoader::OpenRegular(const QString& xPath, QFile& xFile, qint64& xSize, QString& xError) {
 #ifdef Q_OS_WIN
-    file.setFileName(xPath);
+    xFile.setFileName(xPath);
     if (QFileInfo(xPath).isDir()) {
-        r.error = QStringLiteral("file to open is a directory");
-        return r;
+        xError = QStringLiteral("file to open is a directory");
+        return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = file.errorString();
-        return r;
+    if (!xFile.open(QIODevice::ReadOnly)) {
+        xError = xFile.errorString();
+        return false;
     }
-    return Read(file, file.size());
+    xSize = xFile.size();
+    return true;
 #else
-    // Without O_NONBLOCK, opening a named pipe waits for a writer.
+    // Without O_NONBLOCK, opening a named pipe waits for a writer. What the name names is
+    // checked on the file opened, so nothing can take the name in between.
     const int fd = ::open(QFile::encodeName(xPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        r.error = QString::fromLocal8Bit(std::strerror(errno));
-        return r;
+        xError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        r.error = S_ISREG(st.st_mode) ? QString::fromLocal8Bit(std::strerror(errno)) : NotRegular(st.st_mode);
+        xError = S_ISREG(st.st_mode) ? QString::fromLocal8Bit(std::strerror(errno)) : NotRegular(st.st_mode);
         ::close(fd);
-        return r;
+        return false;
     }
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        r.error = file.errorString();
+    if (!xFile.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        xError = xFile.errorString();
         ::close(fd);
-        return r;
+        return false;
     }
-    return Read(file, qint64(st.st_size));
+    xSize = qint64(st.st_size);
+    return true;
 #endif
 }
 

@@ -25,6 +25,11 @@ public:
     };
 
     static Result Load(const QString& xPath);
+    // Opens xPath for reading into xFile when it is a regular file, without waiting on a named
+    // pipe or a device and without a moment between the check and the open in which another
+    // kind of file could take the name; xSize is the size of the file opened. False, with
+    // xError saying why, otherwise.
+    static bool OpenRegular(const QString& xPath, QFile& xFile, qint64& xSize, QString& xError);
     // The staged read and decode of a regular file open for reading, of xSize bytes.
     static Result Read(QFile& xFile, qint64 xSize);
     // What stands at xPath when it is neither a regular file nor a symbolic link (a link is not
