@@ -2,6 +2,8 @@
 // export (types inferred, and types given with --schema), beside sqlite3 importing the same
 // file with ".import --csv" into a new database file. All three run as child processes, so
 // the wall times compare like with like; medians of the repetitions, CPU time beside them.
+#include "FloorRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,19 +16,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 namespace {
 
 const QString kSample = QStringLiteral(QM_LARGE_SAMPLE);
 const QString kTool = QStringLiteral(QM_PDB_TOOL);
-
-double ChildCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 struct Setup {
     QTemporaryDir dir;
@@ -81,7 +74,7 @@ void RunChild(benchmark::State& state, const QString& xProgram, const QStringLis
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(xTarget);
-        const double before = ChildCpuSeconds();
+        const double before = benchfloor::ChildCpuSeconds();
         state.ResumeTiming();
         QProcess process;
         process.start(xProgram, xArgs);
@@ -92,7 +85,7 @@ void RunChild(benchmark::State& state, const QString& xProgram, const QStringLis
             return;
         }
         state.PauseTiming();
-        cpu += ChildCpuSeconds() - before;
+        cpu += benchfloor::ChildCpuSeconds() - before;
         state.ResumeTiming();
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000.0 / double(state.iterations()));

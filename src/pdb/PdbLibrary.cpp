@@ -60,6 +60,16 @@ public:
         checkedStamp = xStamp;
     }
 
+    // The open handle xHandle, taken out of the open ones; null for an unknown handle.
+    std::unique_ptr<PdbHandle> Take(qint32 xHandle) {
+        const auto it = handles.find(xHandle);
+        if (it == handles.end())
+            return nullptr;
+        std::unique_ptr<PdbHandle> h = std::move(it->second);
+        handles.erase(it);
+        return h;
+    }
+
     qint32 NewHandleValue() {
         do {
             lastHandle = lastHandle == std::numeric_limits<qint32>::max() ? 1 : lastHandle + 1;
@@ -131,11 +141,9 @@ qint32 PdbLibrary::DbOpen(qint32 xAccess, const QString& xName, qint32 xCard, qi
 qint32 PdbLibrary::DbClose(qint32 xHandle) {
     if (xHandle == 0)
         return dbOK;
-    const auto it = d->handles.find(xHandle);
-    if (it == d->handles.end())
+    const std::unique_ptr<PdbHandle> h = d->Take(xHandle);
+    if (!h)
         return dbErrBadHandle;
-    const std::unique_ptr<PdbHandle> h = std::move(it->second);
-    d->handles.erase(it);
     Forget(xHandle);
     // A table left as it was read is kept for the next open of its file, and so is the table
     // a write has just put in the file.
@@ -156,11 +164,9 @@ qint32 PdbLibrary::DbRelease(qint32 xHandle) {
     if (xHandle == 0)
         return dbOK;
     Forget(xHandle);
-    const auto it = d->handles.find(xHandle);
-    if (it == d->handles.end())
+    const std::unique_ptr<PdbHandle> h = d->Take(xHandle);
+    if (!h)
         return dbErrBadHandle;
-    const std::unique_ptr<PdbHandle> h = std::move(it->second);
-    d->handles.erase(it);
     if (!h->changed)
         d->Keep(std::move(h->t), h->stamp);
     return dbOK;
