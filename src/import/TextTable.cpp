@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace textimport {
 
 namespace {
@@ -68,11 +70,27 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
     }
     qsizetype blankLine = 0; // first of a run of empty lines that may be trailing ones
     const qsizetype width = Width();
+    // In a file of one column an empty line is an empty value, unless no value follows it.
+    QList<std::pair<QStringView, qsizetype>> blankRows;
+    auto addRow = [this](const QList<QStringView>& xValues, qsizetype xLine, QString& xError) {
+        if (Rows() == qsizetype(pdb::kMaxRecords)) {
+            xError = LineError(
+                xLine, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
+            return false;
+        }
+        values_.append(xValues);
+        lines_.append(xLine);
+        return true;
+    };
     while (reader.Next(values)) {
         const qsizetype line = reader.LineNumber();
         if (reader.WasEmptyLine() && ((xNamesFirst && line == 2) || width > 1)) {
             if (!(xNamesFirst && line == 2) && blankLine == 0)
                 blankLine = line;
+            continue;
+        }
+        if (reader.WasEmptyLine() && width == 1) {
+            blankRows.append({values[0], line});
             continue;
         }
         if (blankLine != 0) {
@@ -91,13 +109,12 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
                                                        .arg(width));
             return false;
         }
-        if (Rows() == qsizetype(pdb::kMaxRecords)) {
-            xError = LineError(
-                line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
+        for (const auto& [blank, blankAt] : std::as_const(blankRows))
+            if (!addRow({blank}, blankAt, xError))
+                return false;
+        blankRows.clear();
+        if (!addRow(values, line, xError))
             return false;
-        }
-        values_.append(values);
-        lines_.append(line);
     }
     if (!reader.Error().isEmpty()) {
         xError = reader.Error();
@@ -122,6 +139,10 @@ bool TextTable::FirstLineHoldsNames(QStringView xText, QChar xDelimiter) {
         return true;
     ValueConverter converter;
     for (QStringView name : values) {
+        // Any number text is a value, also one no number type would take as its own text.
+        double number = 0;
+        if (converter.ReadDouble(name, number))
+            return false;
         ColumnInference value(converter);
         value.Observe(name);
         if (value.InferredType() != pdb::ftString)

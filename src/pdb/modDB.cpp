@@ -56,9 +56,9 @@ QString TypeNameOf(qint32 xIndex) {
     return std::move(name.s);
 }
 
-// The seven type names this layer knows, told apart by length first: this runs for every
-// field of every record.
-enum class FieldKind { String, Date, Byte, Boolean, Int, Long, Single, Other };
+// The type names this layer knows, told apart by length first: this runs for every field of
+// every record.
+enum class FieldKind { String, Date, Byte, Boolean, Int, Long, Single, Double, Other };
 
 FieldKind KindOf(const QString& xType) {
     const char16_t* t = reinterpret_cast<const char16_t*>(xType.constData());
@@ -77,6 +77,8 @@ FieldKind KindOf(const QString& xType) {
     case 6:
         if (is(u"String"))
             return FieldKind::String;
+        if (is(u"Double"))
+            return FieldKind::Double;
         return is(u"Single") ? FieldKind::Single : FieldKind::Other;
     case 7:
         return is(u"Boolean") ? FieldKind::Boolean : FieldKind::Other;
@@ -274,6 +276,10 @@ void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool 
         xOut.SetEnd(
             textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), ReadValue(xIndex, pdb::vtSingle).f, xForms));
         break;
+    case FieldKind::Double:
+        xOut.SetEnd(
+            textforms::PutDouble(xOut.Room(textforms::kMaxDoubleChars), ReadValue(xIndex, pdb::vtDouble).d, xForms));
+        break;
     case FieldKind::Boolean:
         xOut.SetEnd(PutAscii(xOut.Room(5), ReadValue(xIndex, pdb::vtBoolean).i != 0 ? "True" : "False"));
         break;
@@ -353,6 +359,11 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
         if (!textforms::ParseSingle(xValue, f))
             return false;
         xOut = pdb::Variant::FromSingle(f);
+        return true;
+    case FieldKind::Double:
+        if (!textforms::ParseDouble(xValue, d))
+            return false;
+        xOut = pdb::Variant::FromDouble(d);
         return true;
     case FieldKind::Boolean:
         xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue));

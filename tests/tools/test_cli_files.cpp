@@ -1,6 +1,7 @@
 // quillmark-pdb and the files it writes: a target that is the command's own source, by any
 // name or link, is refused; a full disk is named as the reason; a comma-delimited export reads
 // back through the import in every locale.
+#include "TableValues.h"
 #include "ToolRun.h"
 
 #include "fixtures/PdbFixture.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -76,6 +78,8 @@ private slots:
     void FullDiskNamesTheReason();
     void CommaExportImportsBackInEveryLocale_data();
     void CommaExportImportsBackInEveryLocale();
+    void RealNumbersComeBackBitForBit_data();
+    void RealNumbersComeBackBitForBit();
 };
 
 void TestCliFiles::SourceAsTargetIsRefused_data() {
@@ -313,6 +317,50 @@ void TestCliFiles::CommaExportImportsBackInEveryLocale() {
                  QStringLiteral("Name:String,Rate:Single,When:Date,Qty:Int,Say \"x\":Single,Ok:Boolean")});
     QVERIFY2(imported.status == 0, qPrintable(imported.err + QString::fromUtf8(TempDir::ReadAll(csv))));
     QCOMPARE(RecordLines(back), RecordLines(original));
+}
+
+void TestCliFiles::RealNumbersComeBackBitForBit_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("en_US comma") << "en_US"
+                                 << "t.csv";
+    QTest::newRow("de_DE comma") << "de_DE"
+                                 << "t.csv";
+    QTest::newRow("de_DE tab") << "de_DE"
+                               << "t.txt";
+}
+
+// Single and Double values, the ends of their ranges and a zero with its sign included, are
+// exported and imported back to the same bits.
+void TestCliFiles::RealNumbersComeBackBitForBit() {
+    QFETCH(QString, locale);
+    QFETCH(QString, file);
+    TempDir dir;
+    PdbFixture table;
+    table.AddField(QStringLiteral("S"), PdbFixture::Single).AddField(QStringLiteral("D"), PdbFixture::Double);
+    table.AddRecord({-0.0f, -0.0});
+    table.AddRecord({std::numeric_limits<float>::max(), -std::numeric_limits<double>::max()});
+    table.AddRecord({std::numeric_limits<float>::denorm_min(), std::numeric_limits<double>::denorm_min()});
+    table.AddRecord({0.1f, 0.1 + 0.2});
+    table.AddRecord({-1234567.0f, 123456789012345.0});
+    table.AddRecord({1.5e-7f, 1.0 / 3.0});
+    const QString original = dir.Path(QStringLiteral("t.pdb"));
+    QVERIFY(table.Save(original));
+    const QString text = dir.Path(file);
+    const QString back = dir.Path(QStringLiteral("back.pdb"));
+
+    const ToolRun exported = ToolRun::StartInLocale(locale, {QStringLiteral("export"), original, text});
+    QVERIFY2(exported.status == 0, qPrintable(exported.err));
+    const ToolRun imported =
+        ToolRun::StartInLocale(locale, {QStringLiteral("import"), text, back, QStringLiteral("--schema"),
+                                        QStringLiteral("S:Single,D:Double")});
+    QVERIFY2(imported.status == 0, qPrintable(imported.err + QString::fromUtf8(TempDir::ReadAll(text))));
+    const auto before = DecodeFile(original);
+    const auto after = DecodeFile(back);
+    QVERIFY(before && after);
+    QCOMPARE(after->records.size(), before->records.size());
+    for (size_t r = 0; r < before->records.size(); ++r)
+        QCOMPARE(RecordValues(*after, r), RecordValues(*before, r));
 }
 
 QTEST_GUILESS_MAIN(TestCliFiles)
