@@ -539,12 +539,9 @@ void TestCliCommands::ImportRefusesNumbersBeyondTheRange() {
     TempDir dir;
     const QString txt = dir.Path(QStringLiteral("in.txt"));
     const QString pdb = dir.Path(QStringLiteral("out.pdb"));
-    QVERIFY(TempDir::WriteAll(txt, "A
-1
-" + text.toUtf8() + "
-"));
-    const ToolRun run =
-        ToolRun::StartInLocale(locale, {QStringLiteral("import"), txt, pdb, QStringLiteral("--schema"), QStringLiteral("A:") + type});
+    QVERIFY(TempDir::WriteAll(txt, "A\n1\n" + text.toUtf8() + "\n"));
+    const ToolRun run = ToolRun::StartInLocale(
+        locale, {QStringLiteral("import"), txt, pdb, QStringLiteral("--schema"), QStringLiteral("A:") + type});
     if (!ok) {
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(QStringLiteral("line 3, field \"A\": \"%1\" is not a").arg(text)),
@@ -555,9 +552,11 @@ void TestCliCommands::ImportRefusesNumbersBeyondTheRange() {
     QVERIFY2(run.status == 0, qPrintable(run.err));
     const auto table = DecodeFile(pdb);
     QVERIFY(table);
-    const double largest = type == u"Single" ? double(std::numeric_limits<float>::max())
-                                              : std::numeric_limits<double>::max();
-    QCOMPARE(std::fabs(RecordValues(*table, 1).first().toDouble()), largest);
+    const double value = std::fabs(RecordValues(*table, 1).first().toDouble());
+    if (type == u"Single")
+        QCOMPARE(float(value), std::numeric_limits<float>::max());
+    else
+        QCOMPARE(value, std::numeric_limits<double>::max());
 }
 
 // A two-digit year is 2000 to 2029 for 00 to 29 and 1930 to 1999 for 30 to 99, in a Date column
@@ -567,24 +566,13 @@ void TestCliCommands::ImportReadsTwoDigitYears_data() {
     QTest::addColumn<QByteArray>("values");
     QTest::addColumn<bool>("schema");
     QTest::addColumn<QList<int>>("years");
-    QTest::newRow("en_US with --schema") << "en_US" << QByteArray("3/15/24
-3/15/00
-3/15/29
-3/15/30
-3/15/99")
-                                         << true << QList<int>{2024, 2000, 2029, 1930, 1999};
-    QTest::newRow("en_US inferred") << "en_US" << QByteArray("3/15/24
-3/15/30
-3/15/2024") << false
+    QTest::newRow("en_US with --schema") << "en_US" << QByteArray("3/15/24\n3/15/00\n3/15/29\n3/15/30\n3/15/99") << true
+                                         << QList<int>{2024, 2000, 2029, 1930, 1999};
+    QTest::newRow("en_US inferred") << "en_US" << QByteArray("3/15/24\n3/15/30\n3/15/2024") << false
                                     << QList<int>{2024, 1930, 2024};
-    QTest::newRow("de_DE with --schema") << "de_DE" << QByteArray("15.03.24
-15.03.29
-15.03.30
-15.03.99") << true
+    QTest::newRow("de_DE with --schema") << "de_DE" << QByteArray("15.03.24\n15.03.29\n15.03.30\n15.03.99") << true
                                          << QList<int>{2024, 2029, 1930, 1999};
-    QTest::newRow("de_DE inferred") << "de_DE" << QByteArray("15.03.24
-15.03.30") << false
-                                    << QList<int>{2024, 1930};
+    QTest::newRow("de_DE inferred") << "de_DE" << QByteArray("15.03.24\n15.03.30") << false << QList<int>{2024, 1930};
 }
 
 void TestCliCommands::ImportReadsTwoDigitYears() {
@@ -595,9 +583,7 @@ void TestCliCommands::ImportReadsTwoDigitYears() {
     TempDir dir;
     const QString txt = dir.Path(QStringLiteral("in.txt"));
     const QString pdb = dir.Path(QStringLiteral("out.pdb"));
-    QVERIFY(TempDir::WriteAll(txt, "When
-" + values + "
-"));
+    QVERIFY(TempDir::WriteAll(txt, "When\n" + values + "\n"));
     QStringList args{QStringLiteral("import"), txt, pdb};
     if (schema)
         args << QStringLiteral("--schema") << QStringLiteral("When:Date");
@@ -620,30 +606,15 @@ void TestCliCommands::ImportOneColumnEndsAtItsLastValue_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("values");
     const QStringList longs{QStringLiteral("--schema"), QStringLiteral("n:Long")};
-    QTest::newRow("numbers") << QByteArray("n
-1
-2
-
-
-") << QStringList{} << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-    QTest::newRow("numbers with --schema") << QByteArray("n
-1
-2
-
-") << longs << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-    QTest::newRow("after the empty second line") << QByteArray("n
-
-7
-
-
-") << longs << QStringList{QStringLiteral("7")};
+    QTest::newRow("numbers") << QByteArray("n\n1\n2\n\n\n") << QStringList{}
+                             << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("numbers with --schema")
+        << QByteArray("n\r\n1\r\n2\r\n\r\n") << longs << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("after the empty second line")
+        << QByteArray("n\r\n\r\n7\r\n\r\n\r\n") << longs << QStringList{QStringLiteral("7")};
     QTest::newRow("texts with an empty one between")
-        << QByteArray("n
-a
-
-b
-
-") << QStringList{} << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+        << QByteArray("n\na\n\nb\n\n") << QStringList{}
+        << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
 }
 
 void TestCliCommands::ImportOneColumnEndsAtItsLastValue() {
