@@ -72,7 +72,7 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
     const qsizetype width = Width();
     // In a file of one column an empty line is an empty value, unless no value follows it.
     QList<std::pair<QStringView, qsizetype>> blankRows;
-    auto addRow = [this](const QList<QStringView>& xValues, qsizetype xLine, QString& xError) {
+    auto addRow = [this, &xError](const QList<QStringView>& xValues, qsizetype xLine) {
         if (Rows() == qsizetype(pdb::kMaxRecords)) {
             xError = LineError(
                 xLine, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
@@ -110,10 +110,10 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
             return false;
         }
         for (const auto& [blank, blankAt] : std::as_const(blankRows))
-            if (!addRow({blank}, blankAt, xError))
+            if (!addRow({blank}, blankAt))
                 return false;
         blankRows.clear();
-        if (!addRow(values, line, xError))
+        if (!addRow(values, line))
             return false;
     }
     if (!reader.Error().isEmpty()) {

@@ -817,13 +817,9 @@ char* PutDouble(char* xOut, double xValue, const LocaleForms& xForms) {
 
 namespace {
 
-// The least magnitude that rounds past the largest finite value of the type (halfway between it
-// and the next power of two; the largest value's last bit is 1, so a tie rounds away from it).
-template <class Real> double Overflow() {
-    constexpr int digits = std::numeric_limits<Real>::digits;
-    constexpr int maxExponent = std::numeric_limits<Real>::max_exponent;
-    return std::ldexp(1.0, maxExponent) - std::ldexp(1.0, maxExponent - digits - 1);
-}
+// The least magnitude that rounds past the largest float: halfway between it and 2^128 (its
+// last bit is 1, so a tie rounds away from it).
+constexpr double kSingleOverflow = 0x1.ffffffp+127;
 
 // The number is the one the locale's parser reads, as for the other number types. Where the same
 // digits, read plainly, give exactly that number, they are read straight to the type, so the
@@ -838,7 +834,7 @@ template <class Real> bool ParseReal(const QString& xText, Real& xValue) {
     if (!ok || !std::isfinite(wide))
         return false;
     if constexpr (std::is_same_v<Real, float>) {
-        if (!(std::fabs(wide) < Overflow<float>()))
+        if (!(std::fabs(wide) < kSingleOverflow))
             return false;
     }
     const QByteArray plain = PlainNumber(text, forms);
