@@ -251,7 +251,7 @@ void TestFrmImportar::shortRowWithoutNames() {
 
 void TestFrmImportar::typeChangedInPreview() {
     const QString source = tmp->Path(QStringLiteral("codes.csv"));
-    WriteBytes(source, "Code,Qty\r\n\r\n007,1\r\n12,2\r\n");
+    WriteBytes(source, "Code,Qty\r\n\r\n7,1\r\n12,2\r\n");
     const QString target = tmp->Path(QStringLiteral("codes.pdb"));
     Fill(source, target);
     QComboBox* code = TypeOf(0);
