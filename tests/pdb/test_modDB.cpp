@@ -8,6 +8,7 @@
 #include "platform/RuntimeError.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
@@ -81,6 +82,47 @@ private slots:
         modDB::CloseDatabase();
         TempDir::WriteAll(temp.Path(QStringLiteral("junk.pdb")), "not a database at all");
         QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("junk"))), modDB::False);
+        QVERIFY(boxes.calls.isEmpty());
+    }
+
+    // A name that is there is the file opened, whether or not it is a database; the name with
+    // ".pdb" added is tried only when nothing (or a folder) is there.
+    void nameThatExistsIsTheFileOpened_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("tables"); // databases in the folder
+        QTest::addColumn<QStringList>("others"); // plain text files; "dir/" a folder, "name>" a dangling link
+        QTest::addColumn<QString>("opened");     // empty: nothing opens
+        QTest::newRow("bare name beside name.pdb") << "inv" << QStringList{"inv", "inv.pdb"} << QStringList{} << "inv";
+        QTest::newRow("bare name not a database, name.pdb is")
+            << "inv" << QStringList{"inv.pdb"} << QStringList{"inv"} << "";
+        QTest::newRow("name.pdb not a database, name.pdb.pdb is")
+            << "inv.pdb" << QStringList{"inv.pdb.pdb"} << QStringList{"inv.pdb"} << "";
+        QTest::newRow("only with .pdb added") << "inv" << QStringList{"inv.pdb"} << QStringList{} << "inv.pdb";
+        QTest::newRow("a folder under the name") << "inv" << QStringList{"inv.pdb"} << QStringList{"inv/"} << "inv.pdb";
+        QTest::newRow("a link leading nowhere under the name")
+            << "inv" << QStringList{"inv.pdb"} << QStringList{"inv>"} << "";
+        QTest::newRow("only with the extension in capitals")
+            << "inv" << QStringList{"inv.PDB"} << QStringList{} << "inv.PDB";
+    }
+    void nameThatExistsIsTheFileOpened() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, tables);
+        QFETCH(QStringList, others);
+        QFETCH(QString, opened);
+        TempDir dir;
+        for (const QString& table : tables)
+            QVERIFY(ThreeFields().Save(dir.Path(table)));
+        for (const QString& other : others) {
+            if (other.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(dir.Path(other.chopped(1))));
+            else if (other.endsWith(u'>'))
+                QVERIFY(QFile::link(dir.Path(QStringLiteral("nowhere")), dir.Path(other.chopped(1))));
+            else
+                QVERIFY(TempDir::WriteAll(dir.Path(other), "not a database\n"));
+        }
+        QCOMPARE(modDB::OpenDatabase(dir.Path(name)), opened.isEmpty() ? modDB::False : modDB::True);
+        QCOMPARE(modDB::CurrentFileName(), opened.isEmpty() ? QString() : dir.Path(opened));
+        modDB::CloseDatabase();
         QVERIFY(boxes.calls.isEmpty());
     }
 
