@@ -22,9 +22,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -220,7 +222,10 @@ private slots:
         window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
         QCOMPARE(GridRows(*window.grdPDB), expected);
         QCOMPARE(FileRows(pdb_), expected);
-        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 1"));
+        // The record that took the deleted one's place is current.
+        QCOMPARE(window.grdPDB->Row(), 5);
+        QCOMPARE(window.grdPDB->TextMatrix(5, 0), QStringLiteral("r6"));
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 5"));
         QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Total")), QStringLiteral("9 Records"));
     }
 
@@ -563,7 +568,7 @@ private slots:
                            d->cmdAgregar->click();
                            d->ButtonClick(QStringLiteral("Ordenar"));
                        }});
-        QCOMPARE(FileRows(path).at(0).section(u'/', 1, 1), QStringLiteral("0")); // the new record's Qty first
+        QVERIFY(FileRows(path).at(0).startsWith(u"/0#")); // the new record (Qty 0) first
         QCOMPARE(GridRows(*window.grdPDB), FileRows(path));
         box_.answers = {platform::vbYes};
         Click(window, QStringLiteral("Eliminar"));

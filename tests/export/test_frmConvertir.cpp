@@ -71,6 +71,8 @@ private slots:
     void targetLinkOrSpecialFile();
     void staysOpenForAnotherExport();
     void shortSourceNameIsPassedWhole();
+    void sourcePickedIsTheFileRead_data();
+    void sourcePickedIsTheFileRead();
     void volverClosesTheWindow();
 
 private:
@@ -534,6 +536,29 @@ void TestFrmConvertir::shortSourceNameIsPassedWhole() {
     Target()->setText(QStringLiteral("out.txt"));
     form->ConvertFile();
     QDir::setCurrent(saved);
+    QCOMPARE(Boxes(), QStringList{Box(kDone)});
+    QCOMPARE(ReadBytes(tmp->Path(QStringLiteral("out.txt"))), kTabExport);
+}
+
+void TestFrmConvertir::sourcePickedIsTheFileRead_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("beside"); // another table, under another spelling of the name
+    QTest::newRow("inv.pdb beside inv") << "inv.pdb"
+                                        << "inv";
+    QTest::newRow("inv.pdb.pdb beside inv.pdb") << "inv.pdb.pdb"
+                                                << "inv.pdb";
+    QTest::newRow("no extension beside its name cut by four") << "inventory"
+                                                              << "inven.pdb";
+}
+
+// The source exported is the file named, never a file beside it that another spelling names.
+void TestFrmConvertir::sourcePickedIsTheFileRead() {
+    QFETCH(QString, source);
+    QFETCH(QString, beside);
+    QVERIFY(SaveTable(tmp->Path(beside), {{QStringLiteral("Item"), PdbFixture::Long}}, {{7}, {8}}));
+    Source()->setText(SaveSmallTable(source));
+    Target()->setText(tmp->Path(QStringLiteral("out.txt")));
+    form->ConvertFile();
     QCOMPARE(Boxes(), QStringList{Box(kDone)});
     QCOMPARE(ReadBytes(tmp->Path(QStringLiteral("out.txt"))), kTabExport);
 }

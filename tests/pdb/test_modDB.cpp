@@ -89,30 +89,47 @@ private slots:
     // ".pdb" added is tried only when nothing (or a folder) is there.
     void nameThatExistsIsTheFileOpened_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("tables"); // databases in the folder
-        QTest::addColumn<QStringList>("others"); // plain text files; "dir/" a folder, "name>" a dangling link
-        QTest::addColumn<QString>("opened");     // empty: nothing opens
-        QTest::newRow("bare name beside name.pdb") << "inv" << QStringList{"inv", "inv.pdb"} << QStringList{} << "inv";
-        QTest::newRow("bare name not a database, name.pdb is")
-            << "inv" << QStringList{"inv.pdb"} << QStringList{"inv"} << "";
-        QTest::newRow("name.pdb not a database, name.pdb.pdb is")
-            << "inv.pdb" << QStringList{"inv.pdb.pdb"} << QStringList{"inv.pdb"} << "";
-        QTest::newRow("only with .pdb added") << "inv" << QStringList{"inv.pdb"} << QStringList{} << "inv.pdb";
-        QTest::newRow("a folder under the name") << "inv" << QStringList{"inv.pdb"} << QStringList{"inv/"} << "inv.pdb";
-        QTest::newRow("a link leading nowhere under the name")
-            << "inv" << QStringList{"inv.pdb"} << QStringList{"inv>"} << "";
-        QTest::newRow("only with the extension in capitals")
-            << "inv" << QStringList{"inv.PDB"} << QStringList{} << "inv.PDB";
+        QTest::addColumn<QString>("tables"); // databases in the folder, separated by spaces
+        QTest::addColumn<QString>("others"); // plain text files; "dir/" a folder, "name>" a dangling link
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::newRow("bare name beside name.pdb") << "inv"
+                                                   << "inv inv.pdb"
+                                                   << ""
+                                                   << "inv";
+        QTest::newRow("bare name not a database, name.pdb is") << "inv"
+                                                               << "inv.pdb"
+                                                               << "inv"
+                                                               << "";
+        QTest::newRow("name.pdb not a database, name.pdb.pdb is") << "inv.pdb"
+                                                                  << "inv.pdb.pdb"
+                                                                  << "inv.pdb"
+                                                                  << "";
+        QTest::newRow("only with .pdb added") << "inv"
+                                              << "inv.pdb"
+                                              << ""
+                                              << "inv.pdb";
+        QTest::newRow("a folder under the name") << "inv"
+                                                 << "inv.pdb"
+                                                 << "inv/"
+                                                 << "inv.pdb";
+        QTest::newRow("a link leading nowhere under the name") << "inv"
+                                                               << "inv.pdb"
+                                                               << "inv>"
+                                                               << "";
+        QTest::newRow("only with the extension in capitals") << "inv"
+                                                             << "inv.PDB"
+                                                             << ""
+                                                             << "inv.PDB";
     }
     void nameThatExistsIsTheFileOpened() {
         QFETCH(QString, name);
-        QFETCH(QStringList, tables);
-        QFETCH(QStringList, others);
+        QFETCH(QString, tables);
+        QFETCH(QString, others);
         QFETCH(QString, opened);
         TempDir dir;
-        for (const QString& table : tables)
+        for (const QString& table : tables.split(u' ', Qt::SkipEmptyParts))
             QVERIFY(ThreeFields().Save(dir.Path(table)));
-        for (const QString& other : others) {
+        for (const QString& other : others.split(u' ', Qt::SkipEmptyParts)) {
             if (other.endsWith(u'/'))
                 QVERIFY(QDir().mkpath(dir.Path(other.chopped(1))));
             else if (other.endsWith(u'>'))
