@@ -892,6 +892,9 @@ private slots:
         const qint32 shown = grid->RowData(current);
         QList<qint32> left = FileIds(path);
         QVERIFY(left.removeOne(shown));
+        QVERIFY(ShowActive(window)); // back from the sort dialog
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
         boxes_.answers = {platform::vbYes};
         PressKey(Qt::Key_Delete);
         QCOMPARE(FileIds(path), left);
