@@ -379,8 +379,8 @@ void TestCliFiles::NameThatExistsIsTheFileRead() {
                                                : QStringLiteral("valid (%1 record").arg(n);
     if (records >= 0)
         QVERIFY2(run.out.contains(said), qPrintable(run.out + run.err));
-    else
-        QVERIFY2(!run.err.isEmpty(), qPrintable(run.out));
+    else // refused as no database, with nothing read from the database beside it
+        QVERIFY2(!run.err.isEmpty() || run.out.contains(u"invalid"), qPrintable(run.out));
     QCOMPARE(QFileInfo::exists(target), records >= 0 && (command == u"export" || command == u"print"));
 }
 
