@@ -393,12 +393,6 @@ void TestFrmConvertir::targetThatIsTheSource_data() {
                                      << "symlink" << QList<int>{} << QStringList{refused};
     QTest::newRow("a hard link") << "hard.txt"
                                  << "hardlink" << QList<int>{} << QStringList{refused};
-    // The access layer opens "UP" before "UP.PDB": the export refuses to write over the file it opened.
-    QTest::newRow("the file the access layer opens")
-        << "UP"
-        << "table" << QList<int>{platform::vbYes}
-        << QStringList{Question(QStringLiteral("The target file already exist, replace it?")), refused,
-                       Box(kNotConverted)};
 }
 
 // No name or link of the database being exported is written over, and the database is left as it was.
@@ -545,6 +539,8 @@ void TestFrmConvertir::sourcePickedIsTheFileRead_data() {
     QTest::addColumn<QString>("beside"); // another table, under another spelling of the name
     QTest::newRow("inv.pdb beside inv") << "inv.pdb"
                                         << "inv";
+    QTest::newRow("UP.PDB beside UP") << "UP.PDB"
+                                      << "UP";
     QTest::newRow("inv.pdb.pdb beside inv.pdb") << "inv.pdb.pdb"
                                                 << "inv.pdb";
     QTest::newRow("no extension beside its name cut by four") << "inventory"
