@@ -73,10 +73,8 @@ void frmMantenimiento::mnutabRefresh_Click() {
 void frmMantenimiento::mnufileRecents_Click(int xIndex) {
     if (xIndex < 0 || xIndex >= mnufileRecents.size())
         return;
-    FromRecents = true;
     txtArchivoPDB->setText(mnufileRecents[xIndex]->data().toString());
-    imgRecuperarPDB_Click();
-    FromRecents = false;
+    RunCommand([this] { OpenFlow(OpenedBy::Recents); });
 }
 
 void frmMantenimiento::Volver() {

@@ -389,6 +389,13 @@ bool IsFileFailure(qint32 xStatus) {
     }
 }
 
+// True when xName is an entry of its folder other than a folder: a file, a link (even one that
+// leads nowhere) or a special file. Asked without opening it, so a pipe never blocks.
+bool Names(const QString& xName) {
+    const QFileInfo info(xName);
+    return (info.exists() || info.isSymLink()) && !info.isDir();
+}
+
 // "X.PDB" cut to "X" opens neither as "X" nor as "X.pdb" where file names tell letter case
 // apart; find the extension in any letter case, as a case-blind file system would.
 QString WithExtensionInAnyCase(const QString& xName) {
@@ -405,6 +412,19 @@ QString WithExtensionInAnyCase(const QString& xName) {
 
 } // namespace
 
+QString DatabaseFileName(const QString& xName) {
+    if (xName.isEmpty())
+        return QString();
+    // A name that is there (a folder aside) is the file meant, whether or not it opens: trying
+    // other spellings then would open a file beside it that the user did not pick.
+    if (Names(xName))
+        return xName;
+    const QString withExtension = xName + QStringLiteral(".pdb");
+    if (Names(withExtension))
+        return withExtension;
+    return WithExtensionInAnyCase(xName);
+}
+
 qint32 CurrentHandle() {
     return gCurrentHandle;
 }
@@ -419,17 +439,9 @@ Boolean OpenDatabase(const QString& xName) {
     gCurrentName.clear();
     gFields = HandleFields{};
     qint32 handle = 0;
-    QString name = xName;
-    Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    if (handle == 0) {
-        name = xName + QStringLiteral(".pdb");
+    const QString name = DatabaseFileName(xName);
+    if (!name.isEmpty())
         Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    }
-    if (handle == 0) {
-        name = WithExtensionInAnyCase(xName);
-        if (!name.isEmpty())
-            Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    }
     gCurrentHandle = handle;
     if (handle != 0)
         gCurrentName = name;

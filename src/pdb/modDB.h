@@ -17,8 +17,12 @@ constexpr Boolean False = 0;
 // The handle of the current database; 0 when none is current.
 qint32 CurrentHandle();
 
-// Opens xName, then xName + ".pdb" if the first does not open. A handle still current is
-// released without writing its changes.
+// The file a database name stands for: xName itself when it names an existing file (a folder
+// is none), else xName + ".pdb", else that name with its extension in another letter case;
+// empty when none of them is there.
+QString DatabaseFileName(const QString& xName);
+// Opens the file DatabaseFileName gives for xName. A handle still current is released without
+// writing its changes.
 Boolean OpenDatabase(const QString& xName);
 // The name of the file the current handle was opened from (whichever of the tries gave it);
 // empty when no database is current.

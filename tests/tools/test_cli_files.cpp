@@ -80,6 +80,8 @@ private slots:
     void CommaExportImportsBackInEveryLocale();
     void RealNumbersComeBackBitForBit_data();
     void RealNumbersComeBackBitForBit();
+    void NameThatExistsIsTheFileRead_data();
+    void NameThatExistsIsTheFileRead();
 };
 
 void TestCliFiles::SourceAsTargetIsRefused_data() {
@@ -361,6 +363,73 @@ void TestCliFiles::RealNumbersComeBackBitForBit() {
     QCOMPARE(after->records.size(), before->records.size());
     for (size_t r = 0; r < before->records.size(); ++r)
         QCOMPARE(RecordValues(*after, r), RecordValues(*before, r));
+}
+
+void TestCliFiles::NameThatExistsIsTheFileRead_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");   // the DATABASE given
+    QTest::addColumn<QString>("table");  // a database of 2 records
+    QTest::addColumn<QString>("beside"); // "text:NAME" a text file, "table:NAME" a database of 3 records
+    QTest::addColumn<int>("records");    // what the command reports reading; -1: it fails
+    for (const char* command : {"export", "print", "info", "check"}) {
+        const QString c = QLatin1String(command);
+        QTest::newRow(qPrintable(c + QStringLiteral(": inv is text, inv.pdb a database"))) << c << "inv"
+                                                                                           << "inv.pdb"
+                                                                                           << "text:inv" << -1;
+        QTest::newRow(qPrintable(c + QStringLiteral(": inv.pdb is text, inv.pdb.pdb a database")))
+            << c << "inv.pdb"
+            << "inv.pdb.pdb"
+            << "text:inv.pdb" << -1;
+        QTest::newRow(qPrintable(c + QStringLiteral(": inv.pdb beside inv"))) << c << "inv.pdb"
+                                                                              << "inv.pdb"
+                                                                              << "table:inv" << 2;
+        QTest::newRow(qPrintable(c + QStringLiteral(": inv beside inv.pdb"))) << c << "inv"
+                                                                              << "inv"
+                                                                              << "table:inv.pdb" << 2;
+        QTest::newRow(qPrintable(c + QStringLiteral(": inv, only inv.pdb there"))) << c << "inv"
+                                                                                   << "inv.pdb" << QString() << 2;
+    }
+}
+
+// The DATABASE named is the file read when it is there; the name with ".pdb" added only when it
+// is not. A refusal writes nothing.
+void TestCliFiles::NameThatExistsIsTheFileRead() {
+    QFETCH(QString, command);
+    QFETCH(QString, name);
+    QFETCH(QString, table);
+    QFETCH(QString, beside);
+    QFETCH(int, records);
+    TempDir dir;
+    PdbFixture two;
+    two.AddField(QStringLiteral("A"), PdbFixture::Long);
+    two.AddRecord({1});
+    two.AddRecord({2});
+    QVERIFY(two.Save(dir.Path(table)));
+    if (beside.startsWith(u"text:")) {
+        QVERIFY(TempDir::WriteAll(dir.Path(beside.mid(5)), "not a database\n"));
+    } else if (beside.startsWith(u"table:")) {
+        PdbFixture three;
+        three.AddField(QStringLiteral("B"), PdbFixture::Int);
+        for (int i = 1; i <= 3; ++i)
+            three.AddRecord({i});
+        QVERIFY(three.Save(dir.Path(beside.mid(6))));
+    }
+    QStringList args{command, dir.Path(name)};
+    const QString target = dir.Path(command == u"print" ? QStringLiteral("out.pdf") : QStringLiteral("out.csv"));
+    if (command == u"export" || command == u"print")
+        args << target;
+    const ToolRun run = ToolRun::Start(args);
+    QCOMPARE(run.status, records < 0 ? 1 : 0);
+    const QString n = QString::number(records);
+    const QString said = command == u"export"  ? QStringLiteral("Exported %1 record").arg(n)
+                         : command == u"print" ? QStringLiteral("Printed %1 record").arg(n)
+                         : command == u"info"  ? QStringLiteral("Records:             %1").arg(n)
+                                               : QStringLiteral("valid (%1 record").arg(n);
+    if (records >= 0)
+        QVERIFY2(run.out.contains(said), qPrintable(run.out + run.err));
+    else // refused as no database, with nothing read from the database beside it
+        QVERIFY2(!run.err.isEmpty() || run.out.contains(u"invalid"), qPrintable(run.out));
+    QCOMPARE(QFileInfo::exists(target), records >= 0 && (command == u"export" || command == u"print"));
 }
 
 QTEST_GUILESS_MAIN(TestCliFiles)

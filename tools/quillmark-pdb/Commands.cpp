@@ -1,10 +1,17 @@
-// The list of commands.
+// The list of commands, and what they share.
 #include "Commands.h"
+
+#include "pdb/modDB.h"
 
 namespace pdbtool {
 
 QList<CommandDef> AllCommands() {
     return {CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand(), ExportCommand(), PrintCommand()};
+}
+
+QString DatabaseFile(const QString& xName) {
+    const QString file = modDB::DatabaseFileName(xName);
+    return file.isEmpty() ? xName : file;
 }
 
 } // namespace pdbtool

@@ -27,4 +27,8 @@ CommandDef PrintCommand();
 // Every command, in the order the general help lists them.
 QList<CommandDef> AllCommands();
 
+// The file a DATABASE argument names, as the access layer finds it: the name itself when it is
+// there, else with ".pdb" added; the name unchanged when neither is there.
+QString DatabaseFile(const QString& xName);
+
 } // namespace pdbtool
