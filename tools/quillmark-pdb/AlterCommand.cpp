@@ -87,9 +87,9 @@ bool ParseChange(const CommandLine& xArgs, design::FieldChange& xChange, QString
         xChange = design::FieldChange::Retype(field.name, field.type, xArgs.Has(kDefaultOnError));
         return true;
     }
-    xError = verb.isEmpty() ? QStringLiteral("missing the change (add, rename, drop, move or retype)")
-                            : QStringLiteral("unknown change \"%1\" (add, rename, drop, move or retype)")
-                                  .arg(ShownEscaped(verb));
+    xError = verb.isEmpty()
+                 ? QStringLiteral("missing the change (add, rename, drop, move or retype)")
+                 : QStringLiteral("unknown change \"%1\" (add, rename, drop, move or retype)").arg(ShownEscaped(verb));
     return false;
 }
 
@@ -114,9 +114,13 @@ QString Done(const design::FieldChange& xChange, const pdb::PdbTable& xTable, co
     case Kind::Drop:
         return QStringLiteral("Dropped %1 from %2.").arg(Quoted(xChange.field), file);
     case Kind::Move:
-        return QStringLiteral("Moved %1 to field %2 of %3.").arg(Quoted(xChange.field)).arg(xChange.position + 1).arg(file);
+        return QStringLiteral("Moved %1 to field %2 of %3.")
+            .arg(Quoted(xChange.field))
+            .arg(xChange.position + 1)
+            .arg(file);
     case Kind::Retype:
-        return QStringLiteral("Made %1 a %2 field in %3.").arg(Quoted(xChange.field), pdb::TypeName(xChange.type), file);
+        return QStringLiteral("Made %1 a %2 field in %3.")
+            .arg(Quoted(xChange.field), pdb::TypeName(xChange.type), file);
     }
     return QString();
 }

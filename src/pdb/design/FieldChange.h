@@ -12,11 +12,11 @@ struct FieldChange {
     enum class Kind { Add, Rename, Drop, Move, Retype };
 
     Kind kind = Kind::Add;
-    QString field;                // the field changed; for Add, the new field's name
-    QString newName;              // Rename: the name it takes
-    quint8 type = pdb::ftString;  // Add, Retype: the field's type
-    qint32 position = -1;         // Add: the index it takes (-1: after the last); Move: the index it takes
-    bool defaultOnError = false;  // Retype: a value that does not convert takes the type's default
+    QString field;               // the field changed; for Add, the new field's name
+    QString newName;             // Rename: the name it takes
+    quint8 type = pdb::ftString; // Add, Retype: the field's type
+    qint32 position = -1;        // Add: the index it takes (-1: after the last); Move: the index it takes
+    bool defaultOnError = false; // Retype: a value that does not convert takes the type's default
 
     static FieldChange Add(const QString& xName, quint8 xType, qint32 xPosition = -1) {
         return {Kind::Add, xName, QString(), xType, xPosition, false};

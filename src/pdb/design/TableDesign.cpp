@@ -36,9 +36,9 @@ struct Column {
 // A run of the new record's data: old values copied as they lie, defaults, or one converted value.
 struct Segment {
     enum class Kind { Copy, Default, Convert } kind = Kind::Copy;
-    qint32 first = 0; // Copy: the first old field; Convert: the old field
-    qint32 last = 0;  // Copy: the last old field
-    quint32 bytes = 0;             // Default: how many zero bytes
+    qint32 first = 0;               // Copy: the first old field; Convert: the old field
+    qint32 last = 0;                // Copy: the last old field
+    quint32 bytes = 0;              // Default: how many zero bytes
     const Column* column = nullptr; // Convert
 };
 
@@ -119,7 +119,8 @@ bool PlanOne(const FieldChange& xChange, std::vector<Column>& xColumns, DesignRe
     case Kind::Retype:
         if (!CheckType(xChange.type, xReason))
             return false;
-        if (xChange.type != column.type) {
+        // A field the list added has no values yet: it takes the new type's default.
+        if (xChange.type != column.type && column.source >= 0) {
             RetypeOutcome outcome;
             outcome.field = column.name;
             outcome.from = column.type;
@@ -127,8 +128,8 @@ bool PlanOne(const FieldChange& xChange, std::vector<Column>& xColumns, DesignRe
             outcome.defaulted = xChange.defaultOnError;
             column.steps.push_back({column.type, xChange.type, xChange.defaultOnError, xResult.retypes.size()});
             xResult.retypes.push_back(outcome);
-            column.type = xChange.type;
         }
+        column.type = xChange.type;
         return true;
     case Kind::Add:
         break;
@@ -162,8 +163,7 @@ class RecordLayout {
 public:
     RecordLayout(const pdb::PdbTable& xOld, const std::vector<Column>& xColumns, pdb::PdbTable& xNew,
                  DesignResult& xResult)
-        : old_(xOld), segments_(SegmentsOf(xColumns)), new_(xNew), result_(xResult),
-          offsets_(xOld.fields.size() + 1) {}
+        : old_(xOld), segments_(SegmentsOf(xColumns)), new_(xNew), result_(xResult), offsets_(xOld.fields.size() + 1) {}
 
     void Run() {
         quint64 size = 0;
@@ -196,7 +196,8 @@ private:
         for (const Segment& s : segments_) {
             switch (s.kind) {
             case Segment::Kind::Copy:
-                arena.append(data + offsets_[size_t(s.first)], offsets_[size_t(s.last) + 1] - offsets_[size_t(s.first)]);
+                arena.append(data + offsets_[size_t(s.first)],
+                             offsets_[size_t(s.last) + 1] - offsets_[size_t(s.first)]);
                 break;
             case Segment::Kind::Default:
                 arena.append(qsizetype(s.bytes), '\0');
@@ -258,11 +259,12 @@ QString FailureText(const RetypeOutcome& xOutcome) {
     QStringList shown;
     for (const RetypeOutcome::Failure& f : xOutcome.failures)
         shown << QStringLiteral("record %1 (unique ID %2) %3").arg(f.record).arg(f.id).arg(Quoted(f.value));
-    const QString count = xOutcome.failed == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(xOutcome.failed);
-    QString text = QStringLiteral("%1 of %2 %3 not convert from %4 to %5: %6")
-                       .arg(count, Quoted(xOutcome.field), xOutcome.failed == 1 ? QStringLiteral("does")
-                                                                                  : QStringLiteral("do"),
-                            pdb::TypeName(xOutcome.from), pdb::TypeName(xOutcome.to), shown.join(QStringLiteral(", ")));
+    const QString count =
+        xOutcome.failed == 1 ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(xOutcome.failed);
+    QString text =
+        QStringLiteral("%1 of %2 %3 not convert from %4 to %5: %6")
+            .arg(count, Quoted(xOutcome.field), xOutcome.failed == 1 ? QStringLiteral("does") : QStringLiteral("do"),
+                 pdb::TypeName(xOutcome.from), pdb::TypeName(xOutcome.to), shown.join(QStringLiteral(", ")));
     if (xOutcome.failed > qint64(xOutcome.failures.size()))
         text += QStringLiteral(" (the first %1 of %2)").arg(xOutcome.failures.size()).arg(xOutcome.failed);
     return text;
@@ -310,11 +312,13 @@ DesignResult TableDesign::Apply(const pdb::PdbTable& xTable, const std::vector<F
         if (outcome.failed > 0 && !outcome.defaulted)
             result.reasons << FailureText(outcome);
     if (layout.tooLong > 0) {
-        QString text = QStringLiteral("record %1 (unique ID %2) would hold %3 bytes, more than the %4 a record can hold")
-                           .arg(layout.firstTooLongNumber)
-                           .arg(layout.firstTooLong.id)
-                           .arg(QLocale::c().toString(qint64(layout.firstTooLongSize)))
-                           .arg(QLocale::c().toString(qint64(pdb::kMaxRecordSize)));
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QString text =
+            QStringLiteral("record %1 (unique ID %2) would hold %3 bytes, more than the %4 a record can hold")
+                .arg(layout.firstTooLongNumber)
+                .arg(layout.firstTooLong.id)
+                .arg(english.toString(qint64(layout.firstTooLongSize)))
+                .arg(english.toString(qint64(pdb::kMaxRecordSize)));
         if (layout.tooLong > 1)
             text += QStringLiteral(" (and %1 more records)").arg(layout.tooLong - 1);
         result.reasons << text;
@@ -328,9 +332,10 @@ QString TableDesign::Describe(const FieldChange& xChange) {
     const QString field = Quoted(xChange.field);
     switch (xChange.kind) {
     case FieldChange::Kind::Add:
-        return xChange.position < 0
-                   ? QStringLiteral("add %1:%2").arg(field, pdb::TypeName(xChange.type))
-                   : QStringLiteral("add %1:%2 at %3").arg(field, pdb::TypeName(xChange.type)).arg(qint64(xChange.position) + 1);
+        return xChange.position < 0 ? QStringLiteral("add %1:%2").arg(field, pdb::TypeName(xChange.type))
+                                    : QStringLiteral("add %1:%2 at %3")
+                                          .arg(field, pdb::TypeName(xChange.type))
+                                          .arg(qint64(xChange.position) + 1);
     case FieldChange::Kind::Rename:
         return QStringLiteral("rename %1 to %2").arg(field, Quoted(xChange.newName));
     case FieldChange::Kind::Drop:

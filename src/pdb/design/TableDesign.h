@@ -25,9 +25,9 @@ struct RetypeOutcome {
     QString field; // the field's name when it was retyped
     quint8 from = 0;
     quint8 to = 0;
-    bool defaulted = false;         // failures took the type's default
-    qint64 failed = 0;              // values that did not convert
-    std::vector<Failure> failures;  // the first of them, up to kShownFailures
+    bool defaulted = false;        // failures took the type's default
+    qint64 failed = 0;             // values that did not convert
+    std::vector<Failure> failures; // the first of them, up to kShownFailures
 };
 
 struct DesignResult {
@@ -42,7 +42,8 @@ public:
 
     // Applies the changes in order to the table's fields and lays every record of the table out
     // afresh: values kept, moved or converted through their text (the update value dialog's
-    // rules, in the current locale), new fields holding their type's default. Names must keep
+    // rules, in the current locale), new fields holding their type's default (the type they
+    // have after the last change: a field the list adds has no values to convert). Names must keep
     // the format's rules, the table at most 255 fields, each record at most 65,535 bytes.
     static DesignResult Apply(const pdb::PdbTable& xTable, const std::vector<FieldChange>& xChanges);
 

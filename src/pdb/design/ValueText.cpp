@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace design {
 
@@ -20,13 +21,21 @@ namespace {
 QString DoubleText(double xValue) {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(xValue, 'g', QLocale::FloatingPointShortest);
+    return locale.toString(xValue, 'G', QLocale::FloatingPointShortest);
 }
 
 bool ParseDouble(const QString& xText, double& xValue) {
     bool ok = false;
     xValue = QLocale().toDouble(xText.trimmed(), &ok);
     return ok && std::isfinite(xValue);
+}
+
+// A Single parsed from a number beyond the float range is no value: refused here whatever the
+// parse makes of it.
+bool ParseSingle(const QString& xText, float& xValue) {
+    double wide = 0;
+    return textforms::ParseSingle(xText, xValue) && std::isfinite(xValue) && ParseDouble(xText, wide) &&
+           std::fabs(wide) <= double(std::numeric_limits<float>::max());
 }
 
 } // namespace
@@ -92,7 +101,7 @@ bool ValueText::Append(quint8 xType, const QString& xText, QByteArray& xOut) {
         codec::AppendLong(xOut, qint32(whole));
         return true;
     case pdb::ftSingle:
-        if (!textforms::ParseSingle(xText, f) || !std::isfinite(f))
+        if (!ParseSingle(xText, f))
             return false;
         codec::AppendSingle(xOut, f);
         return true;
