@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -176,6 +178,7 @@ private slots:
     void ChangesKeepEveryRecord();
     void RetypeEveryPairOfTypes_data();
     void RetypeEveryPairOfTypes();
+    void RetypeReadsInTheLocaleInForce();
     void RefusalsLeaveTheFile_data();
     void RefusalsLeaveTheFile();
     void ARecordOverTheLimitIsNamed();
@@ -398,6 +401,24 @@ void TestCliAlter::RetypeEveryPairOfTypes() {
     for (qsizetype r = 0; r < expected.size(); ++r)
         expected[r][at] = (r == 1 && bad.isValid()) || !value.isValid() ? DefaultText(spec) : converted;
     QCOMPARE(after.values, expected);
+}
+
+void TestCliAlter::RetypeReadsInTheLocaleInForce() {
+    // Single to String and back with the decimal comma of German: each value as it was.
+    TempDir dir;
+    const QString path = MarkedSample(dir);
+    const Snapshot before = Read(path);
+    const QStringList toText = {u"alter"_s, path, u"retype"_s, u"Discount %:String"_s};
+    QCOMPARE(ToolRun::StartInLocale(u"de_DE"_s, toText).status, 0);
+    const Snapshot asText = Read(path);
+    QCOMPARE(asText.values.size(), before.values.size());
+    for (qsizetype r = 0; r < before.values.size(); ++r)
+        QCOMPARE(asText.values[r][7], QString(before.values[r][7]).replace(QLatin1Char('.'), QLatin1Char(',')));
+    QVERIFY(std::any_of(asText.values.cbegin(), asText.values.cend(),
+                        [](const QStringList& xValues) { return xValues[7].contains(QLatin1Char(',')); }));
+    const QStringList back = {u"alter"_s, path, u"retype"_s, u"Discount %:Single"_s};
+    QCOMPARE(ToolRun::StartInLocale(u"de_DE"_s, back).status, 0);
+    QCOMPARE(Read(path).values, before.values);
 }
 
 void TestCliAlter::RefusalsLeaveTheFile_data() {

@@ -4,7 +4,8 @@
 namespace pdbtool {
 
 QList<CommandDef> AllCommands() {
-    return {CreateCommand(), ImportCommand(), AlterCommand(), InfoCommand(), CheckCommand(), ExportCommand(), PrintCommand()};
+    return {CreateCommand(), ImportCommand(), AlterCommand(), InfoCommand(),
+            CheckCommand(),  ExportCommand(), PrintCommand()};
 }
 
 } // namespace pdbtool
