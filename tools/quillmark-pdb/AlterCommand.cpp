@@ -9,6 +9,8 @@
 #include "pdb/design/TableDesign.h"
 #include "pdb/format/FieldTypes.h"
 
+#include <algorithm>
+
 namespace pdbtool {
 
 namespace {
@@ -145,7 +147,10 @@ int RunAlter(const CommandLine& xArgs) {
     if (!result.table) {
         for (const QString& reason : result.reasons)
             Fail(kName, ShownEscaped(reason));
-        if (change.kind == design::FieldChange::Kind::Retype && !result.retypes.empty())
+        const bool unconverted = std::any_of(result.retypes.cbegin(), result.retypes.cend(), [](const auto& xOutcome) {
+            return xOutcome.failed > 0 && !xOutcome.defaulted;
+        });
+        if (unconverted)
             PrintErr(QStringLiteral("Nothing was changed; --default-on-error puts %1's default in their place.")
                          .arg(pdb::TypeName(change.type)));
         return kExitFailure;
