@@ -184,6 +184,8 @@ completion() {
     same "completion of the database to import into" "$(complete_line 'quillmark-pdb import c.csv ')" $'B.PDB\na.pdb\nfolder'
     same "completion of the delimiter" "$(complete_line 'quillmark-pdb export a.pdb x.txt --delimiter ')" $'comma\ntab'
     same "completion of a field type" "$(complete_line 'quillmark-pdb create n.pdb Name:S')" $'Single\nString'
+    same "completion of a change to the fields" "$(complete_line 'quillmark-pdb alter a.pdb ')" $'add\ndrop\nmove\nrename\nretype'
+    same "completion of a new field's type" "$(complete_line 'quillmark-pdb alter a.pdb add Email:S')" $'Single\nString'
 }
 
 # The files the type is tried on: ours, ours without its extension, and three .pdb files of

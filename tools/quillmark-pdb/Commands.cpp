@@ -6,7 +6,8 @@
 namespace pdbtool {
 
 QList<CommandDef> AllCommands() {
-    return {CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand(), ExportCommand(), PrintCommand()};
+    return {CreateCommand(), ImportCommand(), AlterCommand(), InfoCommand(),
+            CheckCommand(),  ExportCommand(), PrintCommand()};
 }
 
 QString DatabaseFile(const QString& xName) {

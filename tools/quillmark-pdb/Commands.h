@@ -23,6 +23,7 @@ CommandDef InfoCommand();
 CommandDef CheckCommand();
 CommandDef ExportCommand();
 CommandDef PrintCommand();
+CommandDef AlterCommand();
 
 // Every command, in the order the general help lists them.
 QList<CommandDef> AllCommands();
