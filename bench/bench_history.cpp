@@ -1,13 +1,15 @@
 // The edit history on the 65,535-record sample: undo of Delete All and of a sort, each an
-// atomic rewrite of the whole file, beside the floor's atomic rewrite of the same bytes (checked
-// byte for byte, header stamps aside, before timing); wall time, as the flush is most of it.
-// Reports the history's peak memory and the process's.
+// atomic rewrite of the whole file, beside the same atomic rewrite of the same bytes (checked
+// byte for byte, header stamps aside, before timing): the replace every writer of the program
+// uses (a new file written, flushed, renamed over the old, its folder flushed), so the ratio is
+// what the undo adds to the write itself. Wall time, as the flush is most of it. Reports the
+// history's peak memory and the process's.
 #include "FloorRatio.h"
 
-#include "fixtures/FloorText.h"
 #include "history/EditHistory.h"
 #include "pdb/DbSession.h"
 #include "pdb/modDB.h"
+#include "pdb/os/PdbOs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +53,6 @@ void UndoWholesale(benchmark::State& state, const std::function<void()>& xChange
         state.SkipWithError("cannot copy the sample");
         return;
     }
-    const std::string floorBytes = sample.toStdString();
     const QString base = ours.chopped(4);
     history::EditHistory history;
     history::EditHistory::Place place;
@@ -71,7 +72,10 @@ void UndoWholesale(benchmark::State& state, const std::function<void()>& xChange
             if (!history.Undo(base, place, failure))
                 state.SkipWithError("the undo failed");
         });
-        timer.Floor([&] { FloorText::ReplaceFile(floorPath.toStdString(), floorBytes); });
+        timer.Floor([&] {
+            if (pdb::os::ReplaceFile(floorPath, sample) != pdb::os::WriteResult::Done)
+                state.SkipWithError("the floor's write failed");
+        });
     }
     state.counters["history_peak_MB"] = double(history.PeakBytes()) / (1 << 20);
     state.counters["file_MB"] = double(sample.size()) / (1 << 20);

@@ -720,6 +720,7 @@ std::vector<quint32> RecordIDs() {
     ids.reserve(size_t(RecordCount()));
     for (qint16 first = True; NextRecord(first);)
         ids.push_back(quint32(CurrentRecordId()));
+    Check(Library().DbMoveFirst(gCurrentHandle)); // the first record current, as after a sort
     return ids;
 }
 

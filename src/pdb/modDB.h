@@ -97,7 +97,7 @@ void CopyRecords(pdb::PdbRecordList& xList);
 // Appends the record with that identifier to xList and sets its seed; the record's place in
 // the table, or -1 when there is no such record.
 qint32 CopyRecord(qint32 xRecordID, pdb::PdbRecordList& xList);
-// The identifiers of the records in order.
+// The identifiers of the records in order; the first record is current afterwards.
 std::vector<quint32> RecordIDs();
 // Makes xList the table's records.
 void PutRecords(const pdb::PdbRecordList& xList);

@@ -168,6 +168,21 @@ private slots:
         QVERIFY(!history.CanRedo());
     }
 
+    // A new change after an undo drops what could have been redone.
+    void newChangeDropsRedo() {
+        EditHistory history;
+        Read(history, base_);
+        Change(history, base_, [] { QCOMPARE(modDB::DeleteRecord(5), modDB::True); });
+        QVERIFY(Undo(history));
+        QCOMPARE(history.RedoName(), QStringLiteral("Delete Record"));
+        Change(history, base_, [] { QCOMPARE(modDB::WriteFieldValue(9, 0, QStringLiteral("x")), 9); });
+        QVERIFY(!history.CanRedo());
+        QCOMPARE(history.UndoName(), QStringLiteral("Change of Name"));
+        QVERIFY(Undo(history));
+        QVERIFY(!history.CanUndo());
+        QCOMPARE(Records(Bytes()), Records(Table().Build()));
+    }
+
     // 200 random changes on the customers sample, undone to the start and redone to the end.
     void randomRunBackAndForth() {
         QFile::remove(path_);
