@@ -21,6 +21,10 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
+namespace history {
+class EditHistory;
+}
+
 namespace modDB {
 class DbSession;
 }
@@ -67,6 +71,10 @@ public:
     void SortRecords();
     // Rereads the file shown as the open flow does, keeping the current record where it still is.
     void RefreshTable();
+    // Undo and redo of the window's changes to its file (frmMantenimientoUndo.cpp).
+    void UndoChange();
+    void RedoChange();
+    history::EditHistory* History() const { return history_; }
     // The print command and its preview (frmMantenimientoPrint.cpp).
     void PrintTable();
     void PreviewTable();
@@ -114,6 +122,8 @@ public:
     QAction* mnurecModify;
     QAction* mnurecDelete;
     QAction* mnurecFind;
+    QAction* mnurecUndo;
+    QAction* mnurecRedo;
     QMenu* mnutable;
     QAction* mnutabSort;
     QAction* mnutabDeleteAll;
@@ -179,5 +189,11 @@ private:
     void RunCommand(const std::function<void()>& xCommand);
     void ShowWarning(const QString& xText);
 
+    // The edit history (frmMantenimientoUndo.cpp).
+    void BuildUndoItems();
+    void UpdateUndoItems();
+    void MoveInHistory(bool xBackward);
+    void ShowPlace(qint32 xRecordID, qint32 xPosition, qint32 xField, int xCol);
+    history::EditHistory* history_ = nullptr;
     QString fileShown_; // the file shown, as picked: the one field every open of the window uses
 };
