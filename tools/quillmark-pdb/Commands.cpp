@@ -4,7 +4,7 @@
 namespace pdbtool {
 
 QList<CommandDef> AllCommands() {
-    return {CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand(), ExportCommand(), PrintCommand()};
+    return {CreateCommand(), ImportCommand(), InfoCommand(), CheckCommand(), ExportCommand()};
 }
 
 } // namespace pdbtool

@@ -24,7 +24,8 @@ CommandDef CheckCommand();
 CommandDef ExportCommand();
 CommandDef PrintCommand();
 
-// Every command, in the order the general help lists them.
+// Every command but print, in the order the general help lists them; print comes last, in the
+// print program only.
 QList<CommandDef> AllCommands();
 
 } // namespace pdbtool
