@@ -18,8 +18,7 @@ bool LockForReplacement(const QString& xTarget, std::unique_ptr<pdb::os::FileLoc
 }
 
 QList<CommandDef> AllCommands() {
-    return {CreateCommand(), ImportCommand(), AlterCommand(), InfoCommand(),
-            CheckCommand(),  ExportCommand(), PrintCommand()};
+    return {CreateCommand(), ImportCommand(), AlterCommand(), InfoCommand(), CheckCommand(), ExportCommand()};
 }
 
 QString DatabaseFile(const QString& xName) {

@@ -36,7 +36,8 @@ CommandDef AlterCommand();
 // Where the target's folder does not exist no lock is taken: the write itself fails there.
 bool LockForReplacement(const QString& xTarget, std::unique_ptr<pdb::os::FileLock>& xLock, QString& xError);
 
-// Every command, in the order the general help lists them.
+// Every command but print, in the order the general help lists them; print comes last, in the
+// print program only.
 QList<CommandDef> AllCommands();
 
 // The file a DATABASE argument names, as the access layer finds it: the name itself when it is
