@@ -2,6 +2,7 @@
 #include "import/TextTable.h"
 
 #include "import/ColumnInference.h"
+#include "pdb/format/PdbFileLoader.h"
 #include "pdb/format/TextRules.h"
 #include "pdb/format/ValueCodec.h"
 
@@ -21,12 +22,25 @@ QString LineError(qsizetype xLine, const QString& xText) {
     return QStringLiteral("line %1: %2").arg(xLine).arg(xText);
 }
 
+// The line that the byte at xOffset is on, counting LF, CR LF and a lone CR as line ends.
+qsizetype LineAt(QByteArrayView xBytes, qsizetype xOffset) {
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < xOffset; ++i) {
+        if (xBytes[i] == '\n' || (xBytes[i] == '\r' && (i + 1 >= xBytes.size() || xBytes[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
 } // namespace
 
 bool TextTable::ReadText(const QString& xSource, QString& xText, QString& xError) {
-    QFile file(xSource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        xError = QStringLiteral("cannot read %1: %2").arg(xSource, file.errorString());
+    // Only a regular file is read, opened without waiting on a named pipe or a device, which
+    // could hang the import or feed it without end.
+    QFile file;
+    qint64 size = 0;
+    if (!pdb::PdbFileLoader::OpenRegular(xSource, file, size, xError)) {
+        xError = QStringLiteral("cannot read %1: %2").arg(xSource, xError);
         return false;
     }
     QByteArray bytes = file.readAll();
@@ -38,7 +52,7 @@ bool TextTable::ReadText(const QString& xSource, QString& xText, QString& xError
         bytes.remove(0, 3);
     const qsizetype valid = pdb::ValidUtf8Prefix(bytes.constData(), bytes.size());
     if (valid < bytes.size()) {
-        const qsizetype line = QByteArrayView(bytes).first(valid).count('\n') + 1;
+        const qsizetype line = LineAt(bytes, valid);
         xError = QStringLiteral("line %1: the text is not valid UTF-8").arg(line);
         return false;
     }

@@ -69,6 +69,7 @@ private slots:
     void VersionAndHelp();
     void UsageErrors_data();
     void UsageErrors();
+    void PrintProgramMissing();
     void CreateInfoCheck();
     void ControlCharactersShownEscaped_data();
     void ControlCharactersShownEscaped();
@@ -877,6 +878,28 @@ void TestCliCommands::ExportShowsNoProgressOffATerminal() {
     const QString direct = dir.Path(QStringLiteral("direct.txt"));
     QVERIFY(TextExport::ExportToText(pdb, direct, QStringLiteral("\t"), QStringLiteral("test")).ok);
     QCOMPARE(ReadFile(dir.Path(QStringLiteral("out.txt"))), ReadFile(direct));
+}
+
+// The tool hands print and its help to a program of its own; a copy of the tool without it
+// says so and does every other command.
+void TestCliCommands::PrintProgramMissing() {
+    TempDir dir;
+    const QString alone = dir.Path(QStringLiteral("quillmark-pdb"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_PDB_TOOL), alone));
+    const QStringList samples{QStringLiteral(QM_SAMPLES_DIR "/customers.pdb")};
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("print")} + samples + QStringList{dir.Path(QStringLiteral("c.pdf"))},
+          QStringList{QStringLiteral("--help")}}) {
+        const ToolRun run = ToolRun::StartProgram(alone, args, QString(), QProcessEnvironment::systemEnvironment());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("quillmark-pdb: cannot start ")) &&
+                     run.err.contains(QStringLiteral("quillmark-pdb-print: ")),
+                 qPrintable(run.err));
+    }
+    QVERIFY(!QFile::exists(dir.Path(QStringLiteral("c.pdf"))));
+    const ToolRun check = ToolRun::StartProgram(alone, QStringList{QStringLiteral("check")} + samples, QString(),
+                                                QProcessEnvironment::systemEnvironment());
+    QCOMPARE(check.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)
