@@ -58,7 +58,7 @@ lacks() {
 }
 # The commands quillmark-pdb --help lists, and the options a command's --help names.
 tool_commands() { "$bin/quillmark-pdb" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]\+\) .*/\1/p'; }
-tool_options() { "$bin/quillmark-pdb" "$1" --help | grep -o -- '--[a-z]\+' | sort -u; }
+tool_options() { "$bin/quillmark-pdb" "$1" --help | grep -o -- '--[a-z][a-z-]*[a-z]' | sort -u; }
 
 install_tree() {
     if ! DESTDIR=$root "$cmake" --install "$build" --prefix /usr >"$work/install.log" 2>&1; then

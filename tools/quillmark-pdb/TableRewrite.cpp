@@ -83,6 +83,8 @@ qint32 TableRewrite::Write(const pdb::PdbTable& xTable) const {
         return pdb::dbErrLocked;
     case os::FileLock::Status::NotAFile:
         return pdb::dbErrBadLock;
+    case os::FileLock::Status::NotOwn:
+        return pdb::dbErrForeignLock;
     case os::FileLock::Status::NoSpace:
         return pdb::dbErrNoSpace;
     case os::FileLock::Status::Failed:
