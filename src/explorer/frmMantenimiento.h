@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -75,6 +76,9 @@ public:
     void LoadRecentsMenu();
     void AddToRecents();
 
+    // Appends the main window's commands to the File menu, below the recent files, so they stay
+    // reachable while this window's menus are shown; a null entry is a separator.
+    void AddFrameCommands(const QList<QAction*>& xCommands);
     // The menus this window puts in the main window's menu bar while it is active.
     QList<QMenu*> Menus() const;
     // The file on disk the window shows; empty before one has been read.
@@ -107,6 +111,7 @@ public:
     QAction* mnufilePrint;
     QAction* mnufilePreview;
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
+    QAction* mnufileFrameCommands;  // the separator below the recent files
     QMenu* mnuRecord;
     QAction* mnurecNew;
     QAction* mnurecModify;
@@ -131,6 +136,8 @@ private:
     void BuildMenus();
     QAction* AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey, const QKeySequence& xShortcut);
     void InstallKeyPreview();
+    // The commands that need a file are enabled only while one is shown.
+    void EnableFileCommands();
     void LayoutControls();
 
     // The open flow and the grids (frmMantenimientoOpen.cpp).
@@ -141,6 +148,7 @@ private:
     void PrepareSchemaGrid();
     void LoadSchema();
     void PrepareRecordsGrid();
+    void FitRecordColumns();
     void ChooseFile();
 
     // The file shown, as the commands find it (frmMantenimientoCommands.cpp): each says what
@@ -161,5 +169,6 @@ private:
     void RunCommand(const std::function<void()>& xCommand);
     void ShowWarning(const QString& xText);
 
-    QString fileShown_; // the file on disk that CurrentPDB opened
+    QString fileShown_;       // the file on disk that CurrentPDB opened
+    QStringList shownSchema_; // the fields shown ("name<tab>type" each), whose widths the grid keeps
 };

@@ -13,6 +13,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/FocusKeeper.h"
 #include "platform/widgets/GridControl.h"
 
 #include <QFileInfo>
@@ -110,6 +111,7 @@ void frmMantenimiento::ModifyRecord() {
     const int col = grdPDB->Col();
     if (!RecordStillThere(grdPDB->RowData(row)))
         return;
+    const platform::FocusKeeper focus;
     frmActualizarValor dialog(this);
     dialog.Parametros(CurrentPDB, grdPDB->RowData(row), col, grdPDB->TextMatrix(row, col));
     dialog.exec();
@@ -158,6 +160,7 @@ void frmMantenimiento::DeleteAll() {
 void frmMantenimiento::SearchRecords() {
     if (!FileStillThere())
         return;
+    const platform::FocusKeeper focus;
     // An error in the search ends only the step it happened in.
     frmBuscarRegistro dialog(this);
     try {
@@ -179,6 +182,7 @@ void frmMantenimiento::SearchRecords() {
 void frmMantenimiento::SortRecords() {
     if (!FileStillThere())
         return;
+    const platform::FocusKeeper focus;
     frmOrdenar dialog(this);
     dialog.Parametros(CurrentPDB);
     dialog.exec();

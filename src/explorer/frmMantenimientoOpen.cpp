@@ -12,10 +12,12 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
+#include "platform/widgets/Twips.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QStyle>
 
 namespace {
 
@@ -25,6 +27,14 @@ const QString kTab = QStringLiteral("\t");
 constexpr int kFieldNameWidth = 2000;
 constexpr int kFieldTypeWidth = 800;
 constexpr int kRecordColumnWidth = 1300;
+// The rows whose texts set a new table's column widths: about a screen's worth.
+constexpr int kRowsMeasured = 60;
+
+// The width a cell needs for xText, in twips: the text and the cell's margins.
+int TextWidthTwips(const QWidget& xGrid, const QString& xText) {
+    const int margins = 2 * xGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &xGrid) + 8;
+    return qRound(platform::twips::FromPixelsX(xGrid.fontMetrics().horizontalAdvance(xText) + margins));
+}
 
 } // namespace
 
@@ -64,6 +74,10 @@ void frmMantenimiento::OpenFlow() {
     const QString name = textforms::TrimSpaces(txtArchivoPDB->text());
     if (name.isEmpty())
         return;
+    if (QFileInfo(name).isDir()) { // a folder named like a database is there, but is none
+        ShowWarning(explorer::kFileIsNotPdb + QStringLiteral("\r\n") + modDB::OpenFailureReason(name));
+        return;
+    }
     if (!QFileInfo(name).isFile()) {
         ShowWarning(explorer::kFileDoesNotExist);
         return;
@@ -96,7 +110,9 @@ bool frmMantenimiento::ReadFile(const QString& xName, bool xRefresh) {
     modDB::DbSession session;
     const bool opened = !xName.isEmpty() && session.Open(xName);
     if (!opened) {
-        ShowWarning(explorer::kFileIsNotPdb);
+        // The second line says what the file check found.
+        const QString why = modDB::OpenFailureReason(xName);
+        ShowWarning(why.isEmpty() ? explorer::kFileIsNotPdb : explorer::kFileIsNotPdb + QStringLiteral("\r\n") + why);
         return false;
     }
     if (modDB::FieldCount() == 0) {
@@ -108,15 +124,31 @@ bool frmMantenimiento::ReadFile(const QString& xName, bool xRefresh) {
 }
 
 void frmMantenimiento::ShowOpenedFile(const QString& xName, bool xRefresh) {
+    QList<int> widths;
+    for (int c = 0; c < grdPDB->Cols(); ++c)
+        widths << grdPDB->ColWidth(c);
     CurrentPDB = xName;
     fileShown_ = modDB::CurrentFileName();
     // The caption is the file's base name: what follows the last folder separator.
     const qsizetype cut = qMax(xName.lastIndexOf(QLatin1Char('\\')), xName.lastIndexOf(QLatin1Char('/')));
-    setWindowTitle(xName.mid(cut + 1));
+    setWindowTitle(xName.mid(cut + 1) + (modDB::CurrentFileWritable() ? QString() : QStringLiteral(" (read-only)")));
+    EnableFileCommands();
     PrepareSchemaGrid();
     LoadSchema();
+    // The user's column widths stay while the fields are the same; new fields get widths that
+    // fit what the first rows show.
+    QStringList schema;
+    for (int r = 0; r < grdCampos->Rows(); ++r)
+        schema << grdCampos->TextMatrix(r, 0) + kTab + grdCampos->TextMatrix(r, 1);
+    const bool sameSchema = schema == shownSchema_ && grdPDB->Cols() == schema.size();
     PrepareRecordsGrid();
+    if (sameSchema)
+        for (int c = 0; c < widths.size(); ++c)
+            grdPDB->SetColWidth(c, widths[c]);
     LoadRecords();
+    if (!sameSchema)
+        FitRecordColumns();
+    shownSchema_ = schema;
     fraArchivoCambiado->Watch(fileShown_);
     if (!FromRecents && !xRefresh)
         AddToRecents();
@@ -141,7 +173,21 @@ void frmMantenimiento::PrepareSchemaGrid() {
     grdCampos->SetRows(0);
     grdCampos->SetCols(2);
     grdCampos->SetColWidth(0, kFieldNameWidth);
-    grdCampos->SetColWidth(1, kFieldTypeWidth);
+    // Wide enough for the longest type name.
+    grdCampos->SetColWidth(1, qMax(kFieldTypeWidth, TextWidthTwips(*grdCampos, QStringLiteral("Boolean"))));
+}
+
+// Each column as wide as its heading and the widest text of the rows shown first, within a
+// third of the grid's width.
+void frmMantenimiento::FitRecordColumns() {
+    const int shown = qMin(grdPDB->Rows(), kRowsMeasured);
+    const int most = qRound(platform::twips::FromPixelsX(grdPDB->width() / 3));
+    for (int c = 0; c < grdPDB->Cols(); ++c) {
+        int width = 0;
+        for (int r = 0; r < shown; ++r)
+            width = qMax(width, TextWidthTwips(*grdPDB, grdPDB->TextMatrix(r, c)));
+        grdPDB->SetColWidth(c, qMin(width, most));
+    }
 }
 
 void frmMantenimiento::LoadSchema() {
