@@ -38,6 +38,10 @@ QString WhatTypeHolds(const QString& xType) {
     if (xType == u"Single")
         return QStringLiteral("A Single holds numbers from -3%1402823E+38 to 3%1402823E+38, to seven digits.")
             .arg(QLocale().decimalPoint());
+    if (xType == u"Double")
+        return QStringLiteral("A Double holds numbers from -1%1797693134862316E+308 to 1%1797693134862316E+308, to "
+                              "fifteen digits.")
+            .arg(QLocale().decimalPoint());
     if (xType == u"Date")
         return QStringLiteral("A Date holds a date and time from the year 100 to the year 9999, written as the "
                               "grid shows them.");

@@ -4,15 +4,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace textimport {
 
 class NewFileSaver {
 public:
-    // Refuses an existing target unless xReplace, and a read-only one in any case. On failure
-    // xError says why and nothing is left behind: no temporary file, the old target (if any)
-    // untouched.
-    static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError);
+    // Refuses an existing target unless xReplace, and in any case a read-only one, one that is
+    // not a regular file or a link, and one that is any of xProtect (by any name or link). On
+    // failure xError says why and nothing is left behind: no temporary file, the old target (if
+    // any) untouched.
+    static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
+                     const QStringList& xProtect = {});
 };
 
 } // namespace textimport

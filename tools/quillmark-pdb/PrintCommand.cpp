@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "ProgressReporter.h"
 
+#include "export/TextExport.h"
 #include "import/NewFileSaver.h"
 #include "pdb/DbSession.h"
 #include "pdb/modDB.h"
@@ -16,6 +17,7 @@
 #include "platform/paint/PainterCanvas.h"
 #include "printing/clsColImpresionGrd.h"
 #include "printing/modImpresionGRD.h"
+#include "safefile/TargetRules.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -121,12 +123,14 @@ QString TitleOf(const QString& xDatabase) {
     return QFileInfo(name).fileName();
 }
 
-bool ReadTable(const QString& xDatabase, platform::TableGrid& xGrid, QString& xError) {
+// Reads the table into the grid; xOpened is the file it came from, whichever name led to it.
+bool ReadTable(const QString& xDatabase, platform::TableGrid& xGrid, QString& xOpened, QString& xError) {
     modDB::DbSession session(xDatabase);
     if (!session.IsOpen()) {
         xError = QStringLiteral("%1 is not a PDB").arg(xDatabase);
         return false;
     }
+    xOpened = modDB::CurrentFileName();
     const bool hasFields = modDB::FieldCount() > 0;
     if (hasFields)
         FillGrid(xGrid);
@@ -153,17 +157,30 @@ int RunPrint(const CommandLine& xArgs) {
                 kName,
                 QStringLiteral("--paper takes letter or a4, not \"%1\"").arg(xArgs.Value(QStringLiteral("paper"))));
     }
-    if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile())
+    if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile()) {
+        // A name that is there but is no file to read is told for what it is.
+        if (const QString kind = safefile::NotRegularBehind(database); !kind.isEmpty())
+            return Fail(kName, QStringLiteral("cannot read %1: %2").arg(database, kind));
         return Fail(kName, QStringLiteral("%1 does not exist").arg(database));
+    }
+    // Refused with or without --force; checked again against the file the print opens.
+    if (safefile::SameFile(database, target) || safefile::SameFile(database + QStringLiteral(".pdb"), target))
+        return Fail(kName, TextExport::SameFileReason(target));
+    if (const QString kind = safefile::NotRegularAt(target); !kind.isEmpty())
+        return Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, kind));
     if (!xArgs.Has(QStringLiteral("force")) && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         return Fail(kName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(target).absolutePath()));
 
     QString error;
+    QString opened;
     platform::TableGrid grid;
-    if (!ReadTable(database, grid, error))
+    if (!ReadTable(database, grid, opened, error))
         return Fail(kName, error);
+    // The database would be lost under its own report, whichever name or link leads to it.
+    if (safefile::SameFile(opened, target))
+        return Fail(kName, TextExport::SameFileReason(target));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     int pages = 0;
@@ -173,7 +190,7 @@ int RunPrint(const CommandLine& xArgs) {
         return Fail(kName, e.description);
     }
     // The file is written beside the target and takes its name once it is whole.
-    if (!textimport::NewFileSaver::Save(target, pdf.data(), xArgs.Has(QStringLiteral("force")), error))
+    if (!textimport::NewFileSaver::Save(target, pdf.data(), xArgs.Has(QStringLiteral("force")), error, {opened}))
         return Fail(kName, error);
     const int records = grid.Rows() - 1;
     PrintOut(QStringLiteral("Printed %1 record%2 from %3 to %4: %5 page%6, %7 %8.")
