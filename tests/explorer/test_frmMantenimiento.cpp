@@ -20,6 +20,7 @@
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -669,6 +671,62 @@ private slots:
                                          }}),
                  1);
         QCOMPARE(dialogShown, QStringLiteral("frmActualizarValor"));
+    }
+
+    // The commands that need a file wait for one; a file that cannot be written says so.
+    void fileCommandsAndReadOnlyCaption() {
+        frmMantenimiento window;
+        QStringList enabled;
+        for (const QString& key : window.tlbOpciones->Keys())
+            if (window.tlbOpciones->ButtonEnabled(key))
+                enabled << key;
+        QCOMPARE(enabled, QStringList{QStringLiteral("Volver")});
+        for (QAction* item :
+             {window.mnufilePrint, window.mnufilePreview, window.mnurecNew, window.mnurecModify, window.mnurecDelete,
+              window.mnurecFind, window.mnutabSort, window.mnutabDeleteAll, window.mnutabRefresh})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(window.mnufileOpen->isEnabled() && window.mnufileClose->isEnabled());
+
+        const QString file = dir_.Path(QStringLiteral("locked.pdb"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(table_, file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        window.OpenPDB(file);
+        QCOMPARE(window.windowTitle(), QStringLiteral("locked (read-only)"));
+        QVERIFY(window.tlbOpciones->ButtonEnabled(QStringLiteral("Modificar")));
+        QVERIFY(window.mnurecModify->isEnabled());
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        window.OpenPDB(file);
+        QCOMPARE(window.windowTitle(), QStringLiteral("locked"));
+    }
+
+    // A width the user gives a column stays through adds, deletes and rereads while the fields
+    // are the same; other fields get widths of their own.
+    void userColumnWidthsKept() {
+        const QString file = dir_.Path(QStringLiteral("widths.pdb"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(table_, file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(file);
+        window.grdPDB->horizontalHeader()->resizeSection(0, 333); // as a drag of the heading's edge does
+        const int userWidth = window.grdPDB->ColWidth(0);
+        QCOMPARE(userWidth, qRound(FromPixelsX(333)));
+        window.grdPDB->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+
+        boxes_.answers = {platform::vbYes};
+        PressKey(Qt::Key_Insert); // adds a record
+        QCOMPARE(window.grdPDB->Rows(), 4);
+        QCOMPARE(window.grdPDB->ColWidth(0), userWidth);
+        QCOMPARE(window.grdPDB->horizontalHeader()->sectionSize(0), 333);
+        PressKey(Qt::Key_F5); // rereads
+        QCOMPARE(window.grdPDB->ColWidth(0), userWidth);
+        QCOMPARE(window.grdPDB->horizontalHeader()->sectionSize(0), 333);
+
+        window.OpenPDB(emptyTable_); // other fields
+        QVERIFY(window.grdPDB->ColWidth(0) != userWidth);
     }
 
     void closeMenuItemWorksWithEmptyGrid() {
