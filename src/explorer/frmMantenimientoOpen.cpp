@@ -116,7 +116,7 @@ bool frmMantenimiento::ReadFile(const QString& xFile, OpenedBy xHow) {
     const bool opened = !xFile.isEmpty() && session.Open(xFile);
     if (!opened) {
         // The second line says what the file check found.
-        const QString why = modDB::OpenFailureReason(xName);
+        const QString why = modDB::OpenFailureReason(xFile);
         ShowWarning(why.isEmpty() ? explorer::kFileIsNotPdb : explorer::kFileIsNotPdb + QStringLiteral("\r\n") + why);
         return false;
     }
