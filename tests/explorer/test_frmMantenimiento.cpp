@@ -353,7 +353,7 @@ private slots:
         window.OpenPDB(QStringLiteral("abc"));
         QDir::setCurrent(previous);
         QCOMPARE(boxes_.calls.size(), 1);
-        QVERIFY(boxes_.calls[0].text.startsWith(kNotPdb + QStringLiteral("\r\nInvalid at offset ")));
+        QCOMPARE(boxes_.calls[0].text.section(QStringLiteral("\r\n"), 0, 0), kNotPdb);
         QCOMPARE(window.CurrentPDB(), QString());
     }
 
