@@ -19,10 +19,40 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 
 using platform::twips::ToPixels;
+
+namespace {
+
+// What a field of each type holds, told after a value that does not convert to it.
+QString WhatTypeHolds(const QString& xType) {
+    if (xType == u"Byte")
+        return QStringLiteral("A Byte holds whole numbers from 0 to 255.");
+    if (xType == u"Int")
+        return QStringLiteral("An Int holds whole numbers from -32,768 to 32,767.");
+    if (xType == u"Long")
+        return QStringLiteral("A Long holds whole numbers from -2,147,483,648 to 2,147,483,647.");
+    if (xType == u"Single")
+        return QStringLiteral("A Single holds numbers from -3%1402823E+38 to 3%1402823E+38, to seven digits.")
+            .arg(QLocale().decimalPoint());
+    if (xType == u"Double")
+        return QStringLiteral("A Double holds numbers from -1%1797693134862316E+308 to 1%1797693134862316E+308, to "
+                              "fifteen digits.")
+            .arg(QLocale().decimalPoint());
+    if (xType == u"Date")
+        return QStringLiteral("A Date holds a date and time from the year 100 to the year 9999, written as the "
+                              "grid shows them.");
+    if (xType == u"Boolean")
+        return QStringLiteral("A Boolean holds True or False.");
+    if (xType == u"String")
+        return QStringLiteral("A String holds text without control characters.");
+    return QString();
+}
+
+} // namespace
 
 frmActualizarValor::frmActualizarValor(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmActualizarValor"));
@@ -89,7 +119,8 @@ void frmActualizarValor::ShowFieldInfo() {
     if (!session.IsOpen())
         return;
     try {
-        lblTipo->setText(modDB::FieldTypeName(nroCampo_));
+        typeName_ = modDB::FieldTypeName(nroCampo_);
+        lblTipo->setText(typeName_);
         lblTipo->adjustSize();
         fraValores->setTitle(modDB::FieldName(nroCampo_));
     } catch (const platform::RuntimeError&) {
@@ -99,35 +130,41 @@ void frmActualizarValor::ShowFieldInfo() {
 
 void frmActualizarValor::ButtonClick(const QString& xKey) {
     if (xKey == u"Aceptar") {
-        ApplyNewValue();
-        close();
+        // A value that does not convert leaves the dialog open on the typed text, to be mended.
+        if (ApplyNewValue()) {
+            close();
+        } else {
+            txtValorNuevo->selectAll();
+            txtValorNuevo->setFocus();
+        }
     } else if (xKey == u"Cancelar") {
         close();
     }
 }
 
-void frmActualizarValor::ApplyNewValue() {
+bool frmActualizarValor::ApplyNewValue() {
     modDB::DbSession session;
     if (!session.Open(pdb_)) {
         // A file that is gone is told apart from one that is not a database.
         const bool exists = QFileInfo(pdb_).isFile() || QFileInfo(pdb_ + QStringLiteral(".pdb")).isFile();
         platform::MsgBox(exists ? QStringLiteral("The file selected isn\u00B4t a PDB") : explorer::kFileDoesNotExist,
                          windowTitle(), platform::vbOKOnly, platform::vbExclamation);
-        return;
+        return true;
     }
     QString stored;
     QString failure;
     const qint32 written = WriteValue(session, stored, failure);
     if (recordGone_) {
         platform::MsgBox(explorer::kRecordNotInFile, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
-        return;
+        return true;
     }
     if (written == -1) {
         ShowUpdateFailure(failure);
-        return;
+        return !failure.isEmpty();
     }
     newRecordID_ = written;
     newValue_ = stored;
+    return true;
 }
 
 // Writes the typed text into the database xSession opened and commits it. Returns the record's
@@ -161,9 +198,12 @@ qint32 frmActualizarValor::WriteValue(modDB::DbSession& xSession, QString& xStor
 }
 
 void frmActualizarValor::ShowUpdateFailure(const QString& xFailure) {
-    const QString text = !xFailure.isEmpty()
-                             ? xFailure
-                             : QStringLiteral("The record can\u00B4t be updated.") + QStringLiteral("\r\n") +
-                                   QStringLiteral("Please, check the value assigned.");
+    QString text = xFailure;
+    if (text.isEmpty()) {
+        text = QStringLiteral("The record can\u00B4t be updated.") + QStringLiteral("\r\n") +
+               QStringLiteral("Please, check the value assigned.");
+        if (const QString holds = WhatTypeHolds(typeName_); !holds.isEmpty())
+            text += QStringLiteral("\r\n") + holds;
+    }
     platform::MsgBox(text, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
 }

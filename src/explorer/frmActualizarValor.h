@@ -47,13 +47,15 @@ public:
 private:
     void BuildControls();
     void ShowFieldInfo();
-    void ApplyNewValue();
+    // False when the typed value does not convert to the field's type (the dialog stays open).
+    bool ApplyNewValue();
     qint32 WriteValue(modDB::DbSession& xSession, QString& xStored, QString& xFailure);
     void ShowUpdateFailure(const QString& xFailure);
 
     QString pdb_;
     qint32 recordID_ = -1;
     qint32 nroCampo_ = 0;
+    QString typeName_; // the field's type name, read on load
     qint32 newRecordID_ = -1;
     QString newValue_;
     bool recordGone_ = false;

@@ -6,6 +6,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/Pictures.h"
+#include "platform/widgets/PopupKeys.h"
 #include "platform/widgets/StatusBarControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
@@ -62,6 +63,17 @@ frmMantenimiento::frmMantenimiento(QWidget* xParent) : QWidget(xParent) {
     InstallKeyPreview();
     LayoutControls();
     LoadRecentsMenu();
+    EnableFileCommands();
+}
+
+void frmMantenimiento::EnableFileCommands() {
+    const bool shown = !fileShown_.isEmpty();
+    for (const QString& key : tlbOpciones->Keys())
+        if (key != QLatin1String("Volver"))
+            tlbOpciones->SetButtonEnabled(key, shown);
+    for (QAction* item : {mnufilePrint, mnufilePreview, mnurecNew, mnurecModify, mnurecDelete, mnurecFind, mnutabSort,
+                          mnutabDeleteAll, mnutabRefresh})
+        item->setEnabled(shown);
 }
 
 frmMantenimiento::~frmMantenimiento() {
@@ -170,6 +182,7 @@ void frmMantenimiento::BuildMenus() {
     QAction* recentsTemplate = AddMenuItem(mnufile, QStringLiteral("&Recent Files"), QString(), {});
     connect(recentsTemplate, &QAction::triggered, this, [this] { mnufileRecents_Click(0); });
     mnufileRecents.append(recentsTemplate);
+    mnufileFrameCommands = mnufile->addSeparator(); // the recent files go above it
 
     mnuRecord = new QMenu(QStringLiteral("&Record"), this);
     mnurecNew = AddMenuItem(mnuRecord, QStringLiteral("&New"), QStringLiteral("Agregar"), {});
@@ -197,6 +210,14 @@ void frmMantenimiento::BuildMenus() {
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMantenimiento::ListChildWindows);
 }
 
+void frmMantenimiento::AddFrameCommands(const QList<QAction*>& xCommands) {
+    for (QAction* command : xCommands)
+        if (command)
+            mnufile->addAction(command);
+        else
+            mnufile->addSeparator();
+}
+
 QList<QMenu*> frmMantenimiento::Menus() const {
     return {mnufile, mnuRecord, mnutable, mnuWindow};
 }
@@ -205,6 +226,7 @@ void frmMantenimiento::InstallKeyPreview() {
     // The window sees every key before its controls do; its menus are windows of their own,
     // whose keys are theirs.
     installEventFilter(this);
+    platform::KeepShortcutsFromPopups();
     for (QWidget* child : findChildren<QWidget*>())
         if (!child->isWindow())
             child->installEventFilter(this);

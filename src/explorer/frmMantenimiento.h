@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -83,6 +84,9 @@ public:
     void LoadRecentsMenu();
     void AddToRecents();
 
+    // Appends the main window's commands to the File menu, below the recent files, so they stay
+    // reachable while this window's menus are shown; a null entry is a separator.
+    void AddFrameCommands(const QList<QAction*>& xCommands);
     // The menus this window puts in the main window's menu bar while it is active.
     QList<QMenu*> Menus() const;
     // The file the window shows, as it was picked; empty before one has been read. Every
@@ -117,6 +121,7 @@ public:
     QAction* mnufilePrint;
     QAction* mnufilePreview;
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
+    QAction* mnufileFrameCommands;  // the separator below the recent files
     QMenu* mnuRecord;
     QAction* mnurecNew;
     QAction* mnurecModify;
@@ -143,6 +148,8 @@ private:
     void BuildMenus();
     QAction* AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey, const QKeySequence& xShortcut);
     void InstallKeyPreview();
+    // The commands that need a file are enabled only while one is shown.
+    void EnableFileCommands();
     void LayoutControls();
 
     // The open flow and the grids (frmMantenimientoOpen.cpp).
@@ -163,6 +170,7 @@ private:
     void PrepareSchemaGrid();
     void LoadSchema();
     void PrepareRecordsGrid();
+    void FitRecordColumns();
     void ChooseFile();
 
     // The file shown, as the commands find it (frmMantenimientoCommands.cpp): each says what
@@ -195,5 +203,6 @@ private:
     void MoveInHistory(bool xBackward);
     void ShowPlace(qint32 xRecordID, qint32 xPosition, qint32 xField, int xCol);
     history::EditHistory* history_ = nullptr;
-    QString fileShown_; // the file shown, as picked: the one field every open of the window uses
+    QString fileShown_;       // the file shown, as picked: the one field every open of the window uses
+    QStringList shownSchema_; // the fields shown ("name<tab>type" each), whose widths the grid keeps
 };

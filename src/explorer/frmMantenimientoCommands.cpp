@@ -13,6 +13,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/FocusKeeper.h"
 #include "platform/widgets/GridControl.h"
 
 #include <QFileInfo>
@@ -139,6 +140,7 @@ void frmMantenimiento::ModifyRecord() {
     const int col = grdPDB->Col();
     if (!RecordStillThere(grdPDB->RowData(row)))
         return;
+    const platform::FocusKeeper focus;
     frmActualizarValor dialog(this);
     dialog.Parametros(fileShown_, grdPDB->RowData(row), col, grdPDB->TextMatrix(row, col));
     dialog.exec();
@@ -189,6 +191,7 @@ void frmMantenimiento::DeleteAll() {
 void frmMantenimiento::SearchRecords() {
     if (!FileStillThere())
         return;
+    const platform::FocusKeeper focus;
     // An error in the search ends only the step it happened in.
     frmBuscarRegistro dialog(this);
     try {
@@ -210,6 +213,7 @@ void frmMantenimiento::SearchRecords() {
 void frmMantenimiento::SortRecords() {
     if (!FileStillThere())
         return;
+    const platform::FocusKeeper focus;
     frmOrdenar dialog(this);
     dialog.Parametros(fileShown_);
     dialog.exec();

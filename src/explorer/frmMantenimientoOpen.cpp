@@ -12,10 +12,12 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
+#include "platform/widgets/Twips.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QStyle>
 
 namespace {
 
@@ -25,6 +27,14 @@ const QString kTab = QStringLiteral("\t");
 constexpr int kFieldNameWidth = 2000;
 constexpr int kFieldTypeWidth = 800;
 constexpr int kRecordColumnWidth = 1300;
+// The rows whose texts set a new table's column widths: about a screen's worth.
+constexpr int kRowsMeasured = 60;
+
+// The width a cell needs for xText, in twips: the text and the cell's margins.
+int TextWidthTwips(const QWidget& xGrid, const QString& xText) {
+    const int margins = 2 * xGrid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &xGrid) + 8;
+    return qRound(platform::twips::FromPixelsX(xGrid.fontMetrics().horizontalAdvance(xText) + margins));
+}
 
 } // namespace
 
@@ -68,6 +78,10 @@ void frmMantenimiento::OpenFlow(OpenedBy xHow) {
     const QString name = textforms::TrimSpaces(txtArchivoPDB->text());
     if (name.isEmpty())
         return;
+    if (QFileInfo(name).isDir()) { // a folder named like a database is there, but is none
+        ShowWarning(explorer::kFileIsNotPdb + QStringLiteral("\r\n") + modDB::OpenFailureReason(name));
+        return;
+    }
     if (!QFileInfo(name).isFile()) {
         ShowWarning(explorer::kFileDoesNotExist);
         return;
@@ -101,7 +115,9 @@ bool frmMantenimiento::ReadFile(const QString& xFile, OpenedBy xHow) {
     modDB::DbSession session;
     const bool opened = !xFile.isEmpty() && session.Open(xFile);
     if (!opened) {
-        ShowWarning(explorer::kFileIsNotPdb);
+        // The second line says what the file check found.
+        const QString why = modDB::OpenFailureReason(xFile);
+        ShowWarning(why.isEmpty() ? explorer::kFileIsNotPdb : explorer::kFileIsNotPdb + QStringLiteral("\r\n") + why);
         return false;
     }
     if (modDB::FieldCount() == 0) {
@@ -113,16 +129,32 @@ bool frmMantenimiento::ReadFile(const QString& xFile, OpenedBy xHow) {
 }
 
 void frmMantenimiento::ShowOpenedFile(const QString& xFile, OpenedBy xHow) {
+    QList<int> widths;
+    for (int c = 0; c < grdPDB->Cols(); ++c)
+        widths << grdPDB->ColWidth(c);
     fileShown_ = xFile;
     // The caption is the base name of the name less its extension: what follows the last
     // folder separator.
     const QString name = CurrentPDB();
     const qsizetype cut = qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
-    setWindowTitle(name.mid(cut + 1));
+    setWindowTitle(name.mid(cut + 1) + (modDB::CurrentFileWritable() ? QString() : QStringLiteral(" (read-only)")));
+    EnableFileCommands();
     PrepareSchemaGrid();
     LoadSchema();
+    // The user's column widths stay while the fields are the same; new fields get widths that
+    // fit what the first rows show.
+    QStringList schema;
+    for (int r = 0; r < grdCampos->Rows(); ++r)
+        schema << grdCampos->TextMatrix(r, 0) + kTab + grdCampos->TextMatrix(r, 1);
+    const bool sameSchema = schema == shownSchema_ && grdPDB->Cols() == schema.size();
     PrepareRecordsGrid();
+    if (sameSchema)
+        for (int c = 0; c < widths.size(); ++c)
+            grdPDB->SetColWidth(c, widths[c]);
     LoadRecords();
+    if (!sameSchema)
+        FitRecordColumns();
+    shownSchema_ = schema;
     fraArchivoCambiado->Watch(fileShown_);
     if (xHow == OpenedBy::User)
         AddToRecents();
@@ -176,7 +208,21 @@ void frmMantenimiento::PrepareSchemaGrid() {
     grdCampos->SetRows(0);
     grdCampos->SetCols(2);
     grdCampos->SetColWidth(0, kFieldNameWidth);
-    grdCampos->SetColWidth(1, kFieldTypeWidth);
+    // Wide enough for the longest type name.
+    grdCampos->SetColWidth(1, qMax(kFieldTypeWidth, TextWidthTwips(*grdCampos, QStringLiteral("Boolean"))));
+}
+
+// Each column as wide as its heading and the widest text of the rows shown first, within a
+// third of the grid's width.
+void frmMantenimiento::FitRecordColumns() {
+    const int shown = qMin(grdPDB->Rows(), kRowsMeasured);
+    const int most = qRound(platform::twips::FromPixelsX(grdPDB->width() / 3));
+    for (int c = 0; c < grdPDB->Cols(); ++c) {
+        int width = 0;
+        for (int r = 0; r < shown; ++r)
+            width = qMax(width, TextWidthTwips(*grdPDB, grdPDB->TextMatrix(r, c)));
+        grdPDB->SetColWidth(c, qMin(width, most));
+    }
 }
 
 void frmMantenimiento::LoadSchema() {

@@ -45,7 +45,8 @@ void frmMantenimiento::LoadRecentsMenu() {
             // A "&" in the path is doubled so it shows as itself instead of marking an accelerator.
             QString label = modMain::ShortenPath(value);
             label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            QAction* item = mnufile->addAction(QLatin1Char('&') + QString::number(n) + label);
+            auto* item = new QAction(QLatin1Char('&') + QString::number(n) + label, mnufile);
+            mnufile->insertAction(mnufileFrameCommands, item);
             item->setData(value);
             const qsizetype index = mnufileRecents.size();
             connect(item, &QAction::triggered, this, [this, index] { mnufileRecents_Click(int(index)); });

@@ -9,10 +9,13 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -59,24 +62,38 @@ void frmOrdenar::BuildControls() {
     Frame1->setFrameShape(QFrame::StyledPanel);
     Frame1->setGeometry(ToPixels(60, 480, 5865, 2895));
 
-    lstDisponibles = new QListWidget(Frame1);
-    lstDisponibles->setObjectName(QStringLiteral("lstDisponibles"));
-    lstDisponibles->setGeometry(ToPixels(120, 120, 2280, 2640));
-    lstOrdenados = new QListWidget(Frame1);
-    lstOrdenados->setObjectName(QStringLiteral("lstOrdenados"));
-    lstOrdenados->setGeometry(ToPixels(3000, 120, 2280, 2640));
+    // Each list under a label that names its key.
+    const auto makeList = [this](const char16_t* xName, const QString& xCaption, int xLeft) {
+        auto* label = new QLabel(xCaption, Frame1);
+        label->setGeometry(ToPixels(xLeft, 60, 2280, 255));
+        auto* list = new QListWidget(Frame1);
+        list->setObjectName(QString::fromUtf16(xName));
+        list->setGeometry(ToPixels(xLeft, 330, 2280, 2430));
+        label->setBuddy(list);
+        return list;
+    };
+    lstDisponibles = makeList(u"lstDisponibles", QStringLiteral("&Fields:"), 120);
+    lstOrdenados = makeList(u"lstOrdenados", QStringLiteral("&Sort by:"), 3000);
 
-    const auto makeButton = [this](const char16_t* xName, QStyle::StandardPixmap xIcon, int xLeft, int xTop) {
+    const auto makeButton = [this](const char16_t* xName, QStyle::StandardPixmap xIcon, int xLeft, int xTop,
+                                   const QString& xTip) {
         auto* button = new QToolButton(Frame1);
         button->setObjectName(QString::fromUtf16(xName));
         button->setIcon(style()->standardIcon(xIcon));
+        button->setToolTip(xTip);
         button->setGeometry(ToPixels(xLeft, xTop, 420, 420));
         return button;
     };
-    cmdAgregar = makeButton(u"cmdAgregar", QStyle::SP_ArrowRight, 2490, 840);
-    cmdEliminar = makeButton(u"cmdEliminar", QStyle::SP_ArrowLeft, 2490, 1500);
-    cmdSubir = makeButton(u"cmdSubir", QStyle::SP_ArrowUp, 5370, 840);
-    cmdBajar = makeButton(u"cmdBajar", QStyle::SP_ArrowDown, 5370, 1500);
+    cmdAgregar = makeButton(u"cmdAgregar", QStyle::SP_ArrowRight, 2490, 840, QStringLiteral("Add to the sort"));
+    cmdEliminar = makeButton(u"cmdEliminar", QStyle::SP_ArrowLeft, 2490, 1500, QStringLiteral("Remove from the sort"));
+    cmdSubir = makeButton(u"cmdSubir", QStyle::SP_ArrowUp, 5370, 840, QStringLiteral("Move up"));
+    cmdBajar = makeButton(u"cmdBajar", QStyle::SP_ArrowDown, 5370, 1500, QStringLiteral("Move down"));
+    // Tab goes as the eye reads: the fields, the buttons between the lists, the sort list, its buttons.
+    setTabOrder(lstDisponibles, cmdAgregar);
+    setTabOrder(cmdAgregar, cmdEliminar);
+    setTabOrder(cmdEliminar, lstOrdenados);
+    setTabOrder(lstOrdenados, cmdSubir);
+    setTabOrder(cmdSubir, cmdBajar);
 
     connect(cmdAgregar, &QToolButton::clicked, this, &frmOrdenar::AddField);
     connect(lstDisponibles, &QListWidget::itemDoubleClicked, this, &frmOrdenar::AddField);
@@ -84,6 +101,12 @@ void frmOrdenar::BuildControls() {
     connect(lstOrdenados, &QListWidget::itemDoubleClicked, this, &frmOrdenar::RemoveField);
     connect(cmdSubir, &QToolButton::clicked, this, &frmOrdenar::MoveUp);
     connect(cmdBajar, &QToolButton::clicked, this, &frmOrdenar::MoveDown);
+
+    auto* keys = new platform::WindowKeys(
+        this, [this] { ButtonClick(QStringLiteral("Ordenar")); }, [this] { ButtonClick(QStringLiteral("Volver")); });
+    keys->Install();
+    auto* sortKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(sortKey, &QShortcut::activated, this, [this] { ButtonClick(QStringLiteral("Ordenar")); });
 }
 
 void frmOrdenar::Parametros(const QString& xPDB) {

@@ -14,6 +14,7 @@
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowKeys.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,17 +80,21 @@ void frmConvertir::BuildControls() {
         xButton = new QPushButton(QStringLiteral("..."), fraConvertir);
         xButton->setObjectName(xButtonName);
         xButton->setGeometry(ToPixels(4170, xTop, 345, 315));
+        xLabel->setBuddy(xText);
         connect(xText, &QLineEdit::textChanged, this, &frmConvertir::UpdateAcceptButton);
     };
-    makeRow(315, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
+    makeRow(315, QStringLiteral("&Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
             Label1, txtArchivoOrigen, cmdSeleccionarOrigen);
-    makeRow(690, QStringLiteral("Target:"), QStringLiteral("txtArchivoDestino"),
+    makeRow(690, QStringLiteral("&Target:"), QStringLiteral("txtArchivoDestino"),
             QStringLiteral("cmdSeleccionarDestino"), Label2, txtArchivoDestino, cmdSeleccionarDestino);
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarDestino_Click);
 
     setWidget(client);
     setFixedSize(sizeHint());
+    auto* keys = new platform::WindowKeys(
+        this, [this] { tlbOpciones_ButtonClick(kAceptar); }, [this] { tlbOpciones_ButtonClick(kVolver); });
+    keys->Install();
 }
 
 // The frame's title bar is known only once the window is in the document area.
@@ -136,7 +141,15 @@ void frmConvertir::cmdSeleccionarDestino_Click() {
         return;
     }
     txtArchivoDestino->setText(dlgArchivo->FileName);
-    TargetFormat = quint8(qBound(0, dlgArchivo->FilterIndex, 255));
+    // The name's extension says the format (a ".csv" typed while "Tab Delimited" is shown is a
+    // comma file); a name with neither extension takes the type chosen.
+    const QString chosen = dlgArchivo->FileName;
+    if (chosen.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        TargetFormat = 2;
+    else if (chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive))
+        TargetFormat = 1;
+    else
+        TargetFormat = quint8(qBound(0, dlgArchivo->FilterIndex, 255));
 }
 
 void frmConvertir::UpdateAcceptButton() {

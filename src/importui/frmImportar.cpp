@@ -14,6 +14,7 @@
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,14 +68,15 @@ void frmImportar::BuildControls() {
         xText = new QLineEdit(fraImportar);
         xText->setObjectName(xName);
         xText->setGeometry(ToPixels(930, xTop, 5220, 315));
+        label->setBuddy(xText);
         xButton = new QPushButton(QStringLiteral("..."), fraImportar);
         xButton->setObjectName(xButtonName);
         xButton->setGeometry(ToPixels(6210, xTop, 345, 315));
         connect(xText, &QLineEdit::textChanged, this, &frmImportar::UpdateAcceptButton);
     };
-    makeRow(315, QStringLiteral("Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
+    makeRow(315, QStringLiteral("&Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
             txtArchivoOrigen, cmdSeleccionarOrigen);
-    makeRow(690, QStringLiteral("Target:"), QStringLiteral("txtArchivoDestino"),
+    makeRow(690, QStringLiteral("&Target:"), QStringLiteral("txtArchivoDestino"),
             QStringLiteral("cmdSeleccionarDestino"), txtArchivoDestino, cmdSeleccionarDestino);
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmImportar::cmdSeleccionarDestino_Click);
@@ -87,7 +89,7 @@ void frmImportar::BuildControls() {
             LoadPreview();
     });
 
-    chkNombres = new QCheckBox(QStringLiteral("First line holds the field names"), fraImportar);
+    chkNombres = new QCheckBox(QStringLiteral("&First line holds the field names"), fraImportar);
     chkNombres->setObjectName(QStringLiteral("chkNombres"));
     chkNombres->setGeometry(ToPixels(930, 1065, 5220, 315));
     chkNombres->setChecked(true);
@@ -101,6 +103,7 @@ void frmImportar::BuildControls() {
     grdVista->setObjectName(QStringLiteral("grdVista"));
     grdVista->setGeometry(ToPixels(60, 1935, 6660, 1785));
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdVista->setTabKeyNavigation(false); // Tab goes on to the next control
 
     prgImportar = new QProgressBar(client);
     prgImportar->setObjectName(QStringLiteral("prgImportar"));
@@ -113,6 +116,9 @@ void frmImportar::BuildControls() {
 
     setWidget(client);
     setFixedSize(sizeHint());
+    auto* keys = new platform::WindowKeys(
+        this, [this] { tlbOpciones_ButtonClick(kAceptar); }, [this] { tlbOpciones_ButtonClick(kVolver); });
+    keys->Install();
 }
 
 // The frame's title bar is known only once the window is in the document area.

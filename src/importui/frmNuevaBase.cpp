@@ -14,6 +14,7 @@
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
+#include "platform/widgets/WindowKeys.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <utility>
 
 namespace {
 
@@ -51,11 +54,12 @@ void frmNuevaBase::BuildControls() {
 
     auto* frame = new QGroupBox(QStringLiteral("File"), client);
     frame->setGeometry(ToPixels(60, 420, 5580, 705));
-    auto* label = new QLabel(QStringLiteral("Target:"), frame);
+    auto* label = new QLabel(QStringLiteral("&Target:"), frame);
     label->setGeometry(ToPixels(120, 315, 780, 315));
     txtArchivoDestino = new QLineEdit(frame);
     txtArchivoDestino->setObjectName(QStringLiteral("txtArchivoDestino"));
     txtArchivoDestino->setGeometry(ToPixels(930, 315, 4140, 315));
+    label->setBuddy(txtArchivoDestino);
     cmdSeleccionarDestino = new QPushButton(QStringLiteral("..."), frame);
     cmdSeleccionarDestino->setObjectName(QStringLiteral("cmdSeleccionarDestino"));
     cmdSeleccionarDestino->setGeometry(ToPixels(5130, 315, 345, 315));
@@ -72,14 +76,16 @@ void frmNuevaBase::BuildControls() {
     grdCampos->setGeometry(ToPixels(60, 1200, 4260, 2700));
     grdCampos->horizontalHeader()->setStretchLastSection(true);
     grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
+    grdCampos->setTabKeyNavigation(false); // Tab goes on to the type lists and the buttons
 
-    const QStringList captions{QStringLiteral("Add"), QStringLiteral("Remove"), QStringLiteral("Up"),
-                               QStringLiteral("Down")};
+    const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Remove"), QStringLiteral("&Up"),
+                               QStringLiteral("&Down")};
     const QStringList names{QStringLiteral("cmdAgregar"), QStringLiteral("cmdQuitar"), QStringLiteral("cmdSubir"),
                             QStringLiteral("cmdBajar")};
     for (int i = 0; i < captions.size(); ++i) {
         auto* button = new QPushButton(captions[i], client);
         button->setObjectName(names[i]);
+        buttons_.append(button);
         button->setGeometry(ToPixels(4440, 1200 + i * 420, 1200, 345));
         if (i == 0)
             connect(button, &QPushButton::clicked, this, &frmNuevaBase::AddField);
@@ -90,6 +96,24 @@ void frmNuevaBase::BuildControls() {
     }
     setWidget(client);
     setFixedSize(sizeHint());
+    keys_ = new platform::WindowKeys(
+        this, [this] { tlbOpciones_ButtonClick(kAceptar); }, [this] { tlbOpciones_ButtonClick(kVolver); });
+    keys_->Install();
+}
+
+// Tab goes as the eye reads: the name box and its button, the grid, each field's type list
+// from the top, then the buttons beside the grid.
+void frmNuevaBase::ChainTabOrder() {
+    QWidget* previous = grdCampos;
+    for (int r = 0; r < grdCampos->rowCount(); ++r)
+        if (QWidget* type = grdCampos->cellWidget(r, 1)) {
+            setTabOrder(previous, type);
+            previous = type;
+        }
+    for (QPushButton* button : std::as_const(buttons_)) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 bool frmNuevaBase::event(QEvent* xEvent) {
@@ -100,9 +124,10 @@ bool frmNuevaBase::event(QEvent* xEvent) {
 }
 
 void frmNuevaBase::tlbOpciones_ButtonClick(const QString& xKey) {
-    if (xKey == kAceptar)
-        CreateFile();
-    else if (xKey == kVolver)
+    if (xKey == kAceptar) {
+        if (tlbOpciones->ButtonEnabled(kAceptar))
+            CreateFile();
+    } else if (xKey == kVolver)
         close();
 }
 
@@ -124,13 +149,18 @@ void frmNuevaBase::AddField() {
     const int row = grdCampos->rowCount();
     grdCampos->insertRow(row);
     grdCampos->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Field%1").arg(row + 1)));
-    grdCampos->setCellWidget(row, 1, importui::NewFieldTypeChoice());
+    QWidget* type = importui::NewFieldTypeChoice();
+    grdCampos->setCellWidget(row, 1, type);
+    keys_->Watch(type);
     grdCampos->setCurrentCell(row, 0);
+    ChainTabOrder();
 }
 
 void frmNuevaBase::RemoveField() {
-    if (grdCampos->currentRow() >= 0)
-        grdCampos->removeRow(grdCampos->currentRow());
+    if (grdCampos->currentRow() < 0)
+        return;
+    grdCampos->removeRow(grdCampos->currentRow());
+    ChainTabOrder();
 }
 
 // Swaps the current field's name and type with its neighbour's.

@@ -4,6 +4,7 @@
 
 #include "pdb/format/PdbSchema.h"
 
+#include <QList>
 #include <QMdiSubWindow>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QTableWidget;
 namespace platform {
 class CommonDialog;
 class ToolbarControl;
+class WindowKeys;
 } // namespace platform
 
 class frmNuevaBase : public QMdiSubWindow {
@@ -34,6 +36,7 @@ protected:
 
 private:
     void BuildControls();
+    void ChainTabOrder();
     void tlbOpciones_ButtonClick(const QString& xKey);
     void cmdSeleccionarDestino_Click();
     void AddField();
@@ -47,5 +50,7 @@ private:
     QLineEdit* txtArchivoDestino = nullptr;
     QPushButton* cmdSeleccionarDestino = nullptr;
     QTableWidget* grdCampos = nullptr;
+    QList<QPushButton*> buttons_; // Add, Remove, Up, Down
+    platform::WindowKeys* keys_ = nullptr;
     std::unique_ptr<platform::CommonDialog> dlgArchivo;
 };

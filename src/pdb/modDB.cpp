@@ -5,6 +5,8 @@
 #include "pdb/EngineClock.h"
 #include "pdb/PdbLibrary.h"
 #include "pdb/TextForms.h"
+#include "pdb/format/PdbFileLoader.h"
+#include "pdb/os/PdbOs.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
@@ -701,6 +703,30 @@ Boolean SortDatabase(const QString& xSpec) {
 
 QString CurrentFileName() {
     return gCurrentHandle != 0 ? gCurrentName : QString();
+}
+
+QString OpenFailureReason(const QString& xName) {
+    const auto sentence = [](QString xText) {
+        if (!xText.isEmpty())
+            xText[0] = xText[0].toUpper();
+        return xText;
+    };
+    for (const QString& name : {xName, xName + QStringLiteral(".pdb")}) {
+        if (name.isEmpty() || !QFileInfo::exists(name))
+            continue;
+        if (const QString what = pdb::PdbFileLoader::NotRegularAt(name); !what.isEmpty())
+            return sentence(what) + QLatin1Char('.');
+        const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Load(name);
+        if (!read.error.isEmpty())
+            return sentence(read.error) + QLatin1Char('.');
+        if (!read.table)
+            return QStringLiteral("Invalid at offset %1: %2.").arg(read.problem.offset).arg(read.problem.rule);
+    }
+    return QString();
+}
+
+bool CurrentFileWritable() {
+    return gCurrentHandle == 0 || pdb::os::IsWritable(gCurrentName);
 }
 
 Boolean RecordExists(qint32 xRecordID) {

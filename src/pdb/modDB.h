@@ -31,6 +31,14 @@ Boolean OpenDatabase(const QString& xName);
 // The name of the file the current handle was opened from (whichever of the tries gave it);
 // empty when no database is current.
 QString CurrentFileName();
+// Why OpenDatabase(xName) finds no table, read from the file as OpenDatabase would try it:
+// "Invalid at offset N: <the first rule the file breaks>", what stands at the name when it is
+// no regular file ("It is a folder, not a regular file"), or why it cannot be read. Empty when
+// there is nothing to tell (no file at either name, or a file that reads as a table).
+QString OpenFailureReason(const QString& xName);
+// False when the current database's file, or its folder, cannot be written (a change would be
+// refused at close); true when none is current.
+bool CurrentFileWritable();
 // Closes the current handle (also when it is 0), writing its changes; raises
 // platform::RuntimeError when the write fails. CurrentHandle is 0 afterwards in every case.
 void CloseDatabase();

@@ -3,8 +3,11 @@
 
 #include "explorer/frmMantenimiento.h"
 #include "pdb/TextForms.h"
+#include "platform/AppContext.h"
+#include "platform/SettingsStore.h"
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/Pictures.h"
+#include "platform/widgets/PopupKeys.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -15,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -57,13 +61,66 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
 
     BuildMenus();
     ShowMenusOf(nullptr);
+    platform::KeepShortcutsFromPopups();
 
-    // 7305 x 5595 twips, centred on the screen.
+    // 7305 x 5595 twips, centred on the screen, unless the place of the last run is known.
     const QSize size = platform::twips::ToPixels(7305, 5595);
     const QRect screen =
         QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
     resize(size);
     move(screen.center() - QPoint(size.width() / 2, size.height() / 2));
+    RestorePlace();
+}
+
+namespace {
+
+const QString kApp = QStringLiteral("Quillmark");
+const QString kPlaceSection = QStringLiteral("MainWindow");
+
+} // namespace
+
+void frmInicio::RestorePlace() {
+    platform::ISettingsStore* store = platform::App().settings;
+    if (!store)
+        return;
+    bool ok = true;
+    const auto read = [&](const char* xKey) {
+        bool one = false;
+        const int value = store->GetSetting(kApp, kPlaceSection, QLatin1String(xKey)).toInt(&one);
+        ok = ok && one;
+        return value;
+    };
+    QRect place(read("Left"), read("Top"), read("Width"), read("Height"));
+    if (!ok || place.width() <= 0 || place.height() <= 0)
+        return;
+    // Within the visible part of the screen it was on (the screen may be gone or smaller now).
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect visible = screen->availableGeometry();
+        place.setSize(place.size().boundedTo(visible.size()).expandedTo(minimumSizeHint().boundedTo(visible.size())));
+        place.moveLeft(qBound(visible.left(), place.left(), visible.right() - place.width() + 1));
+        place.moveTop(qBound(visible.top(), place.top(), visible.bottom() - place.height() + 1));
+    }
+    setGeometry(place);
+    if (store->GetSetting(kApp, kPlaceSection, QStringLiteral("Maximized")) == u"1")
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void frmInicio::SavePlace() {
+    platform::ISettingsStore* store = platform::App().settings;
+    if (!store)
+        return;
+    const QRect place = isMaximized() ? normalGeometry() : geometry();
+    if (place.isValid()) {
+        store->SaveSetting(kApp, kPlaceSection, QStringLiteral("Left"), QString::number(place.left()));
+        store->SaveSetting(kApp, kPlaceSection, QStringLiteral("Top"), QString::number(place.top()));
+        store->SaveSetting(kApp, kPlaceSection, QStringLiteral("Width"), QString::number(place.width()));
+        store->SaveSetting(kApp, kPlaceSection, QStringLiteral("Height"), QString::number(place.height()));
+    }
+    store->SaveSetting(kApp, kPlaceSection, QStringLiteral("Maximized"),
+                       isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 frmInicio::~frmInicio() {
@@ -91,10 +148,11 @@ void frmInicio::BuildMenus() {
 
 void frmInicio::ShowMenusOf(QMdiSubWindow* xWindow) {
     // An active explorer's menus replace this window's while it is active.
+    // Its File menu holds this window's commands too, and Help stays.
     QList<QMenu*> menus{mnufile, mnuhelp};
     if (xWindow)
         if (auto* explorer = qobject_cast<frmMantenimiento*>(xWindow->widget()))
-            menus = explorer->Menus();
+            menus = explorer->Menus() << mnuhelp;
     QList<QAction*> wanted;
     for (QMenu* menu : menus)
         wanted.append(menu->menuAction());
@@ -110,6 +168,8 @@ void frmInicio::MantenimientoPDB(const QString& xPDB) {
     if (!textforms::TrimSpaces(xPDB).isEmpty())
         explorer->OpenPDB(xPDB);
     explorer->Parametros(this);
+    explorer->AddFrameCommands(
+        {mnufileConvertir, mnufileNueva, mnufileImportar, mnufileExplorar, nullptr, mnufileSalir});
     QMdiSubWindow* window = mdiArea->addSubWindow(explorer);
     window->setWindowIcon(explorer->windowIcon());
     // The explorer's "&Close" item owns Ctrl+F4; the frame's own close shortcut would make the
@@ -141,6 +201,7 @@ void frmInicio::Arrange(int xCode) {
 }
 
 void frmInicio::closeEvent(QCloseEvent* xEvent) {
+    SavePlace();
     mdiArea->closeAllSubWindows();
     QMainWindow::closeEvent(xEvent);
 }

@@ -58,6 +58,9 @@ protected:
 
 private:
     void BuildMenus();
+    // The window's size, place and maximised state, kept in the settings store between runs.
+    void RestorePlace();
+    void SavePlace();
     QAction* AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey);
     // Shows the active child window's own menus in the menu bar, or this window's.
     void ShowMenusOf(QMdiSubWindow* xWindow);

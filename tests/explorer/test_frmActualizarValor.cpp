@@ -27,7 +27,8 @@
 
 namespace {
 
-const QString kUpdateFailed = QStringLiteral("The record can\u00B4t be updated.\r\nPlease, check the value assigned.");
+const QString kUpdateFailed =
+    QStringLiteral("The record can\u00B4t be updated.\r\nPlease, check the value assigned.\r\n");
 const QString kReadOnly = QStringLiteral("The database file or its folder is read-only.");
 const QString kNotWritten = QStringLiteral("The database file could not be written.");
 const QString kNotExist = QStringLiteral("The selected file does not exist");
@@ -146,23 +147,38 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("written");
         QTest::addColumn<QString>("fileText");
-        QTest::newRow("String kept as typed") << 0 << "  new name  " << true << "new name";
-        QTest::newRow("Int") << 1 << "123" << true << "123";
-        QTest::newRow("Int rounds half to even") << 1 << "12.5" << true << "12";
-        QTest::newRow("int above range") << 1 << "40000" << false << "1";
-        QTest::newRow("Int not a number") << 1 << "abc" << false << "1";
+        QTest::addColumn<QString>("holds"); // the message's last line when the value does not convert
+        const QString intHolds = QStringLiteral("An Int holds whole numbers from -32,768 to 32,767.");
+        QTest::newRow("String kept as typed") << 0 << "  new name  " << true << "new name" << QString();
+        QTest::newRow("Int") << 1 << "123" << true << "123" << QString();
+        QTest::newRow("Int rounds half to even") << 1 << "12.5" << true << "12" << QString();
+        QTest::newRow("int above range") << 1 << "40000" << false << "1" << intHolds;
+        QTest::newRow("Int not a number") << 1 << "abc" << false << "1" << intHolds;
         QTest::newRow("Date") << 2 << "2026-12-17 14:05:00" << true
-                              << textforms::FormatDate(textforms::MakeDate(2026, 12, 17, 14, 5, 0));
-        QTest::newRow("Date not a date") << 2 << "someday" << false << textforms::FormatDate(46000.0);
-        QTest::newRow("Boolean in any case") << 3 << " tRuE " << true << "True";
-        QTest::newRow("Boolean other text is false") << 3 << "yes" << true << "False";
-        QTest::newRow("Byte") << 4 << "255" << true << "255";
-        QTest::newRow("byte 256") << 4 << "256" << false << "7";
-        QTest::newRow("Long negative") << 5 << "-70000" << true << "-70000";
-        QTest::newRow("Single") << 6 << "1.5" << true << "1.5";
-        QTest::newRow("Single past seven digits") << 6 << "123456789" << true << "1.2345679E+08";
-        QTest::newRow("Double") << 7 << "3.14159265358979" << true << "3.14159265358979";
-        QTest::newRow("Double not a number") << 7 << "abc" << false << "0.1";
+                              << textforms::FormatDate(textforms::MakeDate(2026, 12, 17, 14, 5, 0)) << QString();
+        QTest::newRow("Date not a date")
+            << 2 << "someday" << false << textforms::FormatDate(46000.0)
+            << "A Date holds a date and time from the year 100 to the year 9999, written as the grid shows them.";
+        QTest::newRow("Boolean in any case") << 3 << " tRuE " << true << "True" << QString();
+        QTest::newRow("Boolean other text is false") << 3 << "yes" << true << "False" << QString();
+        QTest::newRow("Byte") << 4 << "255" << true << "255" << QString();
+        QTest::newRow("byte 256") << 4 << "256" << false << "7"
+                                  << "A Byte holds whole numbers from 0 to 255.";
+        QTest::newRow("Long negative") << 5 << "-70000" << true << "-70000" << QString();
+        QTest::newRow("long past its range") << 5 << "2147483648" << false << "100000"
+                                             << "A Long holds whole numbers from -2,147,483,648 to 2,147,483,647.";
+        QTest::newRow("Single") << 6 << "1.5" << true << "1.5" << QString();
+        QTest::newRow("Single past seven digits") << 6 << "123456789" << true << "1.2345679E+08" << QString();
+        QTest::newRow("single not a number")
+            << 6 << "half" << false << "0.5"
+            << QStringLiteral("A Single holds numbers from -3%1402823E+38 to 3%1402823E+38, to seven digits.")
+                   .arg(QLocale().decimalPoint());
+        QTest::newRow("Double") << 7 << "3.14159265358979" << true << "3.14159265358979" << QString();
+        QTest::newRow("Double not a number")
+            << 7 << "abc" << false << "0.1"
+            << QStringLiteral("A Double holds numbers from -1%1797693134862316E+308 to 1%1797693134862316E+308, to "
+                              "fifteen digits.")
+                   .arg(QLocale().decimalPoint());
     }
 
     // Single and Double values as typed in the locale, both ends of their ranges and a zero's sign
@@ -244,6 +260,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, written);
         QFETCH(QString, fileText);
+        QFETCH(QString, holds);
         frmActualizarValor dialog;
         dialog.Parametros(pdb_, 10, field, QStringLiteral("old"));
         dialog.txtValorNuevo->setText(typed);
@@ -258,7 +275,7 @@ private slots:
             QCOMPARE(dialog.NewValue(), fileText); // as the file holds it, not as typed
         } else {
             QCOMPARE(box_.calls.size(), 1);
-            QCOMPARE(box_.calls[0].text, kUpdateFailed);
+            QCOMPARE(box_.calls[0].text, kUpdateFailed + holds);
             QCOMPARE(box_.calls[0].title, QStringLiteral("Update value"));
             QCOMPARE(box_.calls[0].icon, int(platform::vbExclamation));
             QCOMPARE(box_.calls[0].buttons, int(platform::vbOKOnly));
@@ -297,7 +314,8 @@ private slots:
         QCOMPARE(box_.calls.size(), 0);
     }
 
-    // Enter in the text box acts as "Aceptar" once: one write, or one failure message.
+    // Enter in the text box acts as "Aceptar" once: one write, or one failure message after
+    // which the dialog stays open on the typed text, all of it selected and focused.
     void enterAccepts_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint32>("recordID");
@@ -314,10 +332,16 @@ private slots:
         const bool stillOpen = ExecWith(dialog, [typed](QWidget* xModal) {
             auto* d = qobject_cast<frmActualizarValor*>(xModal);
             QVERIFY(d);
-            d->txtValorNuevo->setText(typed);
-            QTest::keyClick(d->txtValorNuevo, Qt::Key_Return);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (d->isVisible()) {
+                QCOMPARE(QApplication::focusWidget(), d->txtValorNuevo);
+                QCOMPARE(d->txtValorNuevo->selectedText(), typed);
+            }
         });
-        QCOMPARE(stillOpen, false);
+        QCOMPARE(stillOpen, recordID == -1);
         QCOMPARE(dialog.NewRecordID(), recordID);
         QCOMPARE(box_.calls.size(), boxes);
         QCOMPARE(ReadRecord(pdb_, 10).value(1), recordID == -1 ? QStringLiteral("1") : typed);

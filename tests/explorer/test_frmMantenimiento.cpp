@@ -20,12 +20,15 @@
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -190,6 +193,7 @@ private slots:
         QVERIFY(WriteNoFields(dir_.Path(QStringLiteral("nofields.pdb"))));
         QVERIFY(TempDir::WriteAll(dir_.Path(QStringLiteral("text.pdb")), "just some text, not a table\n"));
         QVERIFY(TempDir::WriteAll(dir_.Path(QStringLiteral("abc")), "x"));
+        QVERIFY(QDir().mkpath(dir_.Path(QStringLiteral("folder.pdb"))));
         platform::App().messageBox = &boxes_;
         platform::App().fileDialogs = &dialogs_;
     }
@@ -238,8 +242,14 @@ private slots:
                 QCOMPARE(grid.TextMatrix(r, c), cells[r][c]);
         QCOMPARE(grid.RowData(1), 101);
         QCOMPARE(grid.RowData(2), 202);
-        for (int c = 0; c < 3; ++c)
-            QCOMPARE(grid.ColWidth(c), 1300);
+        // Each column as wide as its widest text, the heading included, within a third of the grid.
+        for (int c = 0; c < 3; ++c) {
+            int widest = 0;
+            for (int r = 0; r < 3; ++r)
+                widest = qMax(widest, qRound(FromPixelsX(grid.fontMetrics().horizontalAdvance(cells[r][c]))));
+            QVERIFY(grid.ColWidth(c) > widest);
+            QVERIFY(grid.ColWidth(c) <= qRound(FromPixelsX(grid.width() / 3)));
+        }
         QCOMPARE(grid.ColAlignment(0), int(platform::flexAlignLeftCenter));
         QCOMPARE(grid.ColAlignment(1), int(platform::flexAlignRightCenter));
         QCOMPARE(grid.ColAlignment(2), int(platform::flexAlignRightCenter));
@@ -253,7 +263,9 @@ private slots:
         QCOMPARE(schema.Cols(), 2);
         QCOMPARE(schema.FixedRows(), 0);
         QCOMPARE(schema.ColWidth(0), 2000);
-        QCOMPARE(schema.ColWidth(1), 800);
+        // The type column shows "Boolean" whole.
+        QVERIFY(schema.ColWidth(1) >=
+                qRound(FromPixelsX(schema.fontMetrics().horizontalAdvance(QStringLiteral("Boolean")) + 8)));
         const QStringList types = {QStringLiteral("String"), QStringLiteral("Long"), QStringLiteral("Boolean")};
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(schema.TextMatrix(r, 0), cells[0][r]);
@@ -341,7 +353,7 @@ private slots:
         window.OpenPDB(QStringLiteral("abc"));
         QDir::setCurrent(previous);
         QCOMPARE(boxes_.calls.size(), 1);
-        QCOMPARE(boxes_.calls[0].text, kNotPdb);
+        QCOMPARE(boxes_.calls[0].text.section(QStringLiteral("\r\n"), 0, 0), kNotPdb);
         QCOMPARE(window.CurrentPDB(), QString());
     }
 
@@ -357,8 +369,12 @@ private slots:
             {"blank name", QString(), QString()},
             {"only blanks", QStringLiteral("    "), QString()},
             {"missing file", QStringLiteral("missing.pdb"), kNotExist},
-            {"a folder", QStringLiteral("."), kNotExist},
-            {"not a PDB", QStringLiteral("text.pdb"), kNotPdb},
+            {"a folder", QStringLiteral("."), kNotPdb + QStringLiteral("\r\nIt is a folder, not a regular file.")},
+            {"a folder named as a PDB", QStringLiteral("folder.pdb"),
+             kNotPdb + QStringLiteral("\r\nIt is a folder, not a regular file.")},
+            {"not a PDB", QStringLiteral("text.pdb"),
+             kNotPdb +
+                 QStringLiteral("\r\nInvalid at offset 28: the file ends after 28 bytes, inside the 78-byte header.")},
             {"no fields", QStringLiteral("nofields.pdb"), kNoFields},
         };
         for (const auto& c : cases) {
@@ -530,27 +546,40 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<int>("downs"); // Down presses before the key: how far the highlight moves
         QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("effect"); // "file chooser", a question, or "nothing"
         QTest::addColumn<bool>("menuStaysOpen");
         QTest::newRow("Escape closes the File menu, not the window")
-            << "File" << 0 << int(Qt::Key_Escape) << "nothing" << false;
-        QTest::newRow("Escape closes the Record menu") << "Record" << 1 << int(Qt::Key_Escape) << "nothing" << false;
+            << "File" << 0 << int(Qt::Key_Escape) << 0 << "nothing" << false;
+        QTest::newRow("Escape closes the Record menu")
+            << "Record" << 1 << int(Qt::Key_Escape) << 0 << "nothing" << false;
         QTest::newRow("Enter runs the highlighted Open")
-            << "File" << 1 << int(Qt::Key_Return) << "file chooser" << false;
+            << "File" << 1 << int(Qt::Key_Return) << 0 << "file chooser" << false;
         QTest::newRow("Enter runs the highlighted New")
-            << "Record" << 1 << int(Qt::Key_Return) << kAddQuestion << false;
+            << "Record" << 1 << int(Qt::Key_Return) << 0 << kAddQuestion << false;
         QTest::newRow("Insert in the Record menu adds nothing")
-            << "Record" << 0 << int(Qt::Key_Insert) << "nothing" << true;
+            << "Record" << 0 << int(Qt::Key_Insert) << 0 << "nothing" << true;
         QTest::newRow("Delete in the Record menu deletes nothing")
-            << "Record" << 1 << int(Qt::Key_Delete) << "nothing" << true;
+            << "Record" << 1 << int(Qt::Key_Delete) << 0 << "nothing" << true;
         QTest::newRow("Enter on nothing highlighted in the Table menu")
-            << "Table" << 0 << int(Qt::Key_Return) << "nothing" << true;
+            << "Table" << 0 << int(Qt::Key_Return) << 0 << "nothing" << true;
+        // The window's shortcuts wait until the menu is closed.
+        QTest::newRow("F2 in the Table menu modifies nothing")
+            << "Table" << 0 << int(Qt::Key_F2) << 0 << "nothing" << true;
+        QTest::newRow("F3 in the File menu finds nothing") << "File" << 0 << int(Qt::Key_F3) << 0 << "nothing" << true;
+        QTest::newRow("F2 in the Window menu modifies nothing")
+            << "Window" << 0 << int(Qt::Key_F2) << 0 << "nothing" << true;
+        QTest::newRow("Ctrl+F4 in the Record menu closes nothing")
+            << "Record" << 0 << int(Qt::Key_F4) << int(Qt::ControlModifier) << "nothing" << true;
+        QTest::newRow("F2 in the Record menu modifies nothing")
+            << "Record" << 0 << int(Qt::Key_F2) << 0 << "nothing" << true;
     }
 
     void keysOfAnOpenMenu() {
         QFETCH(QString, menu);
         QFETCH(int, downs);
         QFETCH(int, key);
+        QFETCH(int, modifiers);
         QFETCH(QString, effect);
         QFETCH(bool, menuStaysOpen);
         frmMantenimiento window;
@@ -558,7 +587,10 @@ private slots:
         window.OpenPDB(table_);
         window.grdPDB->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
-        QMenu* open = menu == u"File" ? window.mnufile : menu == u"Record" ? window.mnuRecord : window.mnutable;
+        QMenu* open = menu == u"File"     ? window.mnufile
+                      : menu == u"Record" ? window.mnuRecord
+                      : menu == u"Window" ? window.mnuWindow
+                                          : window.mnutable;
         open->popup(window.mapToGlobal(QPoint(10, 10)));
         QTRY_COMPARE(QApplication::activePopupWidget(), open);
         for (int i = 0; i < downs; ++i)
@@ -571,7 +603,7 @@ private slots:
             }
         });
 
-        PressKey(key);
+        PressKey(key, Qt::KeyboardModifiers(modifiers));
         QTest::qWait(0);
 
         QCOMPARE(dialogShown, QString());
@@ -587,6 +619,114 @@ private slots:
         else
             QTRY_COMPARE(open->isVisible(), false);
         open->close();
+    }
+
+    // After a dialog and the message boxes over it close, the keys go to the records grid
+    // again: the next F2 opens the update dialog once more.
+    void focusComesBackToTheGrid_data() {
+        QTest::addColumn<int>("key");       // what opens the dialog
+        QTest::addColumn<QString>("typed"); // typed into the dialog, then Enter; empty: Escape
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("update left by Escape") << int(Qt::Key_F2) << QString() << false << 0;
+        QTest::newRow("value that does not convert, then Escape") << int(Qt::Key_F2) << "x" << false << 1;
+        QTest::newRow("read-only file") << int(Qt::Key_F2) << "5" << true << 1;
+        QTest::newRow("find left by Escape") << int(Qt::Key_F3) << QString() << false << 0;
+    }
+    void focusComesBackToTheGrid() {
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(bool, readOnly);
+        QFETCH(int, boxes);
+        const QString file = dir_.Path(QStringLiteral("focus.pdb"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(table_, file));
+        QVERIFY(QFile::setPermissions(file, readOnly ? QFile::ReadOwner : QFile::ReadOwner | QFile::WriteOwner));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(file);
+        window.grdPDB->setFocus();
+        window.grdPDB->SetCol(1);
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+
+        const auto useDialog = [&typed](QDialog* xDialog) {
+            QVERIFY(QTest::qWaitForWindowActive(xDialog));
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == xDialog);
+            if (!typed.isEmpty()) {
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            if (xDialog->isVisible())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_COMPARE(xDialog->isVisible(), false);
+        };
+        QCOMPARE(support::RunWithDialogs([key] { PressKey(key); }, {useDialog}), 1);
+        QCOMPARE(boxes_.calls.size(), boxes);
+
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+        QCOMPARE(QApplication::activeWindow(), &window);
+        QString dialogShown;
+        QCOMPARE(support::RunWithDialogs([] { PressKey(Qt::Key_F2); }, {[&dialogShown](QDialog* xDialog) {
+                                             dialogShown = QString::fromLatin1(xDialog->metaObject()->className());
+                                         }}),
+                 1);
+        QCOMPARE(dialogShown, QStringLiteral("frmActualizarValor"));
+    }
+
+    // The commands that need a file wait for one; a file that cannot be written says so.
+    void fileCommandsAndReadOnlyCaption() {
+        frmMantenimiento window;
+        QStringList enabled;
+        for (const QString& key : window.tlbOpciones->Keys())
+            if (window.tlbOpciones->ButtonEnabled(key))
+                enabled << key;
+        QCOMPARE(enabled, QStringList{QStringLiteral("Volver")});
+        for (QAction* item :
+             {window.mnufilePrint, window.mnufilePreview, window.mnurecNew, window.mnurecModify, window.mnurecDelete,
+              window.mnurecFind, window.mnutabSort, window.mnutabDeleteAll, window.mnutabRefresh})
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(window.mnufileOpen->isEnabled() && window.mnufileClose->isEnabled());
+
+        const QString file = dir_.Path(QStringLiteral("locked.pdb"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(table_, file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner));
+        window.OpenPDB(file);
+        QCOMPARE(window.windowTitle(), QStringLiteral("locked (read-only)"));
+        QVERIFY(window.tlbOpciones->ButtonEnabled(QStringLiteral("Modificar")));
+        QVERIFY(window.mnurecModify->isEnabled());
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        window.OpenPDB(file);
+        QCOMPARE(window.windowTitle(), QStringLiteral("locked"));
+    }
+
+    // A width the user gives a column stays through adds, deletes and rereads while the fields
+    // are the same; other fields get widths of their own.
+    void userColumnWidthsKept() {
+        const QString file = dir_.Path(QStringLiteral("widths.pdb"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(table_, file));
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(file);
+        window.grdPDB->horizontalHeader()->resizeSection(0, 333); // as a drag of the heading's edge does
+        const int userWidth = window.grdPDB->ColWidth(0);
+        QCOMPARE(userWidth, qRound(FromPixelsX(333)));
+        window.grdPDB->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
+
+        boxes_.answers = {platform::vbYes};
+        PressKey(Qt::Key_Insert); // adds a record
+        QCOMPARE(window.grdPDB->Rows(), 4);
+        QCOMPARE(window.grdPDB->ColWidth(0), userWidth);
+        QCOMPARE(window.grdPDB->horizontalHeader()->sectionSize(0), 333);
+        PressKey(Qt::Key_F5); // rereads
+        QCOMPARE(window.grdPDB->ColWidth(0), userWidth);
+        QCOMPARE(window.grdPDB->horizontalHeader()->sectionSize(0), 333);
+
+        window.OpenPDB(emptyTable_); // other fields
+        QVERIFY(window.grdPDB->ColWidth(0) != userWidth);
     }
 
     void closeMenuItemWorksWithEmptyGrid() {
@@ -686,8 +826,8 @@ private slots:
         PressKey(Qt::Key_F5);
 
         QCOMPARE(boxes_.calls.size(), message.isEmpty() ? 0 : 1);
-        if (!message.isEmpty())
-            QCOMPARE(boxes_.calls[0].text, message);
+        if (!message.isEmpty()) // the message, and for a file that is no database why on a second line
+            QCOMPARE(boxes_.calls[0].text.section(QStringLiteral("\r\n"), 0, 0), message);
         QCOMPARE(window.grdPDB->Rows(), rows);
         QCOMPARE(window.grdPDB->Row(), rowAfter);
         if (rowAfter > 0 && message.isEmpty()) {

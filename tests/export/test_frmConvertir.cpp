@@ -7,10 +7,13 @@
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/QtFileDialogs.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/ModalDialogs.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +64,7 @@ private slots:
     void sourceChooser();
     void targetChooserSetsDelimiter_data();
     void targetChooserSetsDelimiter();
+    void saveDialogLeavesTheReplaceQuestionToTheWindow();
     void typedTargetFollowsExtension_data();
     void typedTargetFollowsExtension();
     void checksAndQuestions_data();
@@ -150,7 +154,7 @@ void TestFrmConvertir::windowAndControls() {
     for (const QLabel* label : form->findChildren<QLabel*>())
         labels << label->text();
     labels.sort();
-    QCOMPARE(labels, QStringList({QStringLiteral("Source:"), QStringLiteral("Target:")}));
+    QCOMPARE(labels, QStringList({QStringLiteral("&Source:"), QStringLiteral("&Target:")}));
     for (const char* name : {"cmdSeleccionarOrigen", "cmdSeleccionarDestino"})
         QCOMPARE(form->findChild<QPushButton*>(QLatin1String(name))->text(), QStringLiteral("..."));
     QVERIFY(Source()->text().isEmpty());
@@ -219,18 +223,24 @@ void TestFrmConvertir::targetChooserSetsDelimiter_data() {
     QTest::addColumn<int>("fileType");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("header");
-    QTest::newRow("Tab Delimited") << 1 << QStringLiteral("out.txt") << QByteArray("Name\tQty\tOk\r\n");
-    QTest::newRow("Comma Delimited") << 2 << QStringLiteral("out.csv") << QByteArray("Name,Qty,Ok\r\n");
-    QTest::newRow("Comma Delimited, .txt name") << 2 << QStringLiteral("out.txt") << QByteArray("Name,Qty,Ok\r\n");
-    QTest::newRow("Tab Delimited, .csv name") << 1 << QStringLiteral("out.csv") << QByteArray("Name\tQty\tOk\r\n");
+    QTest::addColumn<int>("offered"); // the type the next dialog shows first
+    const QByteArray tabs("Name\tQty\tOk\r\n"), commas("Name,Qty,Ok\r\n");
+    QTest::newRow("Tab Delimited") << 1 << QStringLiteral("out.txt") << tabs << 1;
+    QTest::newRow("Comma Delimited") << 2 << QStringLiteral("out.csv") << commas << 2;
+    QTest::newRow("Comma Delimited, .txt name") << 2 << QStringLiteral("out.txt") << tabs << 1;
+    QTest::newRow("Tab Delimited, .csv name") << 1 << QStringLiteral("out.csv") << commas << 2;
+    QTest::newRow("Tab Delimited, .CSV name") << 1 << QStringLiteral("OUT.CSV") << commas << 2;
+    QTest::newRow("Comma Delimited, other name") << 2 << QStringLiteral("out.dat") << commas << 2;
+    QTest::newRow("Tab Delimited, other name") << 1 << QStringLiteral("out.dat") << tabs << 1;
 }
 
-// The type chosen in the dialog sets the delimiter, whatever the name; a later cancelled
-// dialog keeps it.
+// The chosen name's extension sets the delimiter, whatever type the dialog showed; a name with
+// neither extension takes the type chosen. A later cancelled dialog keeps it.
 void TestFrmConvertir::targetChooserSetsDelimiter() {
     QFETCH(int, fileType);
     QFETCH(QString, name);
     QFETCH(QByteArray, header);
+    QFETCH(int, offered);
     Source()->setText(SaveSmallTable());
     Target()->setText(QStringLiteral("typed"));
     auto* button = form->findChild<QPushButton*>(QStringLiteral("cmdSeleccionarDestino"));
@@ -246,11 +256,39 @@ void TestFrmConvertir::targetChooserSetsDelimiter() {
     QCOMPARE(request.defaultExt, QStringLiteral("*.txt"));
     QCOMPARE(request.filter, QStringLiteral("Tab Delimited (*.txt)|*.txt|Comma Delimited(*.csv)|*.csv"));
     QCOMPARE(request.fileName, QStringLiteral("typed"));
-    QCOMPARE(dialogs.requests[1].filterIndex, fileType); // offered again first
+    QCOMPARE(dialogs.requests[1].filterIndex, offered);
 
     Toolbar()->Click(QStringLiteral("Aceptar"));
     QCOMPARE(Boxes(), QStringList{Box(kDone)});
     QVERIFY(ReadBytes(target).startsWith(header + "\r\n"));
+}
+
+// The system's save dialog takes an existing name without a question of its own: the window
+// asks once, at the export.
+void TestFrmConvertir::saveDialogLeavesTheReplaceQuestionToTheWindow() {
+    platform::QtFileDialogs system;
+    platform::App().fileDialogs = &system;
+    Source()->setText(SaveSmallTable());
+    const QString target = tmp->Path(QStringLiteral("there.csv"));
+    QVERIFY(TempDir::WriteAll(target, "old\n"));
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("cmdSeleccionarDestino"));
+    const int shown =
+        support::RunWithDialogs([button] { QTest::mouseClick(button, Qt::LeftButton); }, {[&target](QDialog* xDialog) {
+                                    QVERIFY(QTest::qWaitForWindowActive(xDialog));
+                                    auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                                    QVERIFY(name);
+                                    name->selectAll();
+                                    QTest::keyClicks(name, target);
+                                    QTest::keyClick(name, Qt::Key_Return);
+                                }});
+    platform::App().fileDialogs = &dialogs;
+    QCOMPARE(shown, 1);
+    QCOMPARE(Target()->text(), target);
+    boxes.answers = {platform::vbYes};
+    Toolbar()->Click(QStringLiteral("Aceptar"));
+    QCOMPARE(Boxes(),
+             QStringList({Question(QStringLiteral("The target file already exist, replace it?")), Box(kDone)}));
+    QVERIFY(ReadBytes(target).startsWith("Name,Qty,Ok\r\n"));
 }
 
 void TestFrmConvertir::typedTargetFollowsExtension_data() {

@@ -124,6 +124,9 @@ metainfo() {
     has "the metainfo names the desktop entry, the programs and the file type" "$(sed 's/^ *//' "$file")" \
         "<id>$app_id</id>" "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
         "<binary>quillmark</binary>" "<binary>quillmark-pdb</binary>" "<mediatype>$type</mediatype>"
+    has "the metainfo and the package's copyright file name the MIT licence" \
+        "$(sed 's/^ *//' "$file"; cat "$share/doc/quillmark/copyright")" \
+        "<project_license>MIT</project_license>" "License: Expat"
     same "the newest release in the metainfo is this version" \
         "$(grep -o '<release version="[^"]*"' "$file" | head -1)" "<release version=\"$version\""
     same "the newest entry of the package's changelog is this version" \

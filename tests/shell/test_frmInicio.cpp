@@ -9,6 +9,9 @@
 #include "platform/MessageBox.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "platform/widgets/Twips.h"
+#include "support/MemorySettingsStore.h"
+#include "support/ScopedAppContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 
@@ -164,10 +168,44 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.MantenimientoPDB(QString());
-        QTRY_COMPARE(MenuTitles(window.menuBar()), QStringList({QStringLiteral("&File"), QStringLiteral("&Record"),
-                                                                QStringLiteral("&Table"), QStringLiteral("&Window")}));
+        QTRY_COMPARE(MenuTitles(window.menuBar()),
+                     QStringList({QStringLiteral("&File"), QStringLiteral("&Record"), QStringLiteral("&Table"),
+                                  QStringLiteral("&Window"), QStringLiteral("&Help")}));
         window.mdiArea->closeAllSubWindows();
         QTRY_COMPARE(MenuTitles(window.menuBar()), QStringList({QStringLiteral("&File"), QStringLiteral("&Help")}));
+    }
+
+    // With an explorer active, the main window's commands are reached by keys through its menus.
+    void mainCommandsWhileAnExplorerIsActive_data() {
+        QTest::addColumn<int>("menuKey");
+        QTest::addColumn<int>("itemKey");
+        QTest::addColumn<QString>("opened"); // the class of the window the command opens
+        QTest::newRow("File > New Database...") << int(Qt::Key_F) << int(Qt::Key_N) << "frmNuevaBase";
+        QTest::newRow("File > Import Text...") << int(Qt::Key_F) << int(Qt::Key_I) << "frmImportar";
+        QTest::newRow("File > Explore PDB") << int(Qt::Key_F) << int(Qt::Key_E) << "frmMantenimiento";
+    }
+    void mainCommandsWhileAnExplorerIsActive() {
+        QFETCH(int, menuKey);
+        QFETCH(int, itemKey);
+        QFETCH(QString, opened);
+        frmInicio window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.MantenimientoPDB(table_);
+        frmMantenimiento* explorer = ExplorerOf(window.mdiArea->activeSubWindow());
+        QVERIFY(explorer);
+        explorer->grdPDB->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), explorer->grdPDB);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(menuKey), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(itemKey));
+
+        QTRY_COMPARE(window.mdiArea->subWindowList().size(), 2);
+        QMdiSubWindow* added = window.mdiArea->subWindowList(QMdiArea::CreationOrder).last();
+        QObject* shown = ExplorerOf(added) ? static_cast<QObject*>(ExplorerOf(added)) : added;
+        QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), opened);
     }
 
     void ctrlF4ClosesTheActiveExplorer() {
@@ -206,8 +244,14 @@ private slots:
         QCOMPARE(children[0]->geometry().bottom() + 1, children[1]->geometry().top());
         QCOMPARE(children[0]->height() + children[1]->height(), window.mdiArea->viewport()->height());
 
+        // Cascade keeps every explorer a usable window, the same size for all, each in sight.
         explorer->mnuWindowCascade->trigger();
         QVERIFY(children[0]->pos() != children[1]->pos());
+        QCOMPARE(children[0]->size(), children[1]->size());
+        QVERIFY(children[0]->width() > window.mdiArea->viewport()->width() / 2);
+        QVERIFY(children[0]->height() > window.mdiArea->viewport()->height() / 2);
+        for (QMdiSubWindow* child : children)
+            QVERIFY(window.mdiArea->viewport()->rect().contains(child->geometry()));
 
         emit explorer->mnuWindow->aboutToShow();
         QStringList listed;
@@ -220,6 +264,102 @@ private slots:
         for (QAction* item : explorer->mnuWindow->actions())
             count += item->isCheckable() ? 1 : 0;
         QCOMPARE(count, 2);
+
+        // The tool windows are listed by their captions; a cascade leaves their fixed size alone.
+        window.AbrirImportar();
+        window.AbrirNuevaBase();
+        window.AbrirConvertir();
+        const QList<QMdiSubWindow*> all = window.mdiArea->subWindowList(QMdiArea::CreationOrder);
+        const QSize toolSize = all[2]->size();
+        explorer->mnuWindowCascade->trigger();
+        QCOMPARE(all[2]->size(), toolSize);
+        emit explorer->mnuWindow->aboutToShow();
+        listed.clear();
+        for (QAction* item : explorer->mnuWindow->actions())
+            if (item->isCheckable())
+                listed.append(item->text());
+        QCOMPARE(listed, QStringList({QStringLiteral("&1 stock"), QStringLiteral("&2 PDB Explorer"),
+                                      QStringLiteral("&3 Import Text to PDB"), QStringLiteral("&4 New PDB"),
+                                      QStringLiteral("&5 PDB Convertion to CSV Format")}));
+    }
+
+    // A maximised explorer, cascaded with another, becomes a window of usable size again.
+    void cascadeOfMaximisedExplorers() {
+        frmInicio window;
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.MantenimientoPDB(table_);
+        window.MantenimientoPDB(table_);
+        const QList<QMdiSubWindow*> children = window.mdiArea->subWindowList(QMdiArea::CreationOrder);
+        QVERIFY(children[1]->isMaximized());
+        ExplorerOf(children[1])->mnuWindowCascade->trigger();
+        for (QMdiSubWindow* child : children) {
+            QVERIFY(!child->isMaximized());
+            QVERIFY(child->width() > 400);
+            QVERIFY(child->height() > 300);
+        }
+    }
+
+    // The window's size, place and maximised state are kept in the settings store and come
+    // back within the visible screen.
+    void placeRemembered_data() {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<QString>("expected"); // "as saved", "within the screen", "default"
+        QTest::newRow("first start") << QRect() << false << "default";
+        QTest::newRow("a place on the screen") << QRect(40, 50, 600, 420) << false << "as saved";
+        QTest::newRow("maximised") << QRect(40, 50, 600, 420) << true << "as saved";
+        QTest::newRow("off the screen to the right") << QRect(5000, 3000, 600, 420) << false << "within the screen";
+        QTest::newRow("larger than the screen") << QRect(-200, -100, 9000, 7000) << false << "within the screen";
+    }
+    void placeRemembered() {
+        QFETCH(QRect, saved);
+        QFETCH(bool, maximised);
+        QFETCH(QString, expected);
+        platform::MemorySettingsStore store;
+        const support::ScopedAppContext context;
+        context->settings = &store;
+        const auto section = [](const char* xKey) {
+            return platform::MemorySettingsStore::Path(QStringLiteral("Quillmark"), QStringLiteral("MainWindow"),
+                                                       QLatin1String(xKey));
+        };
+        if (saved.isValid()) {
+            store.values[section("Left")] = QString::number(saved.left());
+            store.values[section("Top")] = QString::number(saved.top());
+            store.values[section("Width")] = QString::number(saved.width());
+            store.values[section("Height")] = QString::number(saved.height());
+            store.values[section("Maximized")] = maximised ? QStringLiteral("1") : QStringLiteral("0");
+        }
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        QRect shownAt;
+        {
+            frmInicio window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.isMaximized(), maximised);
+            shownAt = window.isMaximized() ? window.normalGeometry() : window.geometry();
+            if (expected == u"as saved")
+                QCOMPARE(shownAt, saved);
+            else if (expected == u"default")
+                QCOMPARE(shownAt.size(), platform::twips::ToPixels(7305, 5595));
+            else
+                QVERIFY2(screen.contains(shownAt.topLeft()) && shownAt.width() <= screen.width() &&
+                             shownAt.height() <= screen.height(),
+                         qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                        .arg(shownAt.x())
+                                        .arg(shownAt.y())
+                                        .arg(shownAt.width())
+                                        .arg(shownAt.height())));
+            if (!window.isMaximized())
+                window.setGeometry(shownAt.adjusted(10, 20, -30, -40));
+            window.close();
+        }
+        const QRect moved = shownAt.adjusted(10, 20, -30, -40);
+        QCOMPARE(store.values.value(section("Maximized")), maximised ? QStringLiteral("1") : QStringLiteral("0"));
+        const QRect stored(store.values.value(section("Left")).toInt(), store.values.value(section("Top")).toInt(),
+                           store.values.value(section("Width")).toInt(), store.values.value(section("Height")).toInt());
+        QCOMPARE(stored, maximised ? shownAt : moved);
     }
 
     void droppedFiles_data() {

@@ -3,8 +3,10 @@
 #include "platform/widgets/GridControl.h"
 
 #include "platform/widgets/GridModel.h"
+
 #include "platform/widgets/GridSort.h"
 #include "platform/widgets/Twips.h"
+#include <QScopedValueRollback>
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -42,6 +44,11 @@ GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new Gri
     colsHeader->setSectionsClickable(false);
     colsHeader->setHighlightSections(false);
 
+    // A width the user drags is the column's width from then on, kept when the rows are refilled.
+    connect(colsHeader, &QHeaderView::sectionResized, this, [this](int xCol, int, int xNewSize) {
+        if (!applyingWidths_ && xCol >= 0 && xCol < widthsTwips_.size())
+            widthsTwips_[xCol] = qRound(twips::FromPixelsX(xNewSize));
+    });
     connect(model_, &GridModel::Rebuilt, this, [this] {
         UpdateHeaders();
         ApplyColumnWidths();
@@ -162,6 +169,7 @@ void GridControl::SetColWidth(int xCol, int xTwips) {
     if (xCol < 0 || xCol >= widthsTwips_.size())
         return;
     widthsTwips_[xCol] = qMax(0, xTwips);
+    const QScopedValueRollback<bool> applying(applyingWidths_, true);
     horizontalHeader()->resizeSection(xCol, twips::ToPixelsX(widthsTwips_[xCol]));
 }
 
@@ -231,6 +239,7 @@ void GridControl::UpdateHeaders() {
 }
 
 void GridControl::ApplyColumnWidths() {
+    const QScopedValueRollback<bool> applying(applyingWidths_, true);
     for (int c = 0; c < model_->Cols() && c < widthsTwips_.size(); ++c)
         horizontalHeader()->resizeSection(c, twips::ToPixelsX(widthsTwips_[c]));
 }

@@ -111,6 +111,7 @@ private:
 
     GridModel* model_;
     QList<int> widthsTwips_;
+    bool applyingWidths_ = false; // set while the stored widths are put on the header
     int row_ = -1;
     int col_ = -1;
     int rowSel_ = -1;

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
 
 namespace platform {
 
@@ -25,11 +26,39 @@ QList<QMdiSubWindow*> ArrangedWindows(QMdiArea* xArea) {
 
 } // namespace
 
+// Each window one title bar below and right of the one before, the active one last (on top).
+// A window that can be resized gets the size the area leaves for the last of the pile, the
+// same for all; one of fixed size keeps it.
+static void Cascade(QMdiArea* xArea) {
+    QList<QMdiSubWindow*> windows = ArrangedWindows(xArea);
+    if (windows.isEmpty())
+        return;
+    if (QMdiSubWindow* active = xArea->activeSubWindow(); windows.removeOne(active))
+        windows.append(active);
+    const QRect area = xArea->viewport()->rect();
+    const int step =
+        qMax(16, windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()));
+    const int n = int(windows.size());
+    const QSize usable(qMax(area.width() - step * (n - 1), area.width() / 2),
+                       qMax(area.height() - step * (n - 1), area.height() / 2));
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* window = windows[i];
+        if (window->isMaximized())
+            window->showNormal();
+        const bool fixed = window->minimumSize() == window->maximumSize();
+        QSize size = fixed ? window->size() : usable.expandedTo(window->minimumSize());
+        const QPoint place((step * i) % qMax(1, area.width() - size.width() + 1),
+                           (step * i) % qMax(1, area.height() - size.height() + 1));
+        window->setGeometry(QRect(place, size));
+        window->raise();
+    }
+}
+
 void ArrangeMdi(QMdiArea* xArea, int xCode) {
     if (!xArea)
         return;
     if (xCode == vbCascade) {
-        xArea->cascadeSubWindows();
+        Cascade(xArea);
         return;
     }
     if (xCode != vbTileHorizontal && xCode != vbTileVertical)
@@ -66,7 +95,11 @@ void AppendWindowList(QMenu* xMenu, QMdiArea* xArea) {
     int number = 0;
     for (QMdiSubWindow* window : windows) {
         ++number;
-        QString caption = window->widget() ? window->widget()->windowTitle() : window->windowTitle();
+        // A window that shows a widget of its own takes that widget's caption; a tool window
+        // holds a plain client area and carries the caption itself.
+        QString caption = window->widget() ? window->widget()->windowTitle() : QString();
+        if (caption.isEmpty())
+            caption = window->windowTitle();
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QString label =
             (number < 10 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number)) + caption;

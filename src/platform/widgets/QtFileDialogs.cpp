@@ -1,6 +1,8 @@
 // The common file dialog seam on Qt's QFileDialog.
 #include "platform/widgets/QtFileDialogs.h"
 
+#include "platform/widgets/FocusKeeper.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -24,9 +26,12 @@ QStringList NameFiltersFrom(const QString& xFilter) {
 }
 
 FileDialogResult QtFileDialogs::Show(const FileDialogRequest& xRequest) {
+    const FocusKeeper focus;
     QFileDialog dialog(QApplication::activeWindow(), xRequest.title);
     dialog.setAcceptMode(xRequest.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(xRequest.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Every window that saves asks its own question before it replaces a file: one is enough.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = NameFiltersFrom(xRequest.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

@@ -1,12 +1,15 @@
 // The message box seam on Qt's QMessageBox.
 #include "platform/widgets/QtMessageBox.h"
 
+#include "platform/widgets/FocusKeeper.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 namespace platform {
 
 int QtMessageBox::Show(const QString& xText, const QString& xTitle, int xButtons, int xIcon) {
+    const FocusKeeper focus; // declared first: it gives the focus back once the box is gone
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(xTitle);
     box.setText(xText);
