@@ -111,7 +111,7 @@ private slots:
                  QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/9"), QStringLiteral("r3/8")}));
         // Qty is right-aligned in its column (an Int field), Name at the column's left.
         const Text* qty = bench.Find(QStringLiteral("10"));
-        QVERIFY(Near(qty->x + qty->width, modImpresionGRD::PosicionColumna[1] + 15140 * 1300 / 2700.0, 0.6));
+        QVERIFY(Near(qty->x + qty->width, 15140 * 2650 / 2700.0, 0.6));
         QCOMPARE(bench.Find(QStringLiteral("r1"))->x, 0.0f);
     }
 

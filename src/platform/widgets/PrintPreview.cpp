@@ -44,6 +44,11 @@ void ShowPrintPreview(QWidget* xParent, const std::function<void()>& xReport) {
         PrinterCanvas canvas(xPrinter);
         PresetPrintDialogs confirm(xPrinter->pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape
                                                                                                   : vbPRORPortrait);
+        // Printed from the preview: the range chosen in its print dialog.
+        if (xPrinter->printRange() == QPrinter::PageRange) {
+            confirm.fromPage = xPrinter->fromPage();
+            confirm.toPage = xPrinter->toPage();
+        }
         BoundPrinter bound(&canvas, &confirm);
         xReport();
     });
