@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
+class QFile;
+
 namespace textimport {
 
 class NewFileSaver {
@@ -13,6 +17,10 @@ public:
     // xError says why and nothing is left behind: no temporary file, the old target (if any)
     // untouched.
     static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError);
+    // The same for a file written as it is made: xWrite writes it through the open QFile given
+    // and returns false with xError set when it fails, which leaves nothing behind either.
+    static bool SaveWith(const QString& xPath, bool xReplace,
+                         const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError);
 };
 
 } // namespace textimport

@@ -175,6 +175,43 @@ private slots:
         QCOMPARE(bench.canvas.ended, 1);
     }
 
+    // A page range prints those pages only, each with its own number, header and headings, and
+    // its own rows; the footer only when the range holds the report's last page.
+    void pageRange_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("middle pages") << 2 << 3;
+        QTest::newRow("one page") << 4 << 4;
+        QTest::newRow("to the last page") << 3 << 5;
+        QTest::newRow("past the last page") << 5 << 9;
+    }
+    void pageRange() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        PrintBench bench;
+        auto grid = MakeGrid(3, 200);
+        const int perPage = 41; // 42 lines a page on Letter paper
+        bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed()};
+        bench.dialogs.answers[0].fromPage = from;
+        bench.dialogs.answers[0].toPage = to;
+        QVERIFY(Print(*grid, {}, {{QStringLiteral("End of Report"), 2}}));
+        QCOMPARE(gLayout.Paginas, 5);
+        const int last = qMin(to, 5);
+        QCOMPARE(bench.canvas.pages, last - from + 1);
+        for (int page = from; page <= last; ++page) {
+            const int sheet = page - from + 1;
+            QVERIFY(bench.Find(QStringLiteral("Page : %1").arg(page), sheet));
+            QVERIFY(bench.Find(QStringLiteral("H2"), sheet));
+            const QList<Text> cells = Cells(bench, sheet);
+            QCOMPARE(cells.first().text, QStringLiteral("r%1c0").arg((page - 1) * perPage + 1));
+            QCOMPARE(cells.last().text, QStringLiteral("r%1c2").arg(qMin(200, page * perPage)));
+            QCOMPARE(cells.first().y, float(qRound(BodyTop(bench)))); // the body top of a later page
+        }
+        QCOMPARE(bench.Find(QStringLiteral("Page : %1").arg(from - 1)), nullptr);
+        QCOMPARE(bench.Find(QStringLiteral("End of Report")) != nullptr, last == 5);
+        QCOMPARE(bench.canvas.ended, 1);
+    }
+
     // With lines per page of 1 or less every row starts a new page; page 1 has no rows.
     void oneLinePerPage_data() {
         QTest::addColumn<int>("height");

@@ -231,6 +231,45 @@ private slots:
         }
     }
 
+    // Every page is told to the progress before it is printed, as the n-th of the run's pages;
+    // a progress that answers false ends the run as a failure does: the document thrown away.
+    void progressAndCancel_data() {
+        QTest::addColumn<int>("cancelAt"); // 0: never
+        QTest::newRow("whole run") << 0;
+        QTest::newRow("cancelled before page 2") << 2;
+        QTest::newRow("cancelled before page 1") << 1;
+    }
+    void progressAndCancel() {
+        QFETCH(int, cancelAt);
+        struct Progress : modImpresionGRD::IReportProgress {
+            int cancelAt = 0;
+            QStringList told;
+            bool Page(int xPage, int xDone, int xTotal) override {
+                told << QStringLiteral("%1:%2/%3").arg(xPage).arg(xDone).arg(xTotal);
+                return xPage != cancelAt;
+            }
+        } progress;
+        progress.cancelAt = cancelAt;
+        PrintBench bench;
+        auto table = MakeGrid(3, 100);
+        clsColImpresionGrd header;
+        clsColImpresionGrd footer;
+        platform::CommonDialog dialog;
+        modImpresionGRD::PrintOptions options;
+        options.progress = &progress;
+        try {
+            QVERIFY(modImpresionGRD::OutImpresion(QStringLiteral("Title"), *table, dialog, header, footer, options));
+            QCOMPARE(cancelAt, 0);
+        } catch (const platform::RuntimeError& error) {
+            QVERIFY(cancelAt != 0);
+            QCOMPARE(error.number, modImpresionGRD::errReportCancelled);
+        }
+        QCOMPARE(bench.canvas.ended, cancelAt == 0 ? 1 : 0);
+        QCOMPARE(bench.canvas.killed, cancelAt > 1 ? 1 : 0); // nothing was begun before page 1
+        QStringList expected{QStringLiteral("1:1/3"), QStringLiteral("2:2/3"), QStringLiteral("3:3/3")};
+        QCOMPARE(progress.told, cancelAt == 0 ? expected : expected.mid(0, cancelAt));
+    }
+
     // After an error the canvas takes the next report as a new document.
     void nextRunAfterAnError() {
         PrintBench bench;
