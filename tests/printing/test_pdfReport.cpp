@@ -277,6 +277,51 @@ private slots:
         }
     }
 
+    // Letters with combining marks are shaped as one character, and characters the report's
+    // font lacks come from another installed font, embedded: the PDF's text holds them whole.
+    void shapedAndFallbackCharacters() {
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("marks.pdf"));
+        PrintBench bench;
+        platform::TableGrid grid;
+        grid.SetCols(2);
+        grid.SetColWidth(0, 1300);
+        grid.SetColWidth(1, 1300);
+        grid.SetColAlignment(0, 1);
+        grid.SetColAlignment(1, 7);
+        grid.AddItem(QStringLiteral("Name\tMark"));
+        grid.AddItem(QStringLiteral("Sen\u0303or\tCafe\u0301"));
+        grid.AddItem(QStringLiteral("Thumb \U0001F44D\tok"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        platform::QtPrinting::PreparePrinter(printer);
+        QVERIFY(PrintTo(printer, grid));
+        QString error;
+        // Shaped, a letter and its mark become the font's one accented letter.
+        const QString text = PdfText(pdf, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString& expected : {QStringLiteral("Se\u00F1or"), QStringLiteral("Caf\u00E9")})
+            QVERIFY2(text.contains(expected), qPrintable(text));
+        // The mark sits on its letter: the word is no wider than the word without it.
+        QSizeF page;
+        const QList<Word> words = PdfWords(pdf, page, error);
+        double marked = 0;
+        for (const Word& w : words) {
+            if (w.text == QStringLiteral("Se\u00F1or"))
+                marked = w.box.width();
+        }
+        QVERIFY(marked > 0);
+        const platform::FontFace face(QStringLiteral("Arial"), 10, false);
+        QVERIFY2(marked <= face.Width(QStringLiteral("Senor")) / 20 + 0.5, qPrintable(QString::number(marked)));
+        const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf}, error);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\S*Symbola\\S*\\s+.*\\syes\\s"), QRegularExpression::MultilineOption)
+                .match(fonts)
+                .hasMatch(),
+            qPrintable(fonts));
+    }
+
     // A run that fails midway leaves no PDF file and no partial one; the file that was there
     // before stays as it was. A run that succeeds replaces it.
     void failedRunLeavesNothing() {
