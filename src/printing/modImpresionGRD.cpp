@@ -30,9 +30,10 @@ constexpr int kMargin = 700;       // the usable width is at most Width - kMargi
 constexpr int kRuleOverhang = 100; // rules run 100 twips past the usable width
 constexpr int kColumnGap = 50;     // counted in every column's share of the width
 constexpr int kFontSize = 10;
-// No column is wider than a page and no character narrower than a twip, so a text is measured
-// from no more than this many of its first UTF-16 units.
-constexpr qsizetype kLongestFitting = 32768;
+// No character of a text printed at 1 point or more is narrower than 2 twips (a tenth of the
+// smallest em) unless it is a mark or a joiner, so a text is measured from no more of its
+// first UTF-16 units than its room in twips allows at that width.
+constexpr double kNarrowestCharacter = 2;
 
 // A canvas that draws nothing: it keeps the pen and the font and measures on the real canvas,
 // so a page's top can be laid out without printing it.
@@ -80,8 +81,9 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
     if (xText.isEmpty() || xRoom <= 0)
         return {};
     QString text = xText;
-    if (text.size() > kLongestFitting)
-        text.truncate(text[kLongestFitting - 1].isHighSurrogate() ? kLongestFitting - 1 : kLongestFitting);
+    const qsizetype longest = 64 + qsizetype(xRoom / kNarrowestCharacter);
+    if (text.size() > longest)
+        text.truncate(text[longest - 1].isHighSurrogate() ? longest - 1 : longest);
     if (double(xPrinter.TextWidth(text)) <= xRoom)
         return text;
     QList<qsizetype> ends; // where each character (a grapheme cluster) ends
