@@ -122,11 +122,11 @@ struct FloorFile {
         if (!QFile::copy(kSample, QString::fromStdString(path)))
             qFatal("cannot copy the sample");
     }
-    // Reads and checks the file, lets xChange lay out the new one, writes it and, when asked,
+    // Maps and checks the file, lets xChange lay out the new one, writes it and, when asked,
     // forms the grid's rows from it.
     template <class F> void Change(F&& xChange, bool xReload) {
         FloorText floor;
-        if (!floor.ReadFile(path))
+        if (!floor.MapFile(path))
             qFatal("the floor does not read its file");
         std::string bytes = xChange(floor);
         if (!FloorText::ReplaceFile(path, bytes))
@@ -288,7 +288,7 @@ void BM_ChangeOneValue(benchmark::State& state) {
         timer.Floor([value] {
             Floor().Change(
                 [value](FloorText& f) {
-                    std::string bytes = f.Bytes();
+                    std::string bytes(f.Bytes());
                     const std::size_t at = f.DataOffset(2) + f.FieldOffset(2, 5);
                     bytes[at] = 0;
                     bytes[at + 1] = char(value % 2);

@@ -118,7 +118,7 @@ void BM_ChangeOneValueClose(benchmark::State& state) {
         timer.Floor([&] {
             FloorText f;
             f.ReadFile(floorPath);
-            std::string bytes = f.Bytes();
+            std::string bytes(f.Bytes());
             const std::size_t at = f.DataOffset(2) + f.FieldOffset(2, 5);
             bytes[at] = 0;
             bytes[at + 1] = char(value % 2);

@@ -1,5 +1,6 @@
 # Bash completion for quillmark-pdb (needing nothing from the bash-completion package): commands,
-# options, the values of --delimiter and --paper, the types of NAME:TYPE, and files of the kind each argument takes.
+# options, the values of --delimiter and --paper, the changes of alter, the types of NAME:TYPE, and files of the kind
+# each argument takes.
 
 # A glob that matches the extension $1 in any letter case ("pdb" gives "[pP][dD][bB]").
 _quillmark_pdb_nocase() {
@@ -40,7 +41,7 @@ _quillmark_pdb_types() {
 _quillmark_pdb() {
     # Words as the user typed them, up to the cursor: bash itself would cut NAME:TYPE and
     # --option=value at the colon and the equals sign.
-    local line=${COMP_LINE:0:COMP_POINT} cur prev command="" position=0 word i
+    local line=${COMP_LINE:0:COMP_POINT} cur prev command="" change="" position=0 word i
     local -a words
     read -ra words <<<"$line"
     if [[ $line == *[[:space:]] || ${#words[@]} -eq 0 ]]; then
@@ -58,9 +59,16 @@ _quillmark_pdb() {
         word=${words[i]}
         case $word in
             --) ;;
-            --schema | --delimiter | --paper) ((i++)) ;;
+            --schema | --delimiter | --paper | --at) ((i++)) ;;
             -*) ;;
-            *) if [[ -z $command ]]; then command=$word; else ((position++)); fi ;;
+            *)
+                if [[ -z $command ]]; then
+                    command=$word
+                else
+                    ((position == 1)) && change=$word
+                    ((position++))
+                fi
+                ;;
         esac
     done
 
@@ -90,6 +98,7 @@ _quillmark_pdb() {
                 case $command in
                     "") options="--help --version" ;;
                     create) options="--force --help" ;;
+                    alter) options="--at --default-on-error --help" ;;
                     import) options="--schema --delimiter --force --help" ;;
                     info) options="--json --help" ;;
                     check) options="--help" ;;
@@ -101,9 +110,18 @@ _quillmark_pdb() {
             *)
                 case $command in
                     "" | help) [[ $command == help && $position -gt 0 ]] ||
-                        _quillmark_pdb_add -W "create import info check export print help" -- "$cur" ;;
+                        _quillmark_pdb_add -W "create import alter info check export print help" -- "$cur" ;;
                     create) if ((position == 0)); then _quillmark_pdb_files "$cur" pdb; else _quillmark_pdb_types "$cur"; fi ;;
                     import) if ((position == 0)); then _quillmark_pdb_files "$cur" csv txt tsv tab; elif ((position == 1)); then _quillmark_pdb_files "$cur" pdb; fi ;;
+                    alter)
+                        if ((position == 0)); then
+                            _quillmark_pdb_files "$cur" pdb
+                        elif ((position == 1)); then
+                            _quillmark_pdb_add -W "add rename drop move retype" -- "$cur"
+                        elif ((position == 2)) && [[ $change == add || $change == retype ]]; then
+                            _quillmark_pdb_types "$cur"
+                        fi
+                        ;;
                     info) ((position == 0)) && _quillmark_pdb_files "$cur" pdb ;;
                     check) _quillmark_pdb_files "$cur" pdb ;;
                     export) if ((position == 0)); then _quillmark_pdb_files "$cur" pdb; elif ((position == 1)); then _quillmark_pdb_files "$cur" csv txt; fi ;;

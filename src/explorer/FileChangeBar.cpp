@@ -89,6 +89,12 @@ void FileChangeBar::EndOwnWork() {
         shown_ = StampOf(path_);
 }
 
+void FileChangeBar::MarkRead() {
+    if (ownWork_ == 0)
+        shown_ = StampOf(path_);
+    SetStale(false, true);
+}
+
 void FileChangeBar::CheckFile() {
     KeepWatching();
     if (path_.isEmpty() || ownWork_ > 0)

@@ -22,6 +22,9 @@ public:
     // file as it is afterwards becomes the one shown, unless an outside change came first.
     void BeginOwnWork();
     void EndOwnWork();
+    // The window has just read the file again: the file as it is now is the one shown (once
+    // the window's command ends, what it writes included); the bar hides.
+    void MarkRead();
     // Compares the file on disk with the one shown; the bar appears when they differ.
     void CheckFile();
 

@@ -178,6 +178,7 @@ void frmMantenimiento::BuildMenus() {
     mnurecDelete = AddMenuItem(mnuRecord, QStringLiteral("&Delete"), QStringLiteral("Eliminar"), {});
     mnuRecord->addSeparator(); // Separador3
     mnurecFind = AddMenuItem(mnuRecord, QStringLiteral("&Find"), QStringLiteral("Buscar"), QKeySequence(Qt::Key_F3));
+    BuildUndoItems();
 
     mnutable = new QMenu(QStringLiteral("&Table"), this);
     mnutabSort = AddMenuItem(mnutable, QStringLiteral("&Sort"), QStringLiteral("Ordenar"), {});

@@ -21,6 +21,10 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
+namespace history {
+class EditHistory;
+}
+
 namespace modDB {
 class DbSession;
 }
@@ -67,6 +71,10 @@ public:
     void SortRecords();
     // Rereads the file shown as the open flow does, keeping the current record where it still is.
     void RefreshTable();
+    // Undo and redo of the window's changes to its file (frmMantenimientoUndo.cpp).
+    void UndoChange();
+    void RedoChange();
+    history::EditHistory* History() const { return history_; }
     // The print command and its preview (frmMantenimientoPrint.cpp).
     void PrintTable();
     void PreviewTable();
@@ -77,12 +85,14 @@ public:
 
     // The menus this window puts in the main window's menu bar while it is active.
     QList<QMenu*> Menus() const;
-    // The file on disk the window shows; empty before one has been read.
+    // The file the window shows, as it was picked; empty before one has been read. Every
+    // command, dialog and reread of the window opens exactly this file.
     QString FileShown() const { return fileShown_; }
+    // The file shown less its last four characters (its extension): the name the caption is
+    // taken from.
+    QString CurrentPDB() const;
 
     // The window's state.
-    QString CurrentPDB;
-    bool FromRecents = false;
     QPointer<QMainWindow> ParentMDI;
 
     // Controls.
@@ -112,6 +122,8 @@ public:
     QAction* mnurecModify;
     QAction* mnurecDelete;
     QAction* mnurecFind;
+    QAction* mnurecUndo;
+    QAction* mnurecRedo;
     QMenu* mnutable;
     QAction* mnutabSort;
     QAction* mnutabDeleteAll;
@@ -134,10 +146,20 @@ private:
     void LayoutControls();
 
     // The open flow and the grids (frmMantenimientoOpen.cpp).
-    void OpenFlow();
-    bool ReadFile(const QString& xName, bool xRefresh);
-    void ShowOpenedFile(const QString& xName, bool xRefresh);
+    // How a read of the file came about: it decides whether the file joins the recent files.
+    enum class OpenedBy { User, Recents, Refresh };
+    void OpenFlow(OpenedBy xHow);
+    bool ReadFile(const QString& xFile, OpenedBy xHow);
+    void ShowOpenedFile(const QString& xFile, OpenedBy xHow);
     void RestorePlace(qint32 xRecordID, int xCol, int xTopRow);
+    // Makes xRow (clamped to the record rows) current in column xCol, highlighted, in sight and
+    // counted in the status bar; nothing when the grid has no record row.
+    void PlaceCurrentRow(int xRow, int xCol);
+    // Brings the current row into sight, highlighted, before a command acts on it.
+    void ShowCurrentRow();
+    // Rereads the database the caller has opened: the schema and its headings when they are
+    // not the ones shown, then the record rows; the file-change bar takes the file as read.
+    void RereadTable();
     void PrepareSchemaGrid();
     void LoadSchema();
     void PrepareRecordsGrid();
@@ -149,6 +171,12 @@ private:
     bool OpenShownFile(modDB::DbSession& xSession);
     bool RecordStillThere(qint32 xRecordID);
     void ReloadRecords();
+    // Rereads the table the caller has opened; the current record stays current where it still
+    // is, else the row that took its place does.
+    void RereadKeepingPlace();
+    // Runs a command's work on the database xSession opened, then commits it, which writes the
+    // change; false (the error shown, the table reread) when either fails.
+    bool CommitOrReread(modDB::DbSession& xSession, const std::function<void()>& xWork);
 
     // Dispatch helpers (frmMantenimientoDispatch.cpp).
     bool IsOwnKey(QObject* xWatched) const;
@@ -161,5 +189,11 @@ private:
     void RunCommand(const std::function<void()>& xCommand);
     void ShowWarning(const QString& xText);
 
-    QString fileShown_; // the file on disk that CurrentPDB opened
+    // The edit history (frmMantenimientoUndo.cpp).
+    void BuildUndoItems();
+    void UpdateUndoItems();
+    void MoveInHistory(bool xBackward);
+    void ShowPlace(qint32 xRecordID, qint32 xPosition, qint32 xField, int xCol);
+    history::EditHistory* history_ = nullptr;
+    QString fileShown_; // the file shown, as picked: the one field every open of the window uses
 };

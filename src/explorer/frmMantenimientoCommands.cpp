@@ -27,31 +27,39 @@ bool Confirmed(const QString& xQuestion, const QString& xTitle) {
     return platform::MsgBox(xQuestion, xTitle, platform::vbYesNo, platform::vbQuestion) == platform::vbYes;
 }
 
-// Runs a command's work on the database xSession opened, then commits it, which writes the
-// change. When the work or that write fails, the error is shown and the record rows are reread
-// from the file as it is, so the grid never shows a change the file does not hold. The failed
-// session is released without writing any part of its change.
-void CommitOrReload(frmMantenimiento& xWindow, modDB::DbSession& xSession, const std::function<void()>& xWork) {
+// The grid row that carries xRecordID; -1 when none does.
+int RowOf(const platform::GridControl& xGrid, qint32 xRecordID) {
+    for (int r = 1; r < xGrid.Rows(); ++r)
+        if (xGrid.RowData(r) == xRecordID)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+bool frmMantenimiento::CommitOrReread(modDB::DbSession& xSession, const std::function<void()>& xWork) {
+    // When the work or the write fails, the error is shown and the table is reread from the
+    // file as it is, so the grid never shows a change the file does not hold. The failed
+    // session is released without writing any part of its change.
     QString failure;
     try {
         xWork();
         xSession.Commit();
-        return;
+        return true;
     } catch (const platform::RuntimeError& error) {
         failure = error.description;
     }
     xSession.Release();
     try {
-        modDB::DbSession reread(xWindow.CurrentPDB);
+        modDB::DbSession reread(fileShown_);
         if (reread.IsOpen())
-            xWindow.LoadRecords();
+            RereadTable();
     } catch (const platform::RuntimeError&) {
         // The first failure is the one reported; the handle is released in any case.
     }
-    platform::MsgBox(failure, xWindow.windowTitle(), platform::vbOKOnly, platform::vbExclamation);
+    ShowWarning(failure);
+    return false;
 }
-
-} // namespace
 
 bool frmMantenimiento::FileStillThere() {
     if (QFileInfo(fileShown_).isFile())
@@ -63,7 +71,7 @@ bool frmMantenimiento::FileStillThere() {
 bool frmMantenimiento::OpenShownFile(modDB::DbSession& xSession) {
     if (!FileStillThere())
         return false;
-    if (xSession.Open(CurrentPDB))
+    if (xSession.Open(fileShown_))
         return true;
     ShowWarning(explorer::kFileIsNotPdb);
     return false;
@@ -75,7 +83,7 @@ bool frmMantenimiento::RecordStillThere(qint32 xRecordID) {
         return false;
     const bool there = modDB::RecordExists(xRecordID) != modDB::False;
     if (!there)
-        LoadRecords();
+        RereadKeepingPlace();
     session.Release(); // nothing was changed
     if (!there)
         ShowWarning(explorer::kRecordNotInFile);
@@ -83,9 +91,26 @@ bool frmMantenimiento::RecordStillThere(qint32 xRecordID) {
 }
 
 void frmMantenimiento::ReloadRecords() {
-    modDB::DbSession session(CurrentPDB);
+    modDB::DbSession session(fileShown_);
     if (session.IsOpen())
-        LoadRecords();
+        RereadKeepingPlace();
+}
+
+void frmMantenimiento::RereadKeepingPlace() {
+    // The record below the current one takes its place when the current one is gone; past the
+    // last row the new last row does.
+    const int row = grdPDB->Row();
+    const int col = grdPDB->Col();
+    const qint32 current = row > 0 ? grdPDB->RowData(row) : 0;
+    const qint32 below = row > 0 && row + 1 < grdPDB->Rows() ? grdPDB->RowData(row + 1) : 0;
+    const bool hadBelow = row > 0 && row + 1 < grdPDB->Rows();
+    RereadTable();
+    if (row <= 0)
+        return;
+    int place = RowOf(*grdPDB, current);
+    if (place < 0 && hadBelow)
+        place = RowOf(*grdPDB, below);
+    PlaceCurrentRow(place < 0 ? row : place, col);
 }
 
 void frmMantenimiento::AddRecord() {
@@ -97,21 +122,25 @@ void frmMantenimiento::AddRecord() {
     modDB::DbSession session;
     if (!OpenShownFile(session))
         return;
-    CommitOrReload(*this, session, [this] {
-        modDB::AddDefaultRecord();
-        LoadRecords();
-    });
+    const int col = grdPDB->Col();
+    // The new record is the file's last.
+    if (CommitOrReread(session, [this] {
+            modDB::AddDefaultRecord();
+            RereadTable();
+        }))
+        PlaceCurrentRow(grdPDB->Rows() - 1, col);
 }
 
 void frmMantenimiento::ModifyRecord() {
     const int row = grdPDB->Row();
     if (row <= 0)
         return;
+    ShowCurrentRow();
     const int col = grdPDB->Col();
     if (!RecordStillThere(grdPDB->RowData(row)))
         return;
     frmActualizarValor dialog(this);
-    dialog.Parametros(CurrentPDB, grdPDB->RowData(row), col, grdPDB->TextMatrix(row, col));
+    dialog.Parametros(fileShown_, grdPDB->RowData(row), col, grdPDB->TextMatrix(row, col));
     dialog.exec();
     if (dialog.RecordGone())
         ReloadRecords(); // the dialog has said why
@@ -125,6 +154,8 @@ void frmMantenimiento::ModifyRecord() {
 void frmMantenimiento::DeleteCurrent() {
     if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1 || !FileStillThere())
         return;
+    // The user confirms the delete of the record in sight.
+    ShowCurrentRow();
     if (!Confirmed(QStringLiteral("Do you want to delete the current record?"), kAppTitle))
         return;
     modDB::DbSession session;
@@ -133,9 +164,9 @@ void frmMantenimiento::DeleteCurrent() {
     const qint32 recordID = grdPDB->RowData(grdPDB->Row());
     bool gone = false;
     // A record another program deleted is gone already: the grid is reread to show so.
-    CommitOrReload(*this, session, [this, recordID, &gone] {
+    CommitOrReread(session, [this, recordID, &gone] {
         gone = modDB::DeleteRecord(recordID) == modDB::False;
-        LoadRecords();
+        RereadKeepingPlace();
     });
     if (gone)
         ShowWarning(explorer::kRecordNotInFile);
@@ -149,9 +180,9 @@ void frmMantenimiento::DeleteAll() {
     modDB::DbSession session;
     if (!OpenShownFile(session))
         return;
-    CommitOrReload(*this, session, [this] {
+    CommitOrReread(session, [this] {
         modDB::DeleteAllRecords();
-        LoadRecords();
+        RereadTable();
     });
 }
 
@@ -161,7 +192,7 @@ void frmMantenimiento::SearchRecords() {
     // An error in the search ends only the step it happened in.
     frmBuscarRegistro dialog(this);
     try {
-        dialog.Parametros(grdPDB, CurrentPDB);
+        dialog.Parametros(grdPDB, fileShown_);
         dialog.exec();
     } catch (const platform::RuntimeError&) {
     }
@@ -180,10 +211,11 @@ void frmMantenimiento::SortRecords() {
     if (!FileStillThere())
         return;
     frmOrdenar dialog(this);
-    dialog.Parametros(CurrentPDB);
+    dialog.Parametros(fileShown_);
     dialog.exec();
     modDB::DbSession session;
     if (!dialog.IsSorted() || !OpenShownFile(session))
         return;
-    CommitOrReload(*this, session, [this] { LoadRecords(); });
+    // The record that was current stays current in its new place.
+    CommitOrReread(session, [this] { RereadKeepingPlace(); });
 }

@@ -3,6 +3,7 @@
 #include "explorer/frmMantenimiento.h"
 
 #include "explorer/FileChangeBar.h"
+#include "history/EditHistory.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
@@ -23,6 +24,8 @@
 void frmMantenimiento::RunCommand(const std::function<void()>& xCommand) {
     // What the command writes is the window's own change, not news for the file-change bar.
     fraArchivoCambiado->BeginOwnWork();
+    // Every change the command makes to the file is kept for undo.
+    const history::EditHistory::Scope watched(*history_);
     try {
         xCommand();
     } catch (const platform::RuntimeError& error) {
@@ -73,10 +76,8 @@ void frmMantenimiento::mnutabRefresh_Click() {
 void frmMantenimiento::mnufileRecents_Click(int xIndex) {
     if (xIndex < 0 || xIndex >= mnufileRecents.size())
         return;
-    FromRecents = true;
     txtArchivoPDB->setText(mnufileRecents[xIndex]->data().toString());
-    imgRecuperarPDB_Click();
-    FromRecents = false;
+    RunCommand([this] { OpenFlow(OpenedBy::Recents); });
 }
 
 void frmMantenimiento::Volver() {

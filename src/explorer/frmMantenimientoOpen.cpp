@@ -38,7 +38,11 @@ void frmMantenimiento::Parametros(QMainWindow* xMDI) {
 }
 
 void frmMantenimiento::imgRecuperarPDB_Click() {
-    RunCommand([this] { OpenFlow(); });
+    RunCommand([this] { OpenFlow(OpenedBy::User); });
+}
+
+QString frmMantenimiento::CurrentPDB() const {
+    return fileShown_.left(fileShown_.size() - 4);
 }
 
 void frmMantenimiento::cmdSeleccionarPDB_Click() {
@@ -57,10 +61,10 @@ void frmMantenimiento::ChooseFile() {
         return; // cancelled (the only error the dialog raises): nothing else changes
     }
     txtArchivoPDB->setText(dlgArchivo->FileName);
-    OpenFlow();
+    OpenFlow(OpenedBy::User);
 }
 
-void frmMantenimiento::OpenFlow() {
+void frmMantenimiento::OpenFlow(OpenedBy xHow) {
     const QString name = textforms::TrimSpaces(txtArchivoPDB->text());
     if (name.isEmpty())
         return;
@@ -68,13 +72,14 @@ void frmMantenimiento::OpenFlow() {
         ShowWarning(explorer::kFileDoesNotExist);
         return;
     }
-    // The extension is taken to be the last four characters, whatever they are. A name of four
-    // characters or fewer would leave nothing to open: it is treated as a file that fails to open.
-    ReadFile(name.left(name.size() - 4), false);
+    // The name without its last four characters is what the caption shows; a name of four
+    // characters or fewer would leave nothing: it is treated as a file that fails to open.
+    // The file opened is the one checked above, never another spelling beside it.
+    ReadFile(name.size() > 4 ? name : QString(), xHow);
 }
 
 void frmMantenimiento::RefreshTable() {
-    if (CurrentPDB.isEmpty())
+    if (fileShown_.isEmpty())
         return;
     if (!QFileInfo(fileShown_).isFile()) {
         ShowWarning(explorer::kFileDoesNotExist);
@@ -85,16 +90,16 @@ void frmMantenimiento::RefreshTable() {
     const int col = grdPDB->Col();
     const int top = grdPDB->TopRow();
     // A failed reread leaves everything as it was, the grid's place included.
-    if (ReadFile(CurrentPDB, true) && row > 0)
+    if (ReadFile(fileShown_, OpenedBy::Refresh) && row > 0)
         RestorePlace(recordID, col, top);
 }
 
-// Steps of the open flow from the open on: xName is the file's name without its extension.
-// True when the file was read and is shown.
-bool frmMantenimiento::ReadFile(const QString& xName, bool xRefresh) {
+// Steps of the open flow from the open on: xFile is the file as picked. True when the file was
+// read and is shown.
+bool frmMantenimiento::ReadFile(const QString& xFile, OpenedBy xHow) {
     // The file is let go after every attempt, also a failed one; reading changes nothing.
     modDB::DbSession session;
-    const bool opened = !xName.isEmpty() && session.Open(xName);
+    const bool opened = !xFile.isEmpty() && session.Open(xFile);
     if (!opened) {
         ShowWarning(explorer::kFileIsNotPdb);
         return false;
@@ -103,22 +108,23 @@ bool frmMantenimiento::ReadFile(const QString& xName, bool xRefresh) {
         ShowWarning(QStringLiteral("The selected PDB has not fields."));
         return false;
     }
-    ShowOpenedFile(xName, xRefresh);
+    ShowOpenedFile(xFile, xHow);
     return true;
 }
 
-void frmMantenimiento::ShowOpenedFile(const QString& xName, bool xRefresh) {
-    CurrentPDB = xName;
-    fileShown_ = modDB::CurrentFileName();
-    // The caption is the file's base name: what follows the last folder separator.
-    const qsizetype cut = qMax(xName.lastIndexOf(QLatin1Char('\\')), xName.lastIndexOf(QLatin1Char('/')));
-    setWindowTitle(xName.mid(cut + 1));
+void frmMantenimiento::ShowOpenedFile(const QString& xFile, OpenedBy xHow) {
+    fileShown_ = xFile;
+    // The caption is the base name of the name less its extension: what follows the last
+    // folder separator.
+    const QString name = CurrentPDB();
+    const qsizetype cut = qMax(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char('/')));
+    setWindowTitle(name.mid(cut + 1));
     PrepareSchemaGrid();
     LoadSchema();
     PrepareRecordsGrid();
     LoadRecords();
     fraArchivoCambiado->Watch(fileShown_);
-    if (!FromRecents && !xRefresh)
+    if (xHow == OpenedBy::User)
         AddToRecents();
 }
 
@@ -135,6 +141,35 @@ void frmMantenimiento::RestorePlace(qint32 xRecordID, int xCol, int xTopRow) {
         grdPDB_SelChange();
         return;
     }
+}
+
+void frmMantenimiento::PlaceCurrentRow(int xRow, int xCol) {
+    if (grdPDB->Rows() <= 1)
+        return;
+    grdPDB->SetRow(qBound(1, xRow, grdPDB->Rows() - 1));
+    grdPDB->SetCol(xCol);
+    ShowCurrentRow();
+    grdPDB_SelChange();
+}
+
+void frmMantenimiento::ShowCurrentRow() {
+    grdPDB->ScrollToCurrent();
+}
+
+void frmMantenimiento::RereadTable() {
+    // Another program may have replaced the file with another table: the headings, alignments
+    // and schema grid are rebuilt when the schema is not the one shown.
+    bool sameSchema = grdCampos->Rows() == modDB::FieldCount();
+    for (int i = 0; sameSchema && i < grdCampos->Rows(); ++i)
+        sameSchema = grdCampos->TextMatrix(i, 0) == modDB::FieldName(i) &&
+                     grdCampos->TextMatrix(i, 1) == modDB::FieldTypeName(i);
+    if (!sameSchema) {
+        PrepareSchemaGrid();
+        LoadSchema();
+        PrepareRecordsGrid();
+    }
+    LoadRecords();
+    fraArchivoCambiado->MarkRead();
 }
 
 void frmMantenimiento::PrepareSchemaGrid() {
@@ -197,6 +232,7 @@ void frmMantenimiento::LoadRecords() {
         grdPDB->SetCol(0);
     }
     grdPDB->SetLeftCol(0);
+    ShowCurrentRow();
 }
 
 void frmMantenimiento::grdPDB_SelChange() {

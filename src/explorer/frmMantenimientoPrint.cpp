@@ -2,6 +2,7 @@
 // with the window's caption, with "Data Base Report" under the title and "End of Report" after it.
 #include "explorer/frmMantenimiento.h"
 
+#include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/PrintPreview.h"
@@ -80,6 +81,8 @@ void frmMantenimiento::PrintTable() {
         IgnoringErrors([&] { encabezado->Add(QStringLiteral("Data Base Report"), 2); });
     if (pie)
         IgnoringErrors([&] { pie->Add(QStringLiteral("End of Report"), 2); });
+    // A print to a file never takes the place of the database shown.
+    platform::App().printSources = {fileShown_};
     if (encabezado && pie) {
         IgnoringErrors([&] {
             PrintProgress progress(this);
@@ -88,6 +91,7 @@ void frmMantenimiento::PrintTable() {
             modImpresionGRD::OutImpresion(windowTitle(), *grdPDB, *dlgArchivo, *encabezado, *pie, options);
         });
     }
+    platform::App().printSources.clear();
     // The collections are released here, whatever happened above.
 }
 

@@ -59,7 +59,7 @@ void frmMantenimiento::AddToRecents() {
     platform::ISettingsStore* store = platform::App().settings;
     if (!store)
         return;
-    const QString opened = CurrentPDB + QStringLiteral(".pdb");
+    const QString& opened = fileShown_;
     if (ReadRecent(*store, 1) == opened)
         return; // already the newest entry: nothing changes, not even the menu
     for (int n = kMaxRecents - 1; n >= 1; --n) {

@@ -6,13 +6,13 @@
 #include "export/CommaQuoter.h"
 
 #include "pdb/DbSession.h"
-#include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/os/FileIdentity.h"
 #include "safefile/FileReplacement.h"
+#include "safefile/TargetRules.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,11 +21,6 @@
 
 #include <exception>
 #include <string>
-
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace TextExport {
 namespace {
@@ -115,7 +110,8 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
         return fail(refusal);
     // A short name of fixed length, so a target name of any allowed length has room beside it.
     safefile::FileReplacement replacement(xTarget);
-    if (!replacement.Create(QStringLiteral(".qm-new-XXXXXXXX.tmp")))
+    replacement.Protect(modDB::CurrentFileName());
+    if (!replacement.Create())
         return fail(replacement.Why());
     QFile& file = replacement.File();
 
@@ -147,20 +143,7 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
 } // namespace
 
 QString TargetRefusal(const QString& xTarget) {
-    if (QString kind = pdb::PdbFileLoader::NotRegularAt(xTarget); !kind.isEmpty())
-        return kind;
-#ifndef Q_OS_WIN
-    const QByteArray path = QFile::encodeName(xTarget);
-    struct stat st {};
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.constData(), W_OK) != 0))
-        return QStringLiteral("it is read-only");
-#else
-    const QFileInfo info(xTarget);
-    if (info.isFile() && !info.isSymLink() && !info.isWritable())
-        return QStringLiteral("it is read-only");
-#endif
-    return QString();
+    return safefile::TargetRefusal(xTarget);
 }
 
 QString SameFileReason(const QString& xTarget) {

@@ -147,11 +147,11 @@ void frmConvertir::UpdateAcceptButton() {
 void frmConvertir::ConvertFile() {
     if (!ValidateFiles())
         return;
+    // The source as picked (checked to exist above): the access layer opens exactly that file,
+    // never another spelling of it beside it.
     const QString source = textforms::TrimSpaces(txtArchivoOrigen->text());
-    // The name less its extension; a name too short to have one is passed whole.
-    const QString xPDB = source.size() >= 4 ? source.left(source.size() - 4) : source;
     const QString target = textforms::TrimSpaces(txtArchivoDestino->text());
-    const bool done = ExportToText(xPDB, target);
+    const bool done = ExportToText(source, target);
     platform::MsgBox(done ? QStringLiteral("The convertion was sucessfull")
                           : QStringLiteral(u"The PDB file couldn´t be converted"),
                      windowTitle(), platform::vbOKOnly, platform::vbExclamation);

@@ -13,9 +13,8 @@ void ColumnInference::Observe(QStringView xText) {
         const bool isLong = converter_.IsLongText(xText, whole);
         if (!isLong)
             candidates_ &= ~cLong;
-        // Whole numbers up to 2^24 need no check: a Single holds them exactly.
-        const bool isSingle =
-            isLong && whole >= -(1 << 24) && whole <= (1 << 24) ? true : converter_.IsSingleText(xText);
+        // A Single gives back the digits of a whole number below 10^7 as they are.
+        const bool isSingle = isLong && whole > -10000000 && whole < 10000000 ? true : converter_.IsSingleText(xText);
         if (!isSingle)
             candidates_ &= ~cSingle;
         number = isLong || isSingle;

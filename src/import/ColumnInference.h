@@ -1,6 +1,8 @@
 // Infers a column's type from all its texts: Long, Single, Date or Boolean when every value
-// reads as one (in that order of preference), otherwise String. The dates read on the way are
-// kept, so a Date column need not be read twice.
+// reads as one (in that order of preference), otherwise String. A number type is taken only
+// when each text is exactly the one the type gives back for its value, so no value changes:
+// "02134", "+5" and "2.50" stay String. The dates read on the way are kept, so a Date column
+// need not be read twice.
 #pragma once
 
 #include "import/ValueConverter.h"

@@ -7,10 +7,11 @@
 
 namespace textimport {
 
-bool NewDatabase::Write(const pdb::PdbTable& xTable, const QString& xPath, bool xReplace, QString& xError) {
+bool NewDatabase::Write(const pdb::PdbTable& xTable, const QString& xPath, bool xReplace, QString& xError,
+                        const QStringList& xProtect) {
     pdb::PdbHeader header = xTable.header;
     header.NameAndDate(xPath, QDateTime::currentDateTimeUtc());
-    return NewFileSaver::Save(xPath, xTable.Encode(header), xReplace, xError);
+    return NewFileSaver::Save(xPath, xTable.Encode(header), xReplace, xError, xProtect);
 }
 
 } // namespace textimport

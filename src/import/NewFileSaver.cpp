@@ -3,6 +3,7 @@
 #include "import/NewFileSaver.h"
 
 #include "safefile/FileReplacement.h"
+#include "safefile/TargetRules.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,8 @@ bool IsReadOnly(const QString& xPath) {
 
 } // namespace
 
-bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError) {
+bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
+                        const QStringList& xProtect) {
     // Written straight to the descriptor, so a full disk is named by the system's reason.
     return SaveWith(
         xPath, xReplace,
@@ -61,15 +63,20 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
             xWhy = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
             return false;
         },
-        xError);
+        xError, xProtect);
 }
 
 bool NewFileSaver::SaveWith(const QString& xPath, bool xReplace,
-                            const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError) {
+                            const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
+                            const QStringList& xProtect) {
     const QFileInfo target(xPath);
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir()) {
         xError = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (const QString kind = safefile::NotRegularAt(xPath); !kind.isEmpty()) {
+        xError = QStringLiteral("cannot write %1: %2").arg(xPath, kind);
         return false;
     }
     if (target.isDir()) {
@@ -87,7 +94,13 @@ bool NewFileSaver::SaveWith(const QString& xPath, bool xReplace,
 
     // A short name of fixed length, so a target name of any allowed length has room beside it.
     safefile::FileReplacement temp(xPath);
-    if (!temp.Create(QStringLiteral(".qm-new-XXXXXXXX.tmp"))) {
+    for (const QString& source : xProtect)
+        temp.Protect(source);
+    if (!temp.Create()) {
+        if (temp.Failed() == safefile::FileReplacement::Failure::Refused) {
+            xError = QStringLiteral("cannot write %1: %2").arg(xPath, temp.Why());
+            return false;
+        }
         xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.Why());
         return false;
     }
@@ -103,6 +116,9 @@ bool NewFileSaver::SaveWith(const QString& xPath, bool xReplace,
     switch (temp.Failed()) {
     case safefile::FileReplacement::Failure::Sync:
         xError = QStringLiteral("cannot flush %1 to disk: %2").arg(temp.TempPath(), temp.Why());
+        break;
+    case safefile::FileReplacement::Failure::Refused:
+        xError = QStringLiteral("cannot write %1: %2").arg(xPath, temp.Why());
         break;
     case safefile::FileReplacement::Failure::Exists:
         xError = QStringLiteral("%1 already exists (--force replaces it)").arg(xPath);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,14 +14,17 @@ namespace textimport {
 
 class NewFileSaver {
 public:
-    // Refuses an existing target unless xReplace, and a read-only one in any case. On failure
-    // xError says why and nothing is left behind: no temporary file, the old target (if any)
-    // untouched.
-    static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError);
+    // Refuses an existing target unless xReplace, and in any case a read-only one, one that is
+    // not a regular file or a link, and one that is any of xProtect (by any name or link). On
+    // failure xError says why and nothing is left behind: no temporary file, the old target (if
+    // any) untouched.
+    static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
+                     const QStringList& xProtect = {});
     // The same for a file written as it is made: xWrite writes it through the open QFile given
     // and returns false with xError set when it fails, which leaves nothing behind either.
     static bool SaveWith(const QString& xPath, bool xReplace,
-                         const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError);
+                         const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
+                         const QStringList& xProtect = {});
 };
 
 } // namespace textimport

@@ -2,10 +2,13 @@
 #include "import/TextTable.h"
 
 #include "import/ColumnInference.h"
+#include "pdb/format/PdbFileLoader.h"
 #include "pdb/format/TextRules.h"
 #include "pdb/format/ValueCodec.h"
 
 #include <QFile>
+
+#include <utility>
 
 namespace textimport {
 
@@ -19,12 +22,25 @@ QString LineError(qsizetype xLine, const QString& xText) {
     return QStringLiteral("line %1: %2").arg(xLine).arg(xText);
 }
 
+// The line that the byte at xOffset is on, counting LF, CR LF and a lone CR as line ends.
+qsizetype LineAt(QByteArrayView xBytes, qsizetype xOffset) {
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < xOffset; ++i) {
+        if (xBytes[i] == '\n' || (xBytes[i] == '\r' && (i + 1 >= xBytes.size() || xBytes[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
 } // namespace
 
 bool TextTable::ReadText(const QString& xSource, QString& xText, QString& xError) {
-    QFile file(xSource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        xError = QStringLiteral("cannot read %1: %2").arg(xSource, file.errorString());
+    // Only a regular file is read, opened without waiting on a named pipe or a device, which
+    // could hang the import or feed it without end.
+    QFile file;
+    qint64 size = 0;
+    if (!pdb::PdbFileLoader::OpenRegular(xSource, file, size, xError)) {
+        xError = QStringLiteral("cannot read %1: %2").arg(xSource, xError);
         return false;
     }
     QByteArray bytes = file.readAll();
@@ -36,7 +52,7 @@ bool TextTable::ReadText(const QString& xSource, QString& xText, QString& xError
         bytes.remove(0, 3);
     const qsizetype valid = pdb::ValidUtf8Prefix(bytes.constData(), bytes.size());
     if (valid < bytes.size()) {
-        const qsizetype line = QByteArrayView(bytes).first(valid).count('\n') + 1;
+        const qsizetype line = LineAt(bytes, valid);
         xError = QStringLiteral("line %1: the text is not valid UTF-8").arg(line);
         return false;
     }
@@ -68,11 +84,27 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
     }
     qsizetype blankLine = 0; // first of a run of empty lines that may be trailing ones
     const qsizetype width = Width();
+    // In a file of one column an empty line is an empty value, unless no value follows it.
+    QList<std::pair<QStringView, qsizetype>> blankRows;
+    auto addRow = [this, &xError](const QList<QStringView>& xValues, qsizetype xLine) {
+        if (Rows() == qsizetype(pdb::kMaxRecords)) {
+            xError = LineError(
+                xLine, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
+            return false;
+        }
+        values_.append(xValues);
+        lines_.append(xLine);
+        return true;
+    };
     while (reader.Next(values)) {
         const qsizetype line = reader.LineNumber();
         if (reader.WasEmptyLine() && ((xNamesFirst && line == 2) || width > 1)) {
             if (!(xNamesFirst && line == 2) && blankLine == 0)
                 blankLine = line;
+            continue;
+        }
+        if (reader.WasEmptyLine() && width == 1) {
+            blankRows.append({values[0], line});
             continue;
         }
         if (blankLine != 0) {
@@ -91,13 +123,12 @@ bool TextTable::Read(const QString& xText, QChar xDelimiter, QString& xError, bo
                                                        .arg(width));
             return false;
         }
-        if (Rows() == qsizetype(pdb::kMaxRecords)) {
-            xError = LineError(
-                line, QStringLiteral("more than %1 rows; a table holds at most %1 records").arg(pdb::kMaxRecords));
+        for (const auto& [blank, blankAt] : std::as_const(blankRows))
+            if (!addRow({blank}, blankAt))
+                return false;
+        blankRows.clear();
+        if (!addRow(values, line))
             return false;
-        }
-        values_.append(values);
-        lines_.append(line);
     }
     if (!reader.Error().isEmpty()) {
         xError = reader.Error();
@@ -122,6 +153,10 @@ bool TextTable::FirstLineHoldsNames(QStringView xText, QChar xDelimiter) {
         return true;
     ValueConverter converter;
     for (QStringView name : values) {
+        // Any number text is a value, also one no number type would take as its own text.
+        double number = 0;
+        if (converter.ReadDouble(name, number))
+            return false;
         ColumnInference value(converter);
         value.Observe(name);
         if (value.InferredType() != pdb::ftString)

@@ -26,9 +26,8 @@ public:
     static bool ReadText(const QString& xSource, QString& xText, QString& xError);
 
     // Splits xText into the names of the first line and every row, checking their counts. An
-    // empty second line is skipped, and for several fields so are empty lines at the end. With
-    // xNamesFirst false the first line is a row like the others and the fields are named
-    // Field1, Field2 and on.
+    // empty second line is skipped, and so are empty lines at the end. With xNamesFirst false
+    // the first line is a row like the others and the fields are named Field1, Field2 and on.
     bool Read(const QString& xText, QChar xDelimiter, QString& xError, bool xNamesFirst = true);
 
     // Whether the first line of xText reads as field names: the program's own export (an empty

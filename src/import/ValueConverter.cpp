@@ -39,16 +39,6 @@ Plain Classify(QStringView xText, char* xBuffer, qsizetype xCapacity) {
     return point < 0 ? Plain::Integer : Plain::Decimal;
 }
 
-// A letter other than those of an exponent: no number of a plain locale holds one (its "inf"
-// and "nan" are no finite Single either).
-bool HasNonExponentLetter(QStringView xText) {
-    for (const QChar c : xText) {
-        if (c.isLetter() && c != QLatin1Char('e') && c != QLatin1Char('E'))
-            return true;
-    }
-    return false;
-}
-
 bool ReadInteger(const ValueConverter& xConv, QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue,
                  QString& xReason, const char* xType) {
     if (xConv.ReadWhole(xText, xMin, xMax, xValue))
@@ -99,6 +89,19 @@ bool ValueConverter::ReadSingle(QStringView xText, float& xValue) const {
     return textforms::ParseSingle(xText.toString(), xValue);
 }
 
+bool ValueConverter::ReadDouble(QStringView xText, double& xValue) const {
+    char buf[64];
+    if (plain_ && Classify(xText, buf, 64) != Plain::No) {
+        double d = 0;
+        const auto r = std::from_chars(buf, buf + xText.size(), d);
+        if (r.ec == std::errc() && std::isfinite(d)) {
+            xValue = d;
+            return true;
+        }
+    }
+    return textforms::ParseDouble(xText.toString(), xValue);
+}
+
 bool ValueConverter::ReadBoolean(QStringView xText, bool& xValue) {
     qsizetype start = 0, end = xText.size();
     while (start < end && xText[start] == QLatin1Char(' '))
@@ -117,42 +120,31 @@ bool ValueConverter::ReadBoolean(QStringView xText, bool& xValue) {
     return false;
 }
 
-bool ValueConverter::IsLongText(QStringView xText, qint64& xValue) const {
-    char buf[24];
-    if (plain_) {
-        const Plain kind = Classify(xText, buf, 19);
-        if (kind == Plain::Integer) {
-            std::from_chars(buf, buf + xText.size(), xValue);
-            return xValue >= -2147483648LL && xValue <= 2147483647LL;
-        }
-        if (kind == Plain::Decimal || xText.isEmpty() || HasNonExponentLetter(xText))
+bool ValueConverter::IsLongText(QStringView xText, qint64& xValue) {
+    const qsizetype n = xText.size();
+    const qsizetype first = n > 0 && xText[0] == QLatin1Char('-') ? 1 : 0;
+    const qsizetype digits = n - first;
+    // "-0" and "007" are not texts of a Long; ten digits hold every Long.
+    if (digits < 1 || digits > 10 || (xText[first] == QLatin1Char('0') && (digits > 1 || first == 1)))
+        return false;
+    qint64 v = 0;
+    for (qsizetype k = first; k < n; ++k) {
+        const char16_t c = xText[k].unicode();
+        if (c < u'0' || c > u'9')
             return false;
+        v = v * 10 + (c - u'0');
     }
-    bool ok = false;
-    xValue = QLocale().toLongLong(xText.trimmed(), &ok);
-    return ok && xValue >= -2147483648LL && xValue <= 2147483647LL;
+    xValue = first == 1 ? -v : v;
+    return xValue >= -2147483648LL && xValue <= 2147483647LL;
 }
 
 bool ValueConverter::IsSingleText(QStringView xText) const {
-    if (plain_ && (xText.isEmpty() || HasNonExponentLetter(xText)))
-        return false;
     float f = 0;
-    if (!ReadSingle(xText, f))
+    if (xText.isEmpty() || !ReadSingle(xText, f))
         return false;
-    const QString back = textforms::FormatSingle(f);
-    char given[64], kept[64];
-    if (plain_ && Classify(xText, given, 64) != Plain::No && Classify(back, kept, 64) != Plain::No) {
-        double a = 0, b = 0;
-        std::from_chars(given, given + xText.size(), a);
-        std::from_chars(kept, kept + back.size(), b);
-        return a == b;
-    }
-    const QLocale locale;
-    bool ok = false;
-    bool okBack = false;
-    const double a = locale.toDouble(xText.trimmed(), &ok);
-    const double b = locale.toDouble(back, &okBack);
-    return ok && okBack && a == b;
+    char16_t back[textforms::kMaxSingleChars];
+    const char16_t* end = textforms::PutSingle(back, f, textforms::CurrentForms());
+    return xText == QStringView(back, end - back);
 }
 
 bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText, QString& xReason) {
@@ -214,9 +206,8 @@ bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText
         return true;
     }
     case pdb::ftDouble: {
-        bool ok = false;
-        const double d = QLocale().toDouble(xText.trimmed(), &ok);
-        if (!ok || !std::isfinite(d)) {
+        double d = 0;
+        if (!ReadDouble(xText, d)) {
             xReason = QStringLiteral("\"%1\" is not a Double (a finite number)").arg(xText);
             return false;
         }

@@ -23,12 +23,14 @@ public:
     bool ReadDate(QStringView xText, double& xValue);
     bool ReadWhole(QStringView xText, qint64 xMin, qint64 xMax, qint64& xValue) const;
     bool ReadSingle(QStringView xText, float& xValue) const;
+    bool ReadDouble(QStringView xText, double& xValue) const;
     // True or False in any case, with spaces around; any other text is no Boolean.
     static bool ReadBoolean(QStringView xText, bool& xValue);
 
-    // A whole number written without a fraction, within the Long range.
-    bool IsLongText(QStringView xText, qint64& xValue) const;
-    // A number that a Single holds without losing any digit its text gives.
+    // The text a Long value gives back, exactly: digits without a leading zero, a "-" before a
+    // negative one, within the Long range.
+    static bool IsLongText(QStringView xText, qint64& xValue);
+    // The text a Single value gives back, exactly ("2.5", not "2.50" or "+2.5").
     bool IsSingleText(QStringView xText) const;
 
 private:

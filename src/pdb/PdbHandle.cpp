@@ -15,8 +15,6 @@ namespace pdb {
 
 namespace {
 
-constexpr int kLockTimeoutMs = 3000;
-
 QByteArray ReadHeader(const QString& xPath) {
     QFile f(xPath);
     if (!f.open(QIODevice::ReadOnly))
@@ -173,7 +171,7 @@ qint32 PdbHandle::CheckWritable() {
 
 qint32 PdbHandle::Write(std::unique_ptr<PdbTable>& xWritten, os::FileStamp& xStamp) {
     os::FileLock::Status taken = os::FileLock::Status::Failed;
-    const auto lock = os::FileLock::Take(path, kLockTimeoutMs, taken);
+    const auto lock = os::FileLock::Take(path, os::FileLock::kWriteTimeoutMs, taken);
     switch (taken) {
     case os::FileLock::Status::Held:
         break;
@@ -181,6 +179,8 @@ qint32 PdbHandle::Write(std::unique_ptr<PdbTable>& xWritten, os::FileStamp& xSta
         return dbErrLocked;
     case os::FileLock::Status::NotAFile:
         return dbErrBadLock;
+    case os::FileLock::Status::NotOwn:
+        return dbErrForeignLock;
     case os::FileLock::Status::NoSpace:
         return dbErrNoSpace;
     case os::FileLock::Status::Failed:

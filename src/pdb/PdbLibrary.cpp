@@ -23,12 +23,42 @@ namespace {
 
 constexpr qint32 kSelFlags = dbSelTypeName | dbSelName;
 
+QByteArray VersionOf(const QString& xPath, const os::FileStamp& xStamp, QByteArrayView xHeader) {
+    QByteArray v = xPath.toUtf8();
+    v.append('\0');
+    for (const quint64 n : {quint64(xStamp.size), quint64(xStamp.mtimeNs), xStamp.inode, xStamp.device})
+        v.append(reinterpret_cast<const char*>(&n), sizeof n);
+    v.append(xHeader.data(), xHeader.size());
+    return v;
+}
+
+// A list whose entries an engine table can take: IDs in range, data within the list's block and
+// not over a record's size.
+bool FitsTable(const PdbRecordList& xList) {
+    for (const auto& e : xList.entries)
+        if (e.id == 0 || e.id > kMaxUniqueId || e.length > kMaxRecordSize ||
+            quint64(e.offset) + e.length > quint64(xList.data.size()) || (e.attributes & kAttrDelete))
+            return false;
+    return true;
+}
+
+PdbRecord EntryToRecord(const PdbRecordList::Entry& xEntry, quint32 xBase) {
+    PdbRecord r;
+    r.id = xEntry.id;
+    r.attributes = xEntry.attributes;
+    r.offset = xBase + xEntry.offset;
+    r.length = xEntry.length;
+    r.flags = PdbRecord::kInArena;
+    return r;
+}
+
 } // namespace
 
 class PdbLibraryImpl {
 public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
+    QByteArray closedVersion; // DbClosedVersion
     // The table of the handle closed or released last without changes, or the one its close
     // wrote, and the stamp of its file: the same file opened again with the same bytes
     // (compared in full) takes this table instead of being decoded and checked once more.
@@ -148,15 +178,19 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
     // A table left as it was read is kept for the next open of its file, and so is the table
     // a write has just put in the file.
     if (!h->changed) {
+        d->closedVersion = VersionOf(h->path, h->stamp, h->header);
         d->Keep(std::move(h->t), h->stamp);
         return dbOK;
     }
     d->checked.reset();
+    d->closedVersion.clear();
     std::unique_ptr<PdbTable> written;
     os::FileStamp stamp;
     const qint32 status = h->Write(written, stamp);
-    if (status == dbOK && written)
+    if (status == dbOK && written) {
+        d->closedVersion = VersionOf(h->path, stamp, QByteArrayView(written->file).first(kHeaderSize));
         d->Keep(std::move(written), stamp);
+    }
     return status;
 }
 
@@ -167,6 +201,7 @@ qint32 PdbLibrary::DbRelease(qint32 xHandle) {
     const std::unique_ptr<PdbHandle> h = d->Take(xHandle);
     if (!h)
         return dbErrBadHandle;
+    d->closedVersion = VersionOf(h->path, h->stamp, h->header);
     if (!h->changed)
         d->Keep(std::move(h->t), h->stamp);
     return dbOK;
@@ -425,6 +460,172 @@ qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult)
     h->ForgetOffsets();
     h->current = n > 0 ? 0 : -1;
     xResult = 1;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbGetRecords(qint32 xHandle, PdbRecordList& xList) {
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    const PdbTable& t = *h->t;
+    xList.seed = t.header.uniqueIdSeed;
+    xList.entries.clear();
+    xList.entries.reserve(h->LiveCount());
+    quint64 size = 0;
+    for (const PdbRecord& r : t.records)
+        size += r.flags & PdbRecord::kRemoved ? 0 : r.length;
+    xList.data = QByteArray(qsizetype(size), Qt::Uninitialized);
+    char* w = xList.data.data();
+    quint32 at = 0;
+    for (const PdbRecord& r : t.records) {
+        if (r.flags & PdbRecord::kRemoved)
+            continue;
+        std::memcpy(w + at, t.DataOf(r), r.length);
+        xList.entries.push_back({r.id, at, r.length, r.attributes});
+        at += r.length;
+    }
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbGetRecord(qint32 xHandle, qint32 xRecordId, PdbRecordList& xList, qint32& xPosition) {
+    xPosition = -1;
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    xList.seed = h->t->header.uniqueIdSeed;
+    const qint64 index = h->Find(xRecordId);
+    if (index < 0)
+        return dbOK;
+    const PdbRecord& r = h->t->records[size_t(index)];
+    xList.entries.push_back({r.id, quint32(xList.data.size()), r.length, r.attributes});
+    xList.data.append(h->t->DataOf(r), r.length);
+    qint32 position = 0;
+    for (qint64 i = 0; i < index; ++i)
+        position += h->t->records[size_t(i)].flags & PdbRecord::kRemoved ? 0 : 1;
+    xPosition = position;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbPutRecords(qint32 xHandle, const PdbRecordList& xList) {
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    PdbTable& t = *h->t;
+    if (!FitsTable(xList))
+        return dbErrBadArgument;
+    if (xList.entries.size() + t.marked.size() > kMaxRecords)
+        return dbErrTooManyRecords;
+    std::vector<bool> used(kMaxUniqueId + 1);
+    for (const auto& e : xList.entries) {
+        if (used[e.id])
+            return dbErrBadArgument;
+        used[e.id] = true;
+    }
+    for (const PdbRecord& m : t.marked)
+        if (used[m.id])
+            return dbErrBadArgument;
+    if (const qint32 s = h->CheckWritable(); s != dbOK)
+        return s;
+    h->DropPending();
+    // The list's block becomes the arena (shared, not copied) unless a record marked deleted
+    // still has its data there.
+    const bool markedInArena =
+        std::any_of(t.marked.begin(), t.marked.end(), [](const PdbRecord& r) { return r.flags & PdbRecord::kInArena; });
+    quint32 base = 0;
+    if (markedInArena) {
+        base = quint32(t.arena.size());
+        t.arena.append(xList.data);
+    } else {
+        t.arena = xList.data;
+    }
+    std::vector<PdbRecord> records;
+    records.reserve(xList.entries.size());
+    for (const auto& e : xList.entries)
+        records.push_back(EntryToRecord(e, base));
+    t.records.swap(records);
+    t.header.uniqueIdSeed = xList.seed;
+    h->removedCount = 0;
+    h->seedRaised = false;
+    h->DropIndex();
+    h->ForgetOffsets();
+    h->current = t.records.empty() ? -1 : 0;
+    h->changed = true;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbPutRecord(qint32 xHandle, const PdbRecordList& xList, qint32 xPosition) {
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    PdbTable& t = *h->t;
+    if (!FitsTable(xList))
+        return dbErrBadArgument;
+    for (const auto& e : xList.entries)
+        for (const PdbRecord& m : t.marked)
+            if (m.id == e.id)
+                return dbErrBadArgument;
+    if (const qint32 s = h->CheckWritable(); s != dbOK)
+        return s;
+    h->DropPending();
+    // Places count records of the table only: removed entries go first.
+    h->Compact(true);
+    for (const auto& e : xList.entries) {
+        const QByteArrayView data(xList.data.constData() + e.offset, e.length);
+        qint64 index = h->Find(qint32(e.id));
+        if (index >= 0) {
+            PdbRecord& r = t.records[size_t(index)];
+            t.SetData(r, data);
+            r.attributes = e.attributes;
+        } else {
+            if (t.records.size() + t.marked.size() >= kMaxRecords)
+                return dbErrTooManyRecords;
+            PdbRecord r = EntryToRecord(e, 0);
+            t.SetData(r, data);
+            index = xPosition >= 0 && size_t(xPosition) < t.records.size() ? xPosition : qint64(t.records.size());
+            t.records.insert(t.records.begin() + index, r);
+            h->DropIndex();
+        }
+        h->current = index;
+    }
+    t.header.uniqueIdSeed = xList.seed;
+    h->seedRaised = false;
+    h->ForgetOffsets();
+    h->changed = true;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbRemoveRecords(qint32 xHandle, const PdbRecordList& xList) {
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    if (const qint32 s = h->CheckWritable(); s != dbOK)
+        return s;
+    h->DropPending();
+    for (const auto& e : xList.entries) {
+        const qint64 index = h->Find(qint32(e.id));
+        if (index >= 0)
+            h->Remove(index);
+    }
+    h->Compact(true);
+    h->t->header.uniqueIdSeed = xList.seed;
+    h->seedRaised = false;
+    h->current = h->NextLive(0);
+    h->ForgetOffsets();
+    h->changed = true;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbFileVersion(qint32 xHandle, QByteArray& xVersion) {
+    xVersion.clear();
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    xVersion = VersionOf(h->path, h->stamp, h->header);
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbClosedVersion(QByteArray& xVersion) {
+    xVersion = d->closedVersion;
     return dbOK;
 }
 

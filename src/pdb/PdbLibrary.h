@@ -10,6 +10,7 @@
 #pragma once
 
 #include "pdb/PdbHandle.h"
+#include "pdb/PdbRecordList.h"
 #include "pdb/PdbStatus.h"
 #include "pdb/PdbVariant.h"
 #include "pdb/VariantCodec.h"
@@ -75,6 +76,27 @@ public:
 
     // Finishes a handle without writing its changes (a handle replaced without being closed).
     qint32 DbRelease(qint32 xHandle);
+
+    // Records copied out with their unique IDs and attributes, and put back: what an edit
+    // history needs to take a change back exactly. A list carries the seed, and a put sets it.
+    // Every record of the table, in order, into xList (replacing what it held).
+    qint32 DbGetRecords(qint32 xHandle, PdbRecordList& xList);
+    // Appends the record with that unique ID to xList and sets the list's seed; xPosition is the
+    // record's place in the table, -1 (nothing appended) when there is none.
+    qint32 DbGetRecord(qint32 xHandle, qint32 xRecordId, PdbRecordList& xList, qint32& xPosition);
+    // Makes xList's records the table (records marked deleted stay); the first one is current.
+    qint32 DbPutRecords(qint32 xHandle, const PdbRecordList& xList);
+    // Puts each record of xList over the record with its unique ID or, where there is none,
+    // inserts it at xPosition (past the last: at the end). The last record put is current.
+    qint32 DbPutRecord(qint32 xHandle, const PdbRecordList& xList, qint32 xPosition);
+    // Removes the records with the unique IDs of xList's entries (those there are).
+    qint32 DbRemoveRecords(qint32 xHandle, const PdbRecordList& xList);
+
+    // The file as the handle read it (its path, stamp and header): equal versions are the same
+    // file unchanged. DbClosedVersion: the file as the handle closed or released last left it,
+    // written or as read; empty when that close failed to write.
+    qint32 DbFileVersion(qint32 xHandle, QByteArray& xVersion);
+    qint32 DbClosedVersion(QByteArray& xVersion);
 
 private:
     PdbHandle* Get(qint32 xHandle) { return xHandle == recentValue_ && recent_ ? recent_ : Find(xHandle); }

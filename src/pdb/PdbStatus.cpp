@@ -36,6 +36,10 @@ QString DbStatusText(qint32 xStatus) {
     case dbErrBadLock:
         return QStringLiteral("The database file's lock (the name of the file with \".lock\" added) is not a regular "
                               "file; no write can take it.");
+    case dbErrForeignLock:
+        return QStringLiteral("The database file's lock (the name of the file with \".lock\" added) is linked to "
+                              "another file or belongs to another user; no write takes it. Remove it when no "
+                              "program is writing the database.");
     case dbErrNoSpace:
         return QStringLiteral("There is no space left on the disk for the database file.");
     case dbErrBadArgument:

@@ -24,6 +24,7 @@ enum DbStatus : qint32 {
     dbErrGone = 14,          // the file was deleted or moved since this handle read it
     dbErrBadLock = 15,       // what stands at the lock file's name is not a regular file
     dbErrNoSpace = 16,       // the disk (or the user's quota) is full
+    dbErrForeignLock = 17,   // the lock file has other names (hard links) or another owner
 };
 
 // Text for a status, for error messages.

@@ -487,29 +487,34 @@ bool ShortestFixed(float xValue, quint64& xDigits, int& xDecimals) {
     return false;
 }
 
-// The shortest digits that read back to the same float, in general number form.
-template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
+// The shortest digits that read back to the same float or double, in general number form:
+// fixed notation for decimal exponents from -5 up to xFixedDigits - 1, an exponent beyond.
+template <class Ch, class Real> Ch* PutRealIn(Ch* xOut, Real xValue, const LocaleForms& xForms, int xFixedDigits) {
     Ch* const limit = xOut + kMaxSingleChars;
-    if (xValue == 0.0f) {
+    if (xValue == Real(0)) {
+        if (std::signbit(xValue))
+            *xOut++ = Ch('-');
         *xOut++ = Ch('0');
         return xOut;
     }
     quint64 scaled = 0;
     int decimals = 0;
-    if (ShortestFixed(xValue, scaled, decimals)) {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, scaled);
-        const int whole = int(r.ptr - digits) - decimals; // at least one, as |v| >= 1
-        if (xValue < 0)
-            *xOut++ = Ch('-');
-        for (int i = 0; i < whole; ++i)
-            *xOut++ = Ch(digits[i]);
-        if (decimals > 0) {
-            xOut = PutText(xOut, limit - 24, xForms.point);
-            for (const char* c = digits + whole; c < r.ptr; ++c)
-                *xOut++ = Ch(*c);
+    if constexpr (std::is_same_v<Real, float>) {
+        if (ShortestFixed(xValue, scaled, decimals)) {
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, scaled);
+            const int whole = int(r.ptr - digits) - decimals; // at least one, as |v| >= 1
+            if (xValue < 0)
+                *xOut++ = Ch('-');
+            for (int i = 0; i < whole; ++i)
+                *xOut++ = Ch(digits[i]);
+            if (decimals > 0) {
+                xOut = PutText(xOut, limit - 24, xForms.point);
+                for (const char* c = digits + whole; c < r.ptr; ++c)
+                    *xOut++ = Ch(*c);
+            }
+            return xOut;
         }
-        return xOut;
     }
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, xValue, std::chars_format::scientific);
@@ -537,7 +542,7 @@ template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& x
     };
     if (negative)
         *xOut++ = Ch('-');
-    if (exponent >= -5 && exponent < 7) {
+    if (exponent >= -5 && exponent < xFixedDigits) {
         if (exponent < 0) {
             *xOut++ = Ch('0');
             xOut = PutText(xOut, limit - 24, point);
@@ -564,6 +569,61 @@ template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& x
         xOut = PutNumber(xOut, std::abs(exponent), 2);
     }
     return xOut;
+}
+
+// A Single's text shows at most seven whole digits before it takes an exponent, a Double's
+// fifteen.
+constexpr int kSingleFixedDigits = 7;
+constexpr int kDoubleFixedDigits = 15;
+
+template <class Ch> Ch* PutSingleIn(Ch* xOut, float xValue, const LocaleForms& xForms) {
+    return PutRealIn(xOut, xValue, xForms, kSingleFixedDigits);
+}
+
+// The text with a two-digit year given its century by the OLE Automation rule (00 to 29 are
+// 2000 to 2029, 30 to 99 are 1930 to 1999), where the locale's short date pattern has a
+// two-digit year: the year is the run of digits at the place of the pattern's year among its
+// numbers. Any other text comes back unchanged.
+QString WithCentury(const QString& xText, const QString& xShortDate) {
+    int place = 0;
+    qsizetype yearDigits = 0;
+    for (qsizetype i = 0; i < xShortDate.size() && yearDigits == 0;) {
+        const QChar c = xShortDate[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = xShortDate.indexOf(QLatin1Char('\''), i + 1);
+            i = end < 0 ? xShortDate.size() : end + 1;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < xShortDate.size() && xShortDate[i + n] == c)
+            ++n;
+        if (c == QLatin1Char('y'))
+            yearDigits = n;
+        else if ((c == QLatin1Char('d') || c == QLatin1Char('M')) && n <= 2)
+            ++place; // day and month numbers; names have no digits
+        i += n;
+    }
+    if (yearDigits != 2)
+        return xText;
+    int run = 0;
+    for (qsizetype i = 0; i < xText.size();) {
+        if (!xText[i].isDigit()) {
+            ++i;
+            continue;
+        }
+        qsizetype n = 0;
+        while (i + n < xText.size() && xText[i + n].isDigit())
+            ++n;
+        if (run++ == place) {
+            if (n != 2)
+                return xText;
+            QString out = xText;
+            out.insert(i, xText[i].digitValue() < 3 ? QStringLiteral("20") : QStringLiteral("19"));
+            return out;
+        }
+        i += n;
+    }
+    return xText;
 }
 
 bool ToOle(const QDate& xDate, const QTime& xTime, double& xOut) {
@@ -703,13 +763,15 @@ bool ParseDate(const QString& xText, double& xDate) {
     const QLocale& locale = forms.locale;
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    // The platform reads a two-digit year as 19xx: the date is read with its century written.
+    const QString withCentury = WithCentury(text, shortDate);
     for (const QString& df : {forms.dateFormat, shortDate}) {
         for (const QString& tf : {forms.timeFormat, shortTime}) {
-            const QDateTime dt = locale.toDateTime(text, df + QLatin1Char(' ') + tf);
+            const QDateTime dt = locale.toDateTime(withCentury, df + QLatin1Char(' ') + tf);
             if (dt.isValid())
                 return ToOle(dt.date(), dt.time(), xDate);
         }
-        const QDate date = locale.toDate(text, df);
+        const QDate date = locale.toDate(withCentury, df);
         if (date.isValid())
             return ToOle(date, QTime(0, 0), xDate);
     }
@@ -742,31 +804,63 @@ char* PutSingle(char* xOut, float xValue, const LocaleForms& xForms) {
     return PutSingleIn(xOut, xValue, xForms);
 }
 
-bool ParseSingle(const QString& xText, float& xValue) {
+QString FormatDouble(double xValue) {
+    char16_t buf[kMaxDoubleChars];
+    return QString(reinterpret_cast<const QChar*>(buf), PutDouble(buf, xValue, CurrentForms()) - buf);
+}
+char16_t* PutDouble(char16_t* xOut, double xValue, const LocaleForms& xForms) {
+    return PutRealIn(xOut, xValue, xForms, kDoubleFixedDigits);
+}
+char* PutDouble(char* xOut, double xValue, const LocaleForms& xForms) {
+    return PutRealIn(xOut, xValue, xForms, kDoubleFixedDigits);
+}
+
+namespace {
+
+// The least magnitude that rounds past the largest float: halfway between it and 2^128 (its
+// last bit is 1, so a tie rounds away from it).
+constexpr double kSingleOverflow = 0x1.ffffffp+127;
+
+// The number is the one the locale's parser reads, as for the other number types. Where the same
+// digits, read plainly, give exactly that number, they are read straight to the type, so the
+// shortest form of a value reads back to that value (no rounding through another type). A
+// number that rounds past the type's largest value is refused; one too small for it rounds to
+// its nearest value (zero at the end).
+template <class Real> bool ParseReal(const QString& xText, Real& xValue) {
     const QString text = xText.trimmed();
     const LocaleForms& forms = Forms();
     bool ok = false;
     const double wide = forms.locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(wide))
         return false;
-    // The number is the one the locale's parser reads, as for the other number types. Where
-    // the same digits, read plainly, give exactly that number, they are read straight to
-    // float, so the shortest form of a float reads back to that float (no rounding through
-    // double).
+    if constexpr (std::is_same_v<Real, float>) {
+        if (!(std::fabs(wide) < kSingleOverflow))
+            return false;
+    }
     const QByteArray plain = PlainNumber(text, forms);
     const char* begin = plain.constData();
     const char* end = begin + plain.size();
     double check = 0;
-    float narrow = 0.0f;
-    if (!plain.isEmpty() && std::from_chars(begin, end, check).ptr == end && check == wide &&
-        std::from_chars(begin, end, narrow).ptr == end) {
-        xValue = narrow;
-        return std::isfinite(narrow);
+    Real narrow = 0;
+    if (!plain.isEmpty() && std::from_chars(begin, end, check).ptr == end && check == wide) {
+        const auto r = std::from_chars(begin, end, narrow);
+        if (r.ptr == end && r.ec == std::errc() && std::isfinite(narrow)) {
+            xValue = narrow; // also keeps the sign of a zero
+            return true;
+        }
     }
-    if (std::fabs(wide) > double(std::numeric_limits<float>::max()))
-        return false;
-    xValue = float(wide);
+    xValue = Real(wide);
     return true;
+}
+
+} // namespace
+
+bool ParseSingle(const QString& xText, float& xValue) {
+    return ParseReal(xText, xValue);
+}
+
+bool ParseDouble(const QString& xText, double& xValue) {
+    return ParseReal(xText, xValue);
 }
 
 bool ParseInteger(const QString& xText, qint64 xMin, qint64 xMax, qint64& xValue) {

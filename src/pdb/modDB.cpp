@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace modDB {
@@ -29,6 +30,32 @@ namespace {
 qint32 gCurrentHandle = 0;
 QString gCurrentName;    // the name that opened gCurrentHandle
 qint32 gWriteStatus = 0; // the library's status that ended the last WriteFieldValue
+ChangeWatcher* gWatcher = nullptr;
+
+pdb::PdbLibrary& Library();
+Boolean DeleteOne(qint32 xRecordID);
+void DeleteEvery();
+
+// Tells the watcher of one write operation: before it, and after it with its outcome (an
+// operation that raises an error changed nothing that will be written).
+template <class Work> auto Watched(ChangeKind xKind, qint32 xRecordID, qint32 xField, Work&& xWork) {
+    if (!gWatcher)
+        return xWork();
+    ChangeWatcher* watcher = gWatcher;
+    watcher->Changing(xKind, xRecordID, xField);
+    try {
+        auto result = xWork();
+        qint32 id = -1;
+        const bool done = result.first;
+        if (done && Library().DbRecordId(gCurrentHandle, id) != pdb::dbOK)
+            id = -1;
+        watcher->Changed(done, id);
+        return result;
+    } catch (...) {
+        watcher->Changed(false, -1);
+        throw;
+    }
+}
 
 // The library's access object: made on first use, kept until the process ends.
 pdb::PdbLibrary& Library() {
@@ -56,9 +83,9 @@ QString TypeNameOf(qint32 xIndex) {
     return std::move(name.s);
 }
 
-// The seven type names this layer knows, told apart by length first: this runs for every
-// field of every record.
-enum class FieldKind { String, Date, Byte, Boolean, Int, Long, Single, Other };
+// The type names this layer knows, told apart by length first: this runs for every field of
+// every record.
+enum class FieldKind { String, Date, Byte, Boolean, Int, Long, Single, Double, Other };
 
 FieldKind KindOf(const QString& xType) {
     const char16_t* t = reinterpret_cast<const char16_t*>(xType.constData());
@@ -77,6 +104,8 @@ FieldKind KindOf(const QString& xType) {
     case 6:
         if (is(u"String"))
             return FieldKind::String;
+        if (is(u"Double"))
+            return FieldKind::Double;
         return is(u"Single") ? FieldKind::Single : FieldKind::Other;
     case 7:
         return is(u"Boolean") ? FieldKind::Boolean : FieldKind::Other;
@@ -274,6 +303,10 @@ void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool 
         xOut.SetEnd(
             textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), ReadValue(xIndex, pdb::vtSingle).f, xForms));
         break;
+    case FieldKind::Double:
+        xOut.SetEnd(
+            textforms::PutDouble(xOut.Room(textforms::kMaxDoubleChars), ReadValue(xIndex, pdb::vtDouble).d, xForms));
+        break;
     case FieldKind::Boolean:
         xOut.SetEnd(PutAscii(xOut.Room(5), ReadValue(xIndex, pdb::vtBoolean).i != 0 ? "True" : "False"));
         break;
@@ -354,6 +387,11 @@ bool ConvertText(const QString& xType, const QString& xValue, pdb::Variant& xOut
             return false;
         xOut = pdb::Variant::FromSingle(f);
         return true;
+    case FieldKind::Double:
+        if (!textforms::ParseDouble(xValue, d))
+            return false;
+        xOut = pdb::Variant::FromDouble(d);
+        return true;
     case FieldKind::Boolean:
         xOut = pdb::Variant::FromBoolean(textforms::ParseBoolean(xValue));
         return true;
@@ -378,6 +416,13 @@ bool IsFileFailure(qint32 xStatus) {
     }
 }
 
+// True when xName is an entry of its folder other than a folder: a file, a link (even one that
+// leads nowhere) or a special file. Asked without opening it, so a pipe never blocks.
+bool Names(const QString& xName) {
+    const QFileInfo info(xName);
+    return (info.exists() || info.isSymLink()) && !info.isDir();
+}
+
 // "X.PDB" cut to "X" opens neither as "X" nor as "X.pdb" where file names tell letter case
 // apart; find the extension in any letter case, as a case-blind file system would.
 QString WithExtensionInAnyCase(const QString& xName) {
@@ -394,6 +439,19 @@ QString WithExtensionInAnyCase(const QString& xName) {
 
 } // namespace
 
+QString DatabaseFileName(const QString& xName) {
+    if (xName.isEmpty())
+        return QString();
+    // A name that is there (a folder aside) is the file meant, whether or not it opens: trying
+    // other spellings then would open a file beside it that the user did not pick.
+    if (Names(xName))
+        return xName;
+    const QString withExtension = xName + QStringLiteral(".pdb");
+    if (Names(withExtension))
+        return withExtension;
+    return WithExtensionInAnyCase(xName);
+}
+
 qint32 CurrentHandle() {
     return gCurrentHandle;
 }
@@ -404,24 +462,21 @@ Boolean OpenDatabase(const QString& xName) {
         // A handle left current by a command that ended early: drop it and its changes.
         library.DbRelease(gCurrentHandle);
         gCurrentHandle = 0;
+        if (gWatcher)
+            gWatcher->Closed(false);
     }
     gCurrentName.clear();
     gFields = HandleFields{};
     qint32 handle = 0;
-    QString name = xName;
-    Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    if (handle == 0) {
-        name = xName + QStringLiteral(".pdb");
+    const QString name = DatabaseFileName(xName);
+    if (!name.isEmpty())
         Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    }
-    if (handle == 0) {
-        name = WithExtensionInAnyCase(xName);
-        if (!name.isEmpty())
-            Check(library.DbOpen(pdb::dbOpenReadWrite, name, 0, 0, 0, 0, pdb::dbOpenExisting, handle));
-    }
     gCurrentHandle = handle;
-    if (handle != 0)
+    if (handle != 0) {
         gCurrentName = name;
+        if (gWatcher)
+            gWatcher->Opened();
+    }
     return gCurrentHandle != 0 ? True : False;
 }
 
@@ -430,7 +485,10 @@ void CloseDatabase() {
     gCurrentHandle = 0;
     gCurrentName.clear();
     gFields = HandleFields{};
-    Check(Library().DbClose(handle));
+    const qint32 status = Library().DbClose(handle);
+    if (gWatcher && handle != 0)
+        gWatcher->Closed(status == pdb::dbOK);
+    Check(status);
 }
 
 void ReleaseDatabase() noexcept {
@@ -439,6 +497,8 @@ void ReleaseDatabase() noexcept {
     gCurrentName.clear();
     gFields = HandleFields{};
     Library().DbRelease(handle);
+    if (gWatcher && handle != 0)
+        gWatcher->Closed(false);
 }
 
 qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
@@ -474,7 +534,9 @@ qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, 
     return CurrentRecordId();
 }
 
-qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue) {
+namespace {
+
+qint32 WriteFieldValueUnwatched(qint32 xRecordID, qint32 xNroCampo, const QString& xValue) {
     gWriteStatus = pdb::dbOK;
     if (gCurrentHandle == 0) {
         ShowError(QStringLiteral("The PDB file isn\u00B4t open"));
@@ -513,6 +575,19 @@ qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue
     return id;
 }
 
+} // namespace
+
+qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue) {
+    if (gCurrentHandle == 0)
+        return WriteFieldValueUnwatched(xRecordID, xNroCampo, xValue);
+    return Watched(ChangeKind::Modify, xRecordID, xNroCampo,
+                   [&] {
+                       const qint32 id = WriteFieldValueUnwatched(xRecordID, xNroCampo, xValue);
+                       return std::pair(id != -1, id);
+                   })
+        .second;
+}
+
 QString FieldNamesLine(const QString& xDelimiter) {
     QString line;
     if (gCurrentHandle == 0)
@@ -537,6 +612,33 @@ qint32 FieldCount() {
 }
 
 Boolean DeleteRecord(qint32 xRecordID) {
+    return Watched(ChangeKind::Delete, xRecordID, -1,
+                   [xRecordID] {
+                       const Boolean deleted = DeleteOne(xRecordID);
+                       return std::pair(deleted != False, deleted);
+                   })
+        .second;
+}
+
+void DeleteAllRecords() {
+    Watched(ChangeKind::DeleteAll, -1, -1, [] {
+        const bool any = RecordCount() > 0;
+        DeleteEvery();
+        return std::pair(any, 0);
+    });
+}
+
+void AddDefaultRecord() {
+    Watched(ChangeKind::Add, -1, -1, [] {
+        Check(Library().DbAddRecord(gCurrentHandle));
+        Check(Library().DbUpdateRecord(gCurrentHandle));
+        return std::pair(true, 0);
+    });
+}
+
+namespace {
+
+Boolean DeleteOne(qint32 xRecordID) {
     pdb::PdbLibrary& library = Library();
     Check(library.DbGoToRecord(gCurrentHandle, xRecordID));
     qint32 position = 0;
@@ -548,7 +650,7 @@ Boolean DeleteRecord(qint32 xRecordID) {
     return deleted != 0 ? True : False;
 }
 
-void DeleteAllRecords() {
+void DeleteEvery() {
     pdb::PdbLibrary& library = Library();
     Check(library.DbMoveFirst(gCurrentHandle));
     // Bounded by the record count, so a delete that leaves the current record in place
@@ -564,10 +666,7 @@ void DeleteAllRecords() {
     }
 }
 
-void AddDefaultRecord() {
-    Check(Library().DbAddRecord(gCurrentHandle));
-    Check(Library().DbUpdateRecord(gCurrentHandle));
-}
+} // namespace
 
 QString FieldTypeName(qint32 xIndex) {
     return TypeNameOf(xIndex);
@@ -591,9 +690,13 @@ qint32 RecordCount() {
 }
 
 Boolean SortDatabase(const QString& xSpec) {
-    qint32 result = 0;
-    Check(Library().DbSort(gCurrentHandle, xSpec, result));
-    return result != 0 ? True : False;
+    return Watched(ChangeKind::Sort, -1, -1,
+                   [&xSpec] {
+                       qint32 result = 0;
+                       Check(Library().DbSort(gCurrentHandle, xSpec, result));
+                       return std::pair(result != 0, result != 0 ? True : False);
+                   })
+        .second;
 }
 
 QString CurrentFileName() {
@@ -619,6 +722,54 @@ QString FieldText(qint32 xRecordID, qint32 xNroCampo) {
 
 QString WriteFailure() {
     return IsFileFailure(gWriteStatus) ? pdb::DbStatusText(gWriteStatus) : QString();
+}
+
+ChangeWatcher* SetChangeWatcher(ChangeWatcher* xWatcher) {
+    return std::exchange(gWatcher, xWatcher);
+}
+
+void CopyRecords(pdb::PdbRecordList& xList) {
+    Check(Library().DbGetRecords(gCurrentHandle, xList));
+}
+
+qint32 CopyRecord(qint32 xRecordID, pdb::PdbRecordList& xList) {
+    qint32 position = -1;
+    Check(Library().DbGetRecord(gCurrentHandle, xRecordID, xList, position));
+    return position;
+}
+
+std::vector<quint32> RecordIDs() {
+    std::vector<quint32> ids;
+    ids.reserve(size_t(RecordCount()));
+    for (qint16 first = True; NextRecord(first);)
+        ids.push_back(quint32(CurrentRecordId()));
+    Check(Library().DbMoveFirst(gCurrentHandle)); // the first record current, as after a sort
+    return ids;
+}
+
+void PutRecords(const pdb::PdbRecordList& xList) {
+    Check(Library().DbPutRecords(gCurrentHandle, xList));
+}
+
+void PutRecord(const pdb::PdbRecordList& xList, qint32 xPosition) {
+    Check(Library().DbPutRecord(gCurrentHandle, xList, xPosition));
+}
+
+void RemoveRecords(const pdb::PdbRecordList& xList) {
+    Check(Library().DbRemoveRecords(gCurrentHandle, xList));
+}
+
+QByteArray FileVersion() {
+    QByteArray version;
+    if (gCurrentHandle != 0)
+        Check(Library().DbFileVersion(gCurrentHandle, version));
+    return version;
+}
+
+QByteArray ClosedFileVersion() {
+    QByteArray version;
+    Library().DbClosedVersion(version);
+    return version;
 }
 
 } // namespace modDB

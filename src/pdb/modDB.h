@@ -2,10 +2,14 @@
 // process's one current database handle and turns typed field values into text and back.
 #pragma once
 
+#include "pdb/PdbRecordList.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 namespace modDB {
 
@@ -17,8 +21,12 @@ constexpr Boolean False = 0;
 // The handle of the current database; 0 when none is current.
 qint32 CurrentHandle();
 
-// Opens xName, then xName + ".pdb" if the first does not open. A handle still current is
-// released without writing its changes.
+// The file a database name stands for: xName itself when it names an existing file (a folder
+// is none), else xName + ".pdb", else that name with its extension in another letter case;
+// empty when none of them is there.
+QString DatabaseFileName(const QString& xName);
+// Opens the file DatabaseFileName gives for xName. A handle still current is released without
+// writing its changes.
 Boolean OpenDatabase(const QString& xName);
 // The name of the file the current handle was opened from (whichever of the tries gave it);
 // empty when no database is current.
@@ -64,5 +72,46 @@ QString FieldText(qint32 xRecordID, qint32 xNroCampo);
 // file's sake (read-only, changed by another program, locked, not written) or for the
 // record's size: the library's own text. Empty after a success or when the value was at fault.
 QString WriteFailure();
+
+// Every change to records goes through the write operations above (WriteFieldValue,
+// DeleteRecord, DeleteAllRecords, AddDefaultRecord, SortDatabase). A watcher, such as an edit
+// history, is told of each, and of the opens and closes around them.
+enum class ChangeKind { Add, Modify, Delete, DeleteAll, Sort };
+
+class ChangeWatcher {
+public:
+    virtual ~ChangeWatcher() = default;
+    // A database became current.
+    virtual void Opened() = 0;
+    // A write operation is about to change the current database: xRecordID and xField name the
+    // record and field of a Modify, the record of a Delete.
+    virtual void Changing(ChangeKind xKind, qint32 xRecordID, qint32 xField) = 0;
+    // The operation announced last has ended: xDone when it changed the records; xRecordID is
+    // the record added or changed.
+    virtual void Changed(bool xDone, qint32 xRecordID) = 0;
+    // The current database was closed: its changes written (xWritten), or dropped.
+    virtual void Closed(bool xWritten) noexcept = 0;
+};
+// Sets the watcher (nullptr for none); returns the one set before.
+ChangeWatcher* SetChangeWatcher(ChangeWatcher* xWatcher);
+
+// What an edit history takes out of the current database and puts back, unwatched.
+// Every record in order, with the seed of unique IDs.
+void CopyRecords(pdb::PdbRecordList& xList);
+// Appends the record with that identifier to xList and sets its seed; the record's place in
+// the table, or -1 when there is no such record.
+qint32 CopyRecord(qint32 xRecordID, pdb::PdbRecordList& xList);
+// The identifiers of the records in order; the first record is current afterwards.
+std::vector<quint32> RecordIDs();
+// Makes xList the table's records.
+void PutRecords(const pdb::PdbRecordList& xList);
+// Puts xList's records over those with their identifiers, or inserts them at xPosition.
+void PutRecord(const pdb::PdbRecordList& xList, qint32 xPosition);
+// Removes the records with xList's identifiers and sets its seed.
+void RemoveRecords(const pdb::PdbRecordList& xList);
+// The file of the current database as it was read; equal texts are the same file unchanged.
+QByteArray FileVersion();
+// The file as the database closed last left it (written or as read); empty when its write failed.
+QByteArray ClosedFileVersion();
 
 } // namespace modDB

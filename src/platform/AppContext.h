@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -23,6 +24,7 @@ struct AppContext {
     IPrintDialogs* printDialogs = nullptr;
     IPrinterCanvas* printer = nullptr; // bound to the printer the print dialog chose
     IClock* clock = nullptr;           // none: the system clock
+    QStringList printSources;          // files a print must never replace (the database printed)
 };
 
 AppContext& App();

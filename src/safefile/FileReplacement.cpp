@@ -1,18 +1,28 @@
 // Creates the temporary file beside the target, syncs it, and renames it (or links it, when an
-// existing name must stay) onto the target; every way out without success removes it.
+// existing name must stay) onto the target; every way out without success removes it. The
+// temporary file is held with flock() and named after its process, so another writer can tell
+// a file that a killed writer left from one being written.
 #include "safefile/FileReplacement.h"
 
+#include "safefile/TargetRules.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -44,15 +54,27 @@ bool SyncFile(QFile& xFile) {
 // The move itself is written through; a folder needs no flush of its own.
 void SyncFolder(const QString&) {}
 #else
-// The new file's permissions: those of a regular file it replaces, else what the user's mask
-// leaves of read and write for all. A link's destination lends nothing.
-mode_t NewFileMode(const QByteArray& xTarget) {
-    struct stat st {};
-    if (::lstat(xTarget.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Gives the new file what it keeps of a regular file it replaces: its permissions, its group
+// (when the writer belongs to it) and its owner (when the writer may give files away). A group
+// that cannot be kept lends none of its permissions to the writer's own. A link's destination
+// lends nothing; a new name gets what the user's mask leaves of read and write for all.
+void GiveAttributes(int xFd, const QByteArray& xTarget) {
+    struct stat old {};
+    if (::lstat(xTarget.constData(), &old) != 0 || !S_ISREG(old.st_mode)) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(xFd, 0666 & ~mask);
+        return;
+    }
+    mode_t mode = old.st_mode & 07777;
+    struct stat made {};
+    if (::fstat(xFd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+        const uid_t owner = ::geteuid() == 0 ? old.st_uid : uid_t(-1);
+        if (::fchown(xFd, owner, old.st_gid) != 0)
+            mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    // After the change of owner, which clears the set-ID bits.
+    ::fchmod(xFd, mode);
 }
 
 // Makes the new name in the folder last through a crash as well.
@@ -64,10 +86,103 @@ void SyncFolder(const QString& xFolder) {
     }
 }
 
-// Gives the new file the permissions it keeps, and flushes its data to the disk.
+// Gives the new file the attributes it keeps, and flushes its data to the disk.
 bool SyncFile(QFile& xFile, const QString& xTarget) {
-    ::fchmod(xFile.handle(), NewFileMode(QFile::encodeName(xTarget)));
+    GiveAttributes(xFile.handle(), QFile::encodeName(xTarget));
     return ::fsync(xFile.handle()) == 0;
+}
+
+// The temporary files of this process, for the signal handler: fixed slots of plain bytes, as
+// only they can be read safely in a handler.
+constexpr int kSlots = 16;
+constexpr std::size_t kSlotBytes = 4096;
+enum : int { kFree, kFilling, kSet };
+struct Slot {
+    std::atomic<int> state{kFree};
+    char path[kSlotBytes];
+};
+Slot gSlots[kSlots];
+
+// Removes this process's temporary files, then ends it as the signal would have.
+extern "C" void RemoveTemporariesAndDie(int xSignal) {
+    for (Slot& slot : gSlots)
+        if (slot.state.load() == kSet)
+            ::unlink(slot.path);
+    ::signal(xSignal, SIG_DFL);
+    ::raise(xSignal);
+}
+
+// Catches the signals that end a program at a terminal, where nothing else of the program
+// does (a handler of its own, or an ignored signal, is left as it is).
+void CatchEndingSignals() {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction catching {};
+        catching.sa_handler = RemoveTemporariesAndDie;
+        sigemptyset(&catching.sa_mask);
+        ::sigaction(sig, &catching, nullptr);
+    }
+}
+
+// The slot now holding xPath, or -1 when every slot is taken (the file then only goes the
+// ordinary ways).
+int Remember(const QByteArray& xPath) {
+    if (xPath.size() >= qsizetype(kSlotBytes))
+        return -1;
+    CatchEndingSignals();
+    for (int i = 0; i < kSlots; ++i) {
+        int free = kFree;
+        if (gSlots[i].state.compare_exchange_strong(free, kFilling)) {
+            std::memcpy(gSlots[i].path, xPath.constData(), size_t(xPath.size()) + 1);
+            gSlots[i].state.store(kSet);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Forget(int xSlot) {
+    if (xSlot >= 0)
+        gSlots[xSlot].state.store(kFree);
+}
+
+// A temporary file of ours that no live writer holds: the process named in it has ended (or
+// the file is old enough that the number names another process now), and no one holds its
+// flock(). Its name is checked to still lead to the file examined before it is removed.
+void RemoveIfLeft(const QDir& xFolder, const QString& xName, qint64 xPid) {
+    if (xPid == QCoreApplication::applicationPid())
+        return;
+    const QByteArray path = QFile::encodeName(xFolder.filePath(xName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {
+    }, named{};
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const bool ended = xPid > 0 && ::kill(pid_t(xPid), 0) != 0 && errno == ESRCH;
+        const bool old = opened.st_mtime < QDateTime::currentSecsSinceEpoch() - 600;
+        if ((ended || old) && ::lstat(path.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            ::unlink(path.constData());
+    }
+    ::close(fd);
+}
+
+// Removes what killed writers left in xFolder: ".qm-new-<process>-<unique>.tmp", and the
+// earlier ".qm-new-<unique>.tmp" once old.
+void RemoveLeftTemporaries(const QString& xFolder) {
+    static const QRegularExpression named(QStringLiteral("^\\.qm-new-(?:([0-9]{1,10})-)?[A-Za-z0-9]{8}\\.tmp$"));
+    const QDir folder(xFolder);
+    const QStringList names = folder.entryList({QStringLiteral(".qm-new-*.tmp")},
+                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = named.match(name);
+        if (match.hasMatch())
+            RemoveIfLeft(folder, name, match.captured(1).isEmpty() ? 0 : match.captured(1).toLongLong());
+    }
 }
 #endif
 
@@ -79,10 +194,30 @@ FileReplacement::~FileReplacement() {
     Discard();
 }
 
+void FileReplacement::Protect(const QString& xSource) {
+    sources_.append(xSource);
+}
+
+QString FileReplacement::Refusal() const {
+    for (const QString& source : sources_)
+        if (SameFile(source, target_))
+            return QStringLiteral("it is the file being read");
+    return TargetRefusal(target_);
+}
+
+bool FileReplacement::Create() {
+#ifndef Q_OS_WIN
+    RemoveLeftTemporaries(QFileInfo(target_).absolutePath());
+#endif
+    return Create(QStringLiteral(".qm-new-%1-XXXXXXXX.tmp").arg(QCoreApplication::applicationPid()));
+}
+
 bool FileReplacement::Create(const QString& xPattern) {
     Discard();
     failure_ = Failure::None;
     why_.clear();
+    if (const QString why = Refusal(); !why.isEmpty())
+        return Fail(Failure::Refused, why);
     file_ = std::make_unique<QTemporaryFile>(QFileInfo(target_).absolutePath() + QLatin1Char('/') + xPattern);
     if (!file_->open() || file_->fileName().isEmpty()) {
         const QString why = file_->errorString();
@@ -90,6 +225,11 @@ bool FileReplacement::Create(const QString& xPattern) {
         return Fail(Failure::Create, why);
     }
     tempPath_ = file_->fileName();
+#ifndef Q_OS_WIN
+    // Held until the file is closed: a live writer's file is never taken for a left one.
+    ::flock(file_->handle(), LOCK_EX | LOCK_NB);
+    slot_ = Remember(QFile::encodeName(tempPath_));
+#endif
     return true;
 }
 
@@ -109,11 +249,17 @@ bool FileReplacement::PutInPlace(Existing xExisting) {
     if (!SyncFile(*file_, target_))
         return Fail(Failure::Sync, ErrnoText(errno));
 #endif
+    if (const QString why = Refusal(); !why.isEmpty())
+        return Fail(Failure::Refused, why);
     file_->close();
     if (!Place(xExisting))
         return false;
     file_->setAutoRemove(false);
     file_.reset();
+#ifndef Q_OS_WIN
+    Forget(slot_);
+    slot_ = -1;
+#endif
     SyncFolder(QFileInfo(target_).absolutePath());
     return true;
 }
@@ -161,6 +307,10 @@ void FileReplacement::Discard() {
         file_->remove();
         file_.reset();
     }
+#ifndef Q_OS_WIN
+    Forget(slot_);
+    slot_ = -1;
+#endif
 }
 
 bool FileReplacement::Fail(Failure xFailure, const QString& xWhy) {

@@ -5,6 +5,7 @@
 #include "explorer/frmMantenimiento.h"
 #include "explorer/frmOrdenar.h"
 
+#include "explorer/FileChangeBar.h"
 #include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
 #include "pdb/modDB.h"
@@ -14,15 +15,18 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/MemorySettingsStore.h"
 #include "support/ModalDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -44,6 +48,15 @@ bool WriteTable(const QString& xPath, int xRecords) {
     fixture.AddField(QStringLiteral("Name"), PdbFixture::String).AddField(QStringLiteral("Qty"), PdbFixture::Int);
     for (int i = 1; i <= xRecords; ++i)
         fixture.AddRecord({QStringLiteral("r%1").arg(i), 11 - i});
+    return fixture.Save(xPath);
+}
+
+// Another table beside the one picked: other fields, other records.
+bool WriteOtherTable(const QString& xPath) {
+    PdbFixture fixture;
+    fixture.AddField(QStringLiteral("Item"), PdbFixture::String).AddField(QStringLiteral("Stock"), PdbFixture::Long);
+    for (int i = 1; i <= 5; ++i)
+        fixture.AddRecord({QStringLiteral("o%1").arg(i), 100 * i});
     return fixture.Save(xPath);
 }
 
@@ -209,7 +222,10 @@ private slots:
         window.tlbOpciones_ButtonClick(QStringLiteral("Eliminar"));
         QCOMPARE(GridRows(*window.grdPDB), expected);
         QCOMPARE(FileRows(pdb_), expected);
-        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 1"));
+        // The record that took the deleted one's place is current.
+        QCOMPARE(window.grdPDB->Row(), 5);
+        QCOMPARE(window.grdPDB->TextMatrix(5, 0), QStringLiteral("r6"));
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: 5"));
         QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Total")), QStringLiteral("9 Records"));
     }
 
@@ -464,6 +480,125 @@ private slots:
         if (dialogs == 0)
             QCOMPARE(TempDir::ReadAll(path_), left);
         QCOMPARE(modDB::CurrentHandle(), 0);
+    }
+
+    // The file picked is the file shown and the only file any command changes, also when a
+    // file under another spelling of its name lies beside it, and when it is reopened from the
+    // recent-files list.
+    void pickedFileIsTheFileChanged_data() {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("beside"); // empty: nothing beside it
+        QTest::addColumn<bool>("fromRecents");
+        const struct {
+            const char* name;
+            const char* picked;
+            const char* beside;
+        } cases[] = {
+            {"inv.pdb beside inv", "inv.pdb", "inv"},
+            {"inv.pdb beside INV.PDB", "inv.pdb", "INV.PDB"},
+            {"INV.PDB beside inv.pdb", "INV.PDB", "inv.pdb"},
+            {"inv.pdb beside inv.pdb.pdb", "inv.pdb", "inv.pdb.pdb"},
+            {"inv.pdb.pdb beside inv.pdb", "inv.pdb.pdb", "inv.pdb"},
+            {"no extension", "inventory", ""},
+            {"no extension beside its name cut by four", "inventory", "inven.pdb"},
+        };
+        for (const auto& c : cases)
+            for (bool recents : {false, true})
+                QTest::newRow(
+                    qPrintable(QLatin1String(c.name) + (recents ? QStringLiteral(", recent files") : QString())))
+                    << c.picked << c.beside << recents;
+    }
+    void pickedFileIsTheFileChanged() {
+        QFETCH(QString, picked);
+        QFETCH(QString, beside);
+        QFETCH(bool, fromRecents);
+        const QString path = dir_->Path(picked);
+        const QString other = beside.isEmpty() ? QString() : dir_->Path(beside);
+        QVERIFY(WriteTable(path, 4));
+        if (!other.isEmpty())
+            QVERIFY(WriteOtherTable(other));
+        const QByteArray otherBytes = other.isEmpty() ? QByteArray() : TempDir::ReadAll(other);
+        platform::MemorySettingsStore store;
+        platform::App().settings = &store;
+        struct Restore {
+            ~Restore() { platform::App().settings = nullptr; }
+        } restore;
+
+        if (fromRecents) {
+            frmMantenimiento first;
+            first.OpenPDB(path);
+        }
+        frmMantenimiento window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (fromRecents) {
+            // The entry the first open stored, picked from the list of a new window.
+            QCOMPARE(window.mnufileRecents.size(), 2);
+            window.mnufileRecents[1]->trigger();
+        } else {
+            window.OpenPDB(path);
+        }
+        QCOMPARE(box_.calls.size(), 0);
+        QCOMPARE(window.FileShown(), path);
+        QCOMPARE(window.grdPDB->TextMatrix(0, 0), QStringLiteral("Name"));
+        QCOMPARE(window.grdCampos->TextMatrix(1, 0), QStringLiteral("Qty"));
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(path));
+        QCOMPARE(window.grdPDB->Rows(), 5);
+
+        // Every command, in turn; after each the grid shows the file picked.
+        box_.answers = {platform::vbYes};
+        Click(window, QStringLiteral("Agregar"));
+        QCOMPARE(FileRows(path).size(), 5);
+        window.grdPDB->SetRow(1);
+        window.grdPDB->SetCol(0);
+        RunWithDialogs([&] { Click(window, QStringLiteral("Modificar")); }, {[](QDialog* xDialog) {
+                           auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+                           QVERIFY(d);
+                           QCOMPARE(d->fraValores->title(), QStringLiteral("Name"));
+                           d->txtValorNuevo->setText(QStringLiteral("edited"));
+                           d->ButtonClick(QStringLiteral("Aceptar"));
+                       }});
+        QVERIFY(FileRows(path).at(0).startsWith(u"edited/"));
+        box_.answers = {platform::vbYes};
+        RunWithDialogs([&] { Click(window, QStringLiteral("Ordenar")); }, {[](QDialog* xDialog) {
+                           auto* d = qobject_cast<frmOrdenar*>(xDialog);
+                           QVERIFY(d);
+                           QCOMPARE(d->lstDisponibles->item(1)->text(), QStringLiteral("Qty"));
+                           d->lstDisponibles->setCurrentRow(1);
+                           d->cmdAgregar->click();
+                           d->ButtonClick(QStringLiteral("Ordenar"));
+                       }});
+        QVERIFY(FileRows(path).at(0).startsWith(u"/0#")); // the new record (Qty 0) first
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(path));
+        box_.answers = {platform::vbYes};
+        Click(window, QStringLiteral("Eliminar"));
+        QCOMPARE(FileRows(path).size(), 4);
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(path));
+        RunWithDialogs([&] { Click(window, QStringLiteral("Buscar")); }, {[](QDialog* xDialog) {
+                           auto* d = qobject_cast<frmBuscarRegistro*>(xDialog);
+                           QVERIFY(d);
+                           d->Cmb_Columnas->setCurrentIndex(0);
+                           d->Txt_Valor->setText(QStringLiteral("r3"));
+                           d->ButtonClick(QStringLiteral("Buscar"));
+                       }});
+        QCOMPARE(window.grdPDB->TextMatrix(window.grdPDB->Row(), 0), QStringLiteral("r3"));
+        window.mnutabRefresh->trigger();
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(path));
+        window.fraArchivoCambiado->cmdReleer->click();
+        QCOMPARE(GridRows(*window.grdPDB), FileRows(path));
+        box_.answers = {platform::vbYes};
+        Click(window, QStringLiteral("EliminarTodos"));
+        QCOMPARE(FileRows(path), QStringList());
+        QCOMPARE(window.grdPDB->Rows(), 1);
+
+        for (const platform::MessageBoxCall& call : box_.calls) // questions only, no failure
+            QVERIFY2(call.icon == int(platform::vbQuestion), qPrintable(call.text));
+        if (!other.isEmpty())
+            QCOMPARE(TempDir::ReadAll(other), otherBytes);
+        QCOMPARE(window.FileShown(), path);
+        QCOMPARE(
+            store.GetSetting(QStringLiteral("Quillmark"), QStringLiteral("Recents"), QStringLiteral("PDB1"), QString()),
+            path);
     }
 
 private:

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 
@@ -35,9 +36,9 @@ const QString kRecordGone = QStringLiteral("The record is no longer in the file.
 const QString kRecordTooLong = QStringLiteral("The record would be longer than 65,535 bytes.");
 
 // One record of every type, in this field order.
-const QStringList kFieldNames = {QStringLiteral("Name"), QStringLiteral("Qty"),   QStringLiteral("When"),
-                                 QStringLiteral("Ok"),   QStringLiteral("Small"), QStringLiteral("Big"),
-                                 QStringLiteral("Ratio")};
+const QStringList kFieldNames = {QStringLiteral("Name"),  QStringLiteral("Qty"),   QStringLiteral("When"),
+                                 QStringLiteral("Ok"),    QStringLiteral("Small"), QStringLiteral("Big"),
+                                 QStringLiteral("Ratio"), QStringLiteral("Exact")};
 
 // Writes the table and returns its name without ".pdb", as the explorer hands it on.
 PdbFixture TableFixture() {
@@ -48,9 +49,10 @@ PdbFixture TableFixture() {
         .AddField(QStringLiteral("Ok"), PdbFixture::Boolean)
         .AddField(QStringLiteral("Small"), PdbFixture::Byte)
         .AddField(QStringLiteral("Big"), PdbFixture::Long)
-        .AddField(QStringLiteral("Ratio"), PdbFixture::Single);
-    fixture.AddRecord({QStringLiteral("first"), 1, 46000.0, true, 7, 100000, 0.5f}, 0, 10);
-    fixture.AddRecord({QStringLiteral("second"), 2, 46001.5, false, 8, -5, 2.25f}, 0, 20);
+        .AddField(QStringLiteral("Ratio"), PdbFixture::Single)
+        .AddField(QStringLiteral("Exact"), PdbFixture::Double);
+    fixture.AddRecord({QStringLiteral("first"), 1, 46000.0, true, 7, 100000, 0.5f, 0.1}, 0, 10);
+    fixture.AddRecord({QStringLiteral("second"), 2, 46001.5, false, 8, -5, 2.25f, -2.5}, 0, 20);
     return fixture;
 }
 
@@ -86,7 +88,10 @@ private slots:
         pdb_ = table_->Pdb();
         original_ = table_->Original();
     }
-    void cleanup() { table_.reset(); }
+    void cleanup() {
+        table_.reset();
+        QLocale::setDefault(QLocale::system());
+    }
 
     void showsFieldAndValue_data() {
         QTest::addColumn<int>("field");
@@ -156,6 +161,83 @@ private slots:
         QTest::newRow("Long negative") << 5 << "-70000" << true << "-70000";
         QTest::newRow("Single") << 6 << "1.5" << true << "1.5";
         QTest::newRow("Single past seven digits") << 6 << "123456789" << true << "1.2345679E+08";
+        QTest::newRow("Double") << 7 << "3.14159265358979" << true << "3.14159265358979";
+        QTest::newRow("Double not a number") << 7 << "abc" << false << "0.1";
+    }
+
+    // Single and Double values as typed in the locale, both ends of their ranges and a zero's sign
+    // included: past an end the update fails and the file keeps its value.
+    void realNumbersAsTyped_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("fileText");
+        const QString digits42 = QStringLiteral("123456789012345678901234567890123456789012");
+        QTest::newRow("Single 1e39") << "en_US" << 6 << "1e39" << false << "0.5";
+        QTest::newRow("Single -3.5e38") << "en_US" << 6 << "-3.5e38" << false << "0.5";
+        QTest::newRow("Single just past the largest") << "en_US" << 6 << "3.4028236E+38" << false << "0.5";
+        QTest::newRow("Single 42 digits") << "en_US" << 6 << digits42 << false << "0.5";
+        QTest::newRow("Single largest") << "en_US" << 6 << "3.4028235E+38" << true << "3.4028235E+38";
+        QTest::newRow("Single minus zero") << "en_US" << 6 << "-0" << true << "-0";
+        QTest::newRow("de_DE Single -3,5E+38") << "de_DE" << 6 << "-3,5E+38" << false << "0,5";
+        QTest::newRow("de_DE Single 42 digits") << "de_DE" << 6 << digits42 << false << "0,5";
+        QTest::newRow("de_DE Single most negative") << "de_DE" << 6 << "-3,4028235E+38" << true << "-3,4028235E+38";
+        QTest::newRow("Double largest") << "en_US" << 7 << "1.7976931348623157E+308" << true
+                                        << "1.7976931348623157E+308";
+        QTest::newRow("Double just past the largest") << "en_US" << 7 << "1.7976931348623159E+308" << false << "0.1";
+        QTest::newRow("Double minus zero") << "en_US" << 7 << "-0" << true << "-0";
+        QTest::newRow("de_DE Double") << "de_DE" << 7 << "-2,5E-300" << true << "-2,5E-300";
+        QTest::newRow("de_DE Double past the end") << "de_DE" << 7 << "-1,8E+308" << false << "0,1";
+        QTest::newRow("de_DE Long 42 digits") << "de_DE" << 5 << digits42 << false << "100000";
+    }
+    void realNumbersAsTyped() {
+        QFETCH(QString, locale);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, written);
+        QFETCH(QString, fileText);
+        QLocale::setDefault(QLocale(locale));
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, field, QStringLiteral("old"));
+        dialog.txtValorNuevo->setText(typed);
+        dialog.ButtonClick(QStringLiteral("Aceptar"));
+        QCOMPARE(ReadRecord(pdb_, 10).value(field), fileText);
+        QCOMPARE(dialog.NewRecordID(), written ? 10 : -1);
+        QCOMPARE(box_.calls.size(), written ? 0 : 1);
+        if (!written)
+            QCOMPARE(TempDir::ReadAll(pdb_ + QStringLiteral(".pdb")), original_);
+    }
+
+    // A two-digit year is 2000 to 2029 for 00 to 29 and 1930 to 1999 for 30 to 99.
+    void twoDigitYears_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("year");
+        QTest::newRow("en_US 24") << "en_US"
+                                  << "3/15/24" << 2024;
+        QTest::newRow("en_US 29") << "en_US"
+                                  << "3/15/29" << 2029;
+        QTest::newRow("en_US 30") << "en_US"
+                                  << "3/15/30" << 1930;
+        QTest::newRow("de_DE 24") << "de_DE"
+                                  << "15.03.24" << 2024;
+        QTest::newRow("de_DE 00") << "de_DE"
+                                  << "15.03.00" << 2000;
+        QTest::newRow("de_DE 99") << "de_DE"
+                                  << "15.03.99" << 1999;
+    }
+    void twoDigitYears() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(int, year);
+        QLocale::setDefault(QLocale(locale));
+        frmActualizarValor dialog;
+        dialog.Parametros(pdb_, 10, 2, QStringLiteral("old"));
+        dialog.txtValorNuevo->setText(typed);
+        dialog.ButtonClick(QStringLiteral("Aceptar"));
+        QCOMPARE(box_.calls.size(), 0);
+        QCOMPARE(ReadRecord(pdb_, 10).value(2), textforms::FormatDate(textforms::MakeDate(year, 3, 15, 0, 0, 0)));
     }
     void acceptWrites() {
         QFETCH(int, field);

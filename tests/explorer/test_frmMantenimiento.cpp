@@ -4,6 +4,8 @@
 #include "explorer/frmMantenimiento.h"
 
 #include "explorer/FileChangeBar.h"
+#include "explorer/frmActualizarValor.h"
+#include "explorer/frmOrdenar.h"
 #include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
 #include "pdb/modDB.h"
@@ -14,6 +16,7 @@
 #include "platform/widgets/StatusBarControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
+#include "support/ModalDialogs.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
@@ -25,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
@@ -56,6 +60,37 @@ bool WriteThreeByTwo(const QString& xPath) {
     fixture.AddRecord({QStringLiteral("apple"), 12, true}, 0, 101);
     fixture.AddRecord({QStringLiteral("pear"), -3, false}, 0, 202);
     return fixture.Save(xPath);
+}
+
+// Records "r1".."r<n>" with Qty 100 - i, so a sort by Qty reverses them.
+bool WriteNumbered(const QString& xPath, int xRecords) {
+    PdbFixture fixture;
+    fixture.AddField(QStringLiteral("Name"), PdbFixture::String).AddField(QStringLiteral("Qty"), PdbFixture::Int);
+    for (int i = 1; i <= xRecords; ++i)
+        fixture.AddRecord({QStringLiteral("r%1").arg(i), 100 - i});
+    return fixture.Save(xPath);
+}
+
+// Another table for the same file name: other fields, and records with other identifiers.
+bool WriteReplacement(const QString& xPath) {
+    PdbFixture fixture;
+    fixture.AddField(QStringLiteral("Since"), PdbFixture::Date).AddField(QStringLiteral("Count"), PdbFixture::Int);
+    for (int i = 1; i <= 3; ++i)
+        fixture.AddRecord({43830.0 + i, 10 * i}, 0, quint32(500 + i)); // days of January 2020
+    return fixture.Save(xPath);
+}
+
+// The identifiers of the file's records, in the file's order.
+QList<qint32> FileIds(const QString& xPath) {
+    QList<qint32> ids;
+    if (!modDB::OpenDatabase(xPath))
+        return ids;
+    qint16 first = -1;
+    QString line;
+    for (qint32 id; (id = modDB::ReadRecordLine(first, line, QStringLiteral("\t"))) != -1;)
+        ids.append(id);
+    modDB::CloseDatabase();
+    return ids;
 }
 
 bool WriteEmptyTable(const QString& xPath) {
@@ -123,7 +158,7 @@ struct Shown {
 };
 
 Shown ShownBy(const frmMantenimiento& xWindow) {
-    return {xWindow.CurrentPDB,
+    return {xWindow.CurrentPDB(),
             xWindow.windowTitle(),
             xWindow.sbarEstado->PanelText(QStringLiteral("Registro")),
             xWindow.sbarEstado->PanelText(QStringLiteral("Total")),
@@ -171,8 +206,7 @@ private slots:
     void newWindowIsEmpty() {
         frmMantenimiento window;
         QCOMPARE(window.windowTitle(), QStringLiteral("PDB Explorer"));
-        QCOMPARE(window.CurrentPDB, QString());
-        QCOMPARE(window.FromRecents, false);
+        QCOMPARE(window.CurrentPDB(), QString());
         QCOMPARE(window.grdPDB->Rows(), 0);
         QCOMPARE(window.grdPDB->Cols(), 0);
         QCOMPARE(window.grdCampos->Rows(), 0);
@@ -248,7 +282,7 @@ private slots:
         frmMantenimiento window;
         window.OpenPDB(table_);
         window.OpenPDB(emptyTable_);
-        QCOMPARE(window.CurrentPDB, emptyTable_.chopped(4));
+        QCOMPARE(window.CurrentPDB(), emptyTable_.chopped(4));
         QCOMPARE(window.grdPDB->Rows(), 1);
         QCOMPARE(window.grdPDB->Cols(), 2);
         QCOMPARE(window.grdCampos->Rows(), 2);
@@ -276,7 +310,7 @@ private slots:
                                                  << "%1"
                                                  << "c:\\data\\stock"
                                                  << "stock";
-        // Four characters go whatever the extension: data.db opens as "dat", that is dat.pdb.
+        // Four characters go from the name whatever the extension; the file opened is data.db.
         QTest::newRow("short extension cut by four") << "data.db"
                                                      << "%1"
                                                      << "dat"
@@ -289,15 +323,12 @@ private slots:
         QFETCH(QString, currentPDB);
         QFETCH(QString, caption);
         const QString path = dir_.Path(fileName);
-        if (!QFile::exists(dir_.Path(currentPDB + QStringLiteral(".pdb"))))
-            QVERIFY(WriteThreeByTwo(dir_.Path(currentPDB + QStringLiteral(".pdb"))));
-        if (!QFile::exists(path))
-            QVERIFY(TempDir::WriteAll(path, "any file at all"));
+        QVERIFY(WriteThreeByTwo(path));
 
         frmMantenimiento window;
         window.OpenPDB(typed.arg(path));
         QCOMPARE(boxes_.calls.size(), 0);
-        QCOMPARE(window.CurrentPDB, dir_.Path(currentPDB));
+        QCOMPARE(window.CurrentPDB(), dir_.Path(currentPDB));
         QCOMPARE(window.windowTitle(), caption);
         QCOMPARE(window.grdPDB->Rows(), 3);
     }
@@ -311,7 +342,7 @@ private slots:
         QDir::setCurrent(previous);
         QCOMPARE(boxes_.calls.size(), 1);
         QCOMPARE(boxes_.calls[0].text, kNotPdb);
-        QCOMPARE(window.CurrentPDB, QString());
+        QCOMPARE(window.CurrentPDB(), QString());
     }
 
     void failedOpenChangesNothing_data() {
@@ -423,7 +454,7 @@ private slots:
         QCOMPARE(request.filter, QStringLiteral("*.pdb"));
         QCOMPARE(boxes_.calls.size(), 0);
         QCOMPARE(window.txtArchivoPDB->text(), cancel ? QStringLiteral("typed before") : table_);
-        QCOMPARE(window.CurrentPDB, cancel ? QString() : table_.chopped(4));
+        QCOMPARE(window.CurrentPDB(), cancel ? QString() : table_.chopped(4));
         QCOMPARE(window.grdPDB->Rows(), cancel ? 0 : 3);
     }
 
@@ -432,7 +463,7 @@ private slots:
         dialogs_.answers.append({false, emptyTable_, 1});
         window.mnufileOpen->trigger();
         QCOMPARE(dialogs_.requests.size(), 1);
-        QCOMPARE(window.CurrentPDB, emptyTable_.chopped(4));
+        QCOMPARE(window.CurrentPDB(), emptyTable_.chopped(4));
     }
 
     // The window's keys, pressed where the focus is: what each one starts.
@@ -489,7 +520,7 @@ private slots:
             QTRY_COMPARE(window.isVisible(), false);
         else
             QCOMPARE(window.isVisible(), true);
-        QCOMPARE(window.CurrentPDB, (effect == u"opened" ? emptyTable_ : table_).chopped(4));
+        QCOMPARE(window.CurrentPDB(), (effect == u"opened" ? emptyTable_ : table_).chopped(4));
         if (effect == u"nothing")
             QCOMPARE(window.txtArchivoPDB->text(), emptyTable_.mid(1)); // the key went to the box
     }
@@ -670,7 +701,7 @@ private slots:
             QCOMPARE(window.grdPDB->Cols(), 2);
             QCOMPARE(window.grdCampos->TextMatrix(1, 0), QStringLiteral("When"));
         }
-        QCOMPARE(window.CurrentPDB, path.chopped(4));
+        QCOMPARE(window.CurrentPDB(), path.chopped(4));
         QCOMPARE(window.windowTitle(), QStringLiteral("refresh"));
     }
 
@@ -785,6 +816,143 @@ private slots:
         QCOMPARE(window.grdPDB->Rows(), 5);
         QTRY_VERIFY(fileSeen.count() > 0);
         QCOMPARE(bar->isVisible(), false);
+    }
+
+    // After each command the current row is the highlighted row, in sight and counted in the
+    // status bar, and the next Delete deletes exactly that record.
+    void currentRowInSight_data() {
+        QTest::addColumn<QString>("moves"); // keys pressed on the grid first
+        QTest::addColumn<QString>("command");
+        QTest::newRow("delete the last row") << "Ctrl+End"
+                                             << "delete";
+        QTest::newRow("delete a row in the middle") << "Ctrl+End Ctrl+Home PgDown PgDown"
+                                                    << "delete";
+        QTest::newRow("delete the first row") << "Ctrl+End Ctrl+Home"
+                                              << "delete";
+        QTest::newRow("add, grid at the top") << "Ctrl+End Ctrl+Home"
+                                              << "add";
+        QTest::newRow("sort") << "Ctrl+End Ctrl+Home Down Down Down Down"
+                              << "sort";
+        QTest::newRow("refresh, a record above deleted elsewhere") << "Ctrl+End"
+                                                                   << "refresh";
+    }
+    void currentRowInSight() {
+        QFETCH(QString, moves);
+        QFETCH(QString, command);
+        const QString path = dir_.Path(QStringLiteral("rows.pdb"));
+        QVERIFY(WriteNumbered(path, 60));
+        frmMantenimiento window;
+        QVERIFY(ShowActive(window));
+        window.OpenPDB(path);
+        platform::GridControl* grid = window.grdPDB;
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        for (const QString& move : moves.split(u' ', Qt::SkipEmptyParts)) {
+            const QKeyCombination key = QKeySequence(move)[0];
+            PressKey(key.key(), key.keyboardModifiers());
+        }
+        const int row = grid->Row();
+        QVERIFY(row > 0);
+        QString expected; // the first cell of the row current afterwards
+        boxes_.answers = {platform::vbYes};
+        if (command == u"delete") {
+            expected = grid->TextMatrix(row + 1 < grid->Rows() ? row + 1 : row - 1, 0);
+            PressKey(Qt::Key_Delete);
+        } else if (command == u"add") {
+            PressKey(Qt::Key_Insert); // the new record's Name is empty
+        } else if (command == u"sort") {
+            expected = grid->TextMatrix(row, 0);
+            QWidget* button =
+                window.tlbOpciones->widgetForAction(window.tlbOpciones->Button(QStringLiteral("Ordenar")));
+            QCOMPARE(support::RunWithDialogs([&] { QTest::mouseClick(button, Qt::LeftButton); }, {[](QDialog* xDialog) {
+                                                 auto* d = qobject_cast<frmOrdenar*>(xDialog);
+                                                 QVERIFY(d);
+                                                 d->lstDisponibles->setCurrentRow(1);
+                                                 d->cmdAgregar->click();
+                                                 d->ButtonClick(QStringLiteral("Ordenar"));
+                                             }}),
+                     1);
+            QCOMPARE(grid->TextMatrix(1, 0), QStringLiteral("r60"));
+        } else {
+            expected = grid->TextMatrix(row, 0);
+            QVERIFY(modDB::OpenDatabase(path));
+            QCOMPARE(modDB::DeleteRecord(grid->RowData(1)), modDB::True);
+            modDB::CloseDatabase();
+            PressKey(Qt::Key_F5);
+        }
+        const int current = grid->Row();
+        QCOMPARE(grid->TextMatrix(current, 0), expected);
+        if (command == u"add")
+            QCOMPARE(current, grid->Rows() - 1);
+        QCOMPARE(grid->currentIndex().row(), current - 1); // row 0 is the heading
+        QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{grid->currentIndex()});
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Registro")), QStringLiteral("Num: %1").arg(current));
+
+        const qint32 shown = grid->RowData(current);
+        QList<qint32> left = FileIds(path);
+        QVERIFY(left.removeOne(shown));
+        QVERIFY(ShowActive(window)); // back from the sort dialog
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        boxes_.answers = {platform::vbYes};
+        PressKey(Qt::Key_Delete);
+        QCOMPARE(FileIds(path), left);
+    }
+
+    // Another program puts another table under the file's name: any reread of either explorer
+    // shows the new fields with their records, F2 then edits the field its column is headed
+    // with, and the file-change bar goes.
+    void rereadTakesTheNewSchema_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << QStringLiteral("The record is no longer in the file.");
+        QTest::newRow("F2") << int(Qt::Key_F2) << QStringLiteral("The record is no longer in the file.");
+        QTest::newRow("Insert") << int(Qt::Key_Insert) << QString();
+    }
+    void rereadTakesTheNewSchema() {
+        QFETCH(int, key);
+        QFETCH(QString, message);
+        const QString path = dir_.Path(QStringLiteral("replaced.pdb"));
+        QVERIFY(WriteThreeByTwo(path));
+        frmMantenimiento first;
+        frmMantenimiento second;
+        first.OpenPDB(path);
+        second.OpenPDB(path);
+        QVERIFY(WriteReplacement(path));
+        for (frmMantenimiento* window : {&first, &second}) {
+            boxes_.calls.clear();
+            QVERIFY(ShowActive(*window));
+            platform::GridControl* grid = window->grdPDB;
+            grid->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), grid);
+            boxes_.answers = {platform::vbYes};
+            QCOMPARE(support::RunWithDialogs([&] { PressKey(key); }), 0);
+            QCOMPARE(boxes_.calls.isEmpty() ? QString() : boxes_.calls.last().text,
+                     message.isEmpty() ? kAddQuestion : message);
+            QCOMPARE(grid->Cols(), 2);
+            QCOMPARE(grid->TextMatrix(0, 0), QStringLiteral("Since"));
+            QCOMPARE(grid->TextMatrix(0, 1), QStringLiteral("Count"));
+            QCOMPARE(grid->ColAlignment(0), int(platform::flexAlignRightCenter));
+            QCOMPARE(window->grdCampos->Rows(), 2);
+            QCOMPARE(window->grdCampos->TextMatrix(0, 1), QStringLiteral("Date"));
+            QCOMPARE(window->grdCampos->TextMatrix(1, 1), QStringLiteral("Int"));
+            QCOMPARE(grid->Rows() - 1, FileIds(path).size());
+            QVERIFY(window->fraArchivoCambiado->isHidden());
+
+            grid->SetRow(1);
+            grid->SetCol(1);
+            const QString cell = grid->TextMatrix(1, 1);
+            QCOMPARE(support::RunWithDialogs([&] { PressKey(Qt::Key_F2); }, {[cell](QDialog* xDialog) {
+                                                 auto* d = qobject_cast<frmActualizarValor*>(xDialog);
+                                                 QVERIFY(d);
+                                                 QCOMPARE(d->fraValores->title(), QStringLiteral("Count"));
+                                                 QCOMPARE(d->lblTipo->text(), QStringLiteral("Int"));
+                                                 QCOMPARE(d->lblValorAnterior->text(), cell);
+                                                 d->ButtonClick(QStringLiteral("Cancelar"));
+                                             }}),
+                     1);
+        }
     }
 };
 

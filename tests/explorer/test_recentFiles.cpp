@@ -214,15 +214,14 @@ private slots:
         const QList<QAction*> items = window.mnufileRecents;
         QCOMPARE(items.size(), 5);
         items[entry]->trigger(); // as the menu does, through the item's own connection
-        QCOMPARE(window.FromRecents, false);
         QCOMPARE(window.txtArchivoPDB->text(), stored[entry - 1]);
         if (gone) {
             QCOMPARE(boxes_.calls.size(), 1);
             QCOMPARE(boxes_.calls[0].text, QStringLiteral("The selected file does not exist"));
-            QCOMPARE(window.CurrentPDB, QString());
+            QCOMPARE(window.CurrentPDB(), QString());
         } else {
             QCOMPARE(boxes_.calls.size(), 0);
-            QCOMPARE(window.CurrentPDB + QStringLiteral(".pdb"), stored[entry - 1]);
+            QCOMPARE(window.FileShown(), stored[entry - 1]);
         }
         QCOMPARE(Stored(*store_), stored);
         QCOMPARE(store_->saves, saves);
@@ -305,7 +304,7 @@ private slots:
         frmMantenimiento window;
         window.OpenPDB(Table(QStringLiteral("a.pdb")));
         QCOMPARE(boxes_.calls.size(), 0);
-        QCOMPARE(window.CurrentPDB + QStringLiteral(".pdb"), dir_.Path(QStringLiteral("a.pdb")));
+        QCOMPARE(window.CurrentPDB() + QStringLiteral(".pdb"), dir_.Path(QStringLiteral("a.pdb")));
         QCOMPARE(window.mnufileRecents.size(), 1);
         QVERIFY(!window.mnufileRecents[0]->isVisible());
         QCOMPARE(store_->saves, 0);

@@ -71,6 +71,8 @@ private slots:
     void targetLinkOrSpecialFile();
     void staysOpenForAnotherExport();
     void shortSourceNameIsPassedWhole();
+    void sourcePickedIsTheFileRead_data();
+    void sourcePickedIsTheFileRead();
     void volverClosesTheWindow();
 
 private:
@@ -391,12 +393,6 @@ void TestFrmConvertir::targetThatIsTheSource_data() {
                                      << "symlink" << QList<int>{} << QStringList{refused};
     QTest::newRow("a hard link") << "hard.txt"
                                  << "hardlink" << QList<int>{} << QStringList{refused};
-    // The access layer opens "UP" before "UP.PDB": the export refuses to write over the file it opened.
-    QTest::newRow("the file the access layer opens")
-        << "UP"
-        << "table" << QList<int>{platform::vbYes}
-        << QStringList{Question(QStringLiteral("The target file already exist, replace it?")), refused,
-                       Box(kNotConverted)};
 }
 
 // No name or link of the database being exported is written over, and the database is left as it was.
@@ -534,6 +530,31 @@ void TestFrmConvertir::shortSourceNameIsPassedWhole() {
     Target()->setText(QStringLiteral("out.txt"));
     form->ConvertFile();
     QDir::setCurrent(saved);
+    QCOMPARE(Boxes(), QStringList{Box(kDone)});
+    QCOMPARE(ReadBytes(tmp->Path(QStringLiteral("out.txt"))), kTabExport);
+}
+
+void TestFrmConvertir::sourcePickedIsTheFileRead_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("beside"); // another table, under another spelling of the name
+    QTest::newRow("inv.pdb beside inv") << "inv.pdb"
+                                        << "inv";
+    QTest::newRow("UP.PDB beside UP") << "UP.PDB"
+                                      << "UP";
+    QTest::newRow("inv.pdb.pdb beside inv.pdb") << "inv.pdb.pdb"
+                                                << "inv.pdb";
+    QTest::newRow("no extension beside its name cut by four") << "inventory"
+                                                              << "inven.pdb";
+}
+
+// The source exported is the file named, never a file beside it that another spelling names.
+void TestFrmConvertir::sourcePickedIsTheFileRead() {
+    QFETCH(QString, source);
+    QFETCH(QString, beside);
+    QVERIFY(SaveTable(tmp->Path(beside), {{QStringLiteral("Item"), PdbFixture::Long}}, {{7}, {8}}));
+    Source()->setText(SaveSmallTable(source));
+    Target()->setText(tmp->Path(QStringLiteral("out.txt")));
+    form->ConvertFile();
     QCOMPARE(Boxes(), QStringList{Box(kDone)});
     QCOMPARE(ReadBytes(tmp->Path(QStringLiteral("out.txt"))), kTabExport);
 }

@@ -72,6 +72,7 @@ install_tree() {
     expected=$(sort <<EOF
 usr/bin/quillmark
 usr/bin/quillmark-pdb
+usr/libexec/quillmark/quillmark-pdb-print
 usr/share/applications/$app_id.desktop
 usr/share/bash-completion/completions/quillmark-pdb
 usr/share/doc/quillmark/changelog.gz
@@ -85,7 +86,8 @@ usr/share/quillmark/Search.avi
 EOF
     )
     same "the installed files, and nothing else" "$files" "$expected"
-    same "modes of the programs" "$(stat -c %a "$bin/quillmark" "$bin/quillmark-pdb" | sort -u)" 755
+    same "modes of the programs" \
+        "$(stat -c %a "$bin/quillmark" "$bin/quillmark-pdb" "$root/usr/libexec/quillmark/quillmark-pdb-print" | sort -u)" 755
     same "modes of the data files" "$(find "$share" -type f -exec stat -c %a {} + | sort -u)" 644
     check "the theme icon is the program's own picture" \
         cmp -s "$share/icons/hicolor/scalable/apps/$app_id.svg" "$source/src/platform/resources/Quillmark.svg"
@@ -94,13 +96,16 @@ EOF
 
 programs() {
     local p
-    for p in quillmark quillmark-pdb; do
-        check "$p finds every library it links" bash -c "! ldd '$bin/$p' | grep -q 'not found'"
+    for p in "$bin/quillmark" "$bin/quillmark-pdb" "$root/usr/libexec/quillmark/quillmark-pdb-print"; do
+        check "${p##*/} finds every library it links" bash -c "! ldd '$p' | grep -q 'not found'"
     done
     same "installed quillmark-pdb --version" "$("$bin/quillmark-pdb" --version)" "quillmark-pdb $version"
     local info
     info=$("$bin/quillmark-pdb" info "$source/samples/customers.pdb")
     check "installed quillmark-pdb info on a sample" grep -qE '^Name: +customers$' <<<"$info"
+    # print runs in a program of its own, which the installed tool finds from its folder.
+    check "installed quillmark-pdb print makes a PDF file" bash -c \
+        "'$bin/quillmark-pdb' print '$source/samples/customers.pdb' '$work/customers.pdf' && head -c 5 '$work/customers.pdf' | grep -qx '%PDF-'"
 }
 
 desktop_entry() {
@@ -184,6 +189,8 @@ completion() {
     same "completion of the database to import into" "$(complete_line 'quillmark-pdb import c.csv ')" $'B.PDB\na.pdb\nfolder'
     same "completion of the delimiter" "$(complete_line 'quillmark-pdb export a.pdb x.txt --delimiter ')" $'comma\ntab'
     same "completion of a field type" "$(complete_line 'quillmark-pdb create n.pdb Name:S')" $'Single\nString'
+    same "completion of a change to the fields" "$(complete_line 'quillmark-pdb alter a.pdb ')" $'add\ndrop\nmove\nrename\nretype'
+    same "completion of a new field's type" "$(complete_line 'quillmark-pdb alter a.pdb add Email:S')" $'Single\nString'
 }
 
 # The files the type is tried on: ours, ours without its extension, and three .pdb files of

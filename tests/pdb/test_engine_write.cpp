@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -89,6 +90,8 @@ private slots:
     void locks();
     void lockThatIsNoFileIsTold_data();
     void lockThatIsNoFileIsTold();
+    void lockNotOursAloneIsRefused_data();
+    void lockNotOursAloneIsRefused();
     void fullDiskIsTold_data();
     void fullDiskIsTold();
     void leftTemporaryFilesAreRemoved();
@@ -347,6 +350,38 @@ void TestEngineWrite::lockThatIsNoFileIsTold() {
     QCOMPARE(TempDir::ReadAll(path), before);
     QVERIFY(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
     QDir(lock).removeRecursively();
+    QFile::remove(lock);
+}
+
+void TestEngineWrite::lockNotOursAloneIsRefused_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("hard link to another file") << QStringLiteral("hard link");
+    QTest::newRow("file of another user") << QStringLiteral("other owner");
+}
+
+// A regular file at the lock's name that has another name, or another owner, is not taken: the
+// writer's details would be written into a file that is not the lock. Both are left as they were.
+void TestEngineWrite::lockNotOursAloneIsRefused() {
+    QFETCH(QString, kind);
+    const QString lock = path + QStringLiteral(".lock");
+    const QString victim = tmp->Path(QStringLiteral("victim"));
+    const QByteArray victimBytes("precious\n");
+    if (kind == QLatin1String("hard link")) {
+        QVERIFY(TempDir::WriteAll(victim, victimBytes));
+        QCOMPARE(::link(QFile::encodeName(victim).constData(), QFile::encodeName(lock).constData()), 0);
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QVERIFY(TempDir::WriteAll(lock, victimBytes));
+        QCOMPARE(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+    }
+    const QByteArray before = TempDir::ReadAll(path);
+    PdbLibrary lib;
+    const qint32 h = Open(lib, path);
+    QCOMPARE(AddRecord(lib, h), qint32(dbOK));
+    QCOMPARE(lib.DbClose(h), qint32(dbErrForeignLock));
+    QCOMPARE(TempDir::ReadAll(path), before);
+    QCOMPARE(TempDir::ReadAll(lock), victimBytes);
     QFile::remove(lock);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/RuntimeError.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
@@ -81,6 +82,64 @@ private slots:
         modDB::CloseDatabase();
         TempDir::WriteAll(temp.Path(QStringLiteral("junk.pdb")), "not a database at all");
         QCOMPARE(modDB::OpenDatabase(temp.Path(QStringLiteral("junk"))), modDB::False);
+        QVERIFY(boxes.calls.isEmpty());
+    }
+
+    // A name that is there is the file opened, whether or not it is a database; the name with
+    // ".pdb" added is tried only when nothing (or a folder) is there.
+    void nameThatExistsIsTheFileOpened_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tables"); // databases in the folder, separated by spaces
+        QTest::addColumn<QString>("others"); // plain text files; "dir/" a folder, "name>" a dangling link
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::newRow("bare name beside name.pdb") << "inv"
+                                                   << "inv inv.pdb"
+                                                   << ""
+                                                   << "inv";
+        QTest::newRow("bare name not a database, name.pdb is") << "inv"
+                                                               << "inv.pdb"
+                                                               << "inv"
+                                                               << "";
+        QTest::newRow("name.pdb not a database, name.pdb.pdb is") << "inv.pdb"
+                                                                  << "inv.pdb.pdb"
+                                                                  << "inv.pdb"
+                                                                  << "";
+        QTest::newRow("only with .pdb added") << "inv"
+                                              << "inv.pdb"
+                                              << ""
+                                              << "inv.pdb";
+        QTest::newRow("a folder under the name") << "inv"
+                                                 << "inv.pdb"
+                                                 << "inv/"
+                                                 << "inv.pdb";
+        QTest::newRow("a link leading nowhere under the name") << "inv"
+                                                               << "inv.pdb"
+                                                               << "inv>"
+                                                               << "";
+        QTest::newRow("only with the extension in capitals") << "inv"
+                                                             << "inv.PDB"
+                                                             << ""
+                                                             << "inv.PDB";
+    }
+    void nameThatExistsIsTheFileOpened() {
+        QFETCH(QString, name);
+        QFETCH(QString, tables);
+        QFETCH(QString, others);
+        QFETCH(QString, opened);
+        TempDir dir;
+        for (const QString& table : tables.split(u' ', Qt::SkipEmptyParts))
+            QVERIFY(ThreeFields().Save(dir.Path(table)));
+        for (const QString& other : others.split(u' ', Qt::SkipEmptyParts)) {
+            if (other.endsWith(u'/'))
+                QVERIFY(QDir().mkpath(dir.Path(other.chopped(1))));
+            else if (other.endsWith(u'>'))
+                QVERIFY(QFile::link(dir.Path(QStringLiteral("nowhere")), dir.Path(other.chopped(1))));
+            else
+                QVERIFY(TempDir::WriteAll(dir.Path(other), "not a database\n"));
+        }
+        QCOMPARE(modDB::OpenDatabase(dir.Path(name)), opened.isEmpty() ? modDB::False : modDB::True);
+        QCOMPARE(modDB::CurrentFileName(), opened.isEmpty() ? QString() : dir.Path(opened));
+        modDB::CloseDatabase();
         QVERIFY(boxes.calls.isEmpty());
     }
 

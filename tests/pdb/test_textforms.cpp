@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +116,7 @@ private slots:
         QTest::newRow("smaller uses exponent") << "en_US" << 0.000001f << "1E-06";
         QTest::newRow("huge") << "de_DE" << 3.4e38f << "3,4E+38";
         QTest::newRow("zero") << "en_US" << 0.0f << "0";
+        QTest::newRow("negative zero") << "en_US" << -0.0f << "-0";
     }
     void singleForms() {
         QFETCH(QString, locale);
@@ -124,7 +126,135 @@ private slots:
         QCOMPARE(FormatSingle(value), text);
         float back = -1.0f;
         QVERIFY(ParseSingle(text, back));
-        QCOMPARE(std::memcmp(&back, &value, sizeof value) == 0 || (back == 0.0f && value == 0.0f), true);
+        QCOMPARE(std::bit_cast<quint32>(back), std::bit_cast<quint32>(value));
+    }
+
+    // A Double's text is the shortest that reads back to the same bits, fixed up to fifteen
+    // whole digits, in the locale's form.
+    void doubleForms_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << "en_US" << 42.0 << "42";
+        QTest::newRow("decimal comma") << "de_DE" << -1.5 << "-1,5";
+        QTest::newRow("seventeen digits when needed") << "en_US" << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("fifteen whole digits stay fixed") << "en_US" << 123456789012345.0 << "123456789012345";
+        QTest::newRow("sixteen take an exponent") << "en_US" << 1234567890123456.0 << "1.234567890123456E+15";
+        QTest::newRow("small fixed") << "en_US" << 0.00001 << "0.00001";
+        QTest::newRow("smaller uses exponent") << "de_DE" << 1.5e-7 << "1,5E-07";
+        QTest::newRow("largest") << "de_DE" << std::numeric_limits<double>::max() << "1,7976931348623157E+308";
+        QTest::newRow("most negative") << "en_US" << -std::numeric_limits<double>::max() << "-1.7976931348623157E+308";
+        QTest::newRow("least subnormal") << "en_US" << std::numeric_limits<double>::denorm_min() << "5E-324";
+        QTest::newRow("zero") << "en_US" << 0.0 << "0";
+        QTest::newRow("negative zero") << "de_DE" << -0.0 << "-0";
+    }
+    void doubleForms() {
+        QFETCH(QString, locale);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(locale));
+        QCOMPARE(FormatDouble(value), text);
+        double back = 1;
+        QVERIFY(ParseDouble(text, back));
+        QCOMPARE(std::bit_cast<quint64>(back), std::bit_cast<quint64>(value));
+    }
+
+    // Past either end of its type's range a number is no value of that type, for every number
+    // type; the largest magnitudes the type holds still read.
+    void numbersBeyondTheRange_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        const QString digits42 = QStringLiteral("123456789012345678901234567890123456789012");
+        QTest::newRow("Single 1e39") << "en_US"
+                                     << "Single"
+                                     << "1e39" << false;
+        QTest::newRow("Single -3.5e38") << "en_US"
+                                        << "Single"
+                                        << "-3.5e38" << false;
+        QTest::newRow("Single just past the largest") << "en_US"
+                                                      << "Single"
+                                                      << "3.4028236E+38" << false;
+        QTest::newRow("Single 42 digits") << "en_US"
+                                          << "Single" << digits42 << false;
+        QTest::newRow("Single negative 42 digits") << "en_US"
+                                                   << "Single" << QStringLiteral("-") + digits42 << false;
+        QTest::newRow("Single largest") << "en_US"
+                                        << "Single"
+                                        << "3.4028235E+38" << true;
+        QTest::newRow("Single most negative") << "en_US"
+                                              << "Single"
+                                              << "-3.4028235E+38" << true;
+        QTest::newRow("de_DE Single 1E39") << "de_DE"
+                                           << "Single"
+                                           << "1E39" << false;
+        QTest::newRow("de_DE Single -3,5E+38") << "de_DE"
+                                               << "Single"
+                                               << "-3,5E+38" << false;
+        QTest::newRow("de_DE Single just past the largest") << "de_DE"
+                                                            << "Single"
+                                                            << "3,4028236E+38" << false;
+        QTest::newRow("de_DE Single 42 digits") << "de_DE"
+                                                << "Single" << digits42 << false;
+        QTest::newRow("de_DE Single largest") << "de_DE"
+                                              << "Single"
+                                              << "3,4028235E+38" << true;
+        QTest::newRow("Double largest") << "en_US"
+                                        << "Double"
+                                        << "1.7976931348623157E+308" << true;
+        QTest::newRow("Double most negative") << "en_US"
+                                              << "Double"
+                                              << "-1.7976931348623157E+308" << true;
+        QTest::newRow("Double just past the largest") << "en_US"
+                                                      << "Double"
+                                                      << "1.7976931348623159E+308" << false;
+        QTest::newRow("Double -1.8e308") << "en_US"
+                                         << "Double"
+                                         << "-1.8e308" << false;
+        QTest::newRow("Double 1e309") << "en_US"
+                                      << "Double"
+                                      << "1e309" << false;
+        QTest::newRow("de_DE Double largest") << "de_DE"
+                                              << "Double"
+                                              << "1,7976931348623157E+308" << true;
+        QTest::newRow("de_DE Double past the end") << "de_DE"
+                                                   << "Double"
+                                                   << "-1,8E+308" << false;
+        QTest::newRow("Byte 42 digits") << "en_US"
+                                        << "Byte" << digits42 << false;
+        QTest::newRow("Int below range") << "de_DE"
+                                         << "Int"
+                                         << "-32.769" << false;
+        QTest::newRow("Long 42 digits") << "de_DE"
+                                        << "Long" << digits42 << false;
+        QTest::newRow("Long 1e39") << "en_US"
+                                   << "Long"
+                                   << "1e39" << false;
+    }
+    void numbersBeyondTheRange() {
+        QFETCH(QString, locale);
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QLocale::setDefault(QLocale(locale));
+        float f = 0;
+        double d = 0;
+        qint64 n = 0;
+        if (type == u"Single")
+            QCOMPARE(ParseSingle(text, f), ok);
+        else if (type == u"Double")
+            QCOMPARE(ParseDouble(text, d), ok);
+        else if (type == u"Byte")
+            QCOMPARE(ParseInteger(text, 0, 255, n), ok);
+        else if (type == u"Int")
+            QCOMPARE(ParseInteger(text, -32768, 32767, n), ok);
+        else
+            QCOMPARE(ParseInteger(text, -2147483648LL, 2147483647LL, n), ok);
+        if (ok && type == u"Single")
+            QCOMPARE(std::fabs(f), std::numeric_limits<float>::max());
+        if (ok && type == u"Double")
+            QCOMPARE(std::fabs(d), std::numeric_limits<double>::max());
     }
 
     // A Single reads its text with the locale's number parser, as Int and Long do: the same
@@ -389,6 +519,27 @@ private slots:
                                      << "2026-02-30" << false << 0.0;
         QTest::newRow("year 10000") << "en_US"
                                     << "10000-01-01" << false << 0.0;
+        // Two-digit years: 00 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999.
+        QTest::newRow("en_US 24") << "en_US"
+                                  << "3/15/24" << true << MakeDate(2024, 3, 15, 0, 0, 0);
+        QTest::newRow("en_US 00") << "en_US"
+                                  << "1/1/00" << true << MakeDate(2000, 1, 1, 0, 0, 0);
+        QTest::newRow("en_US 29") << "en_US"
+                                  << "12/31/29" << true << MakeDate(2029, 12, 31, 0, 0, 0);
+        QTest::newRow("en_US 30") << "en_US"
+                                  << "1/1/30" << true << MakeDate(1930, 1, 1, 0, 0, 0);
+        QTest::newRow("en_US 99") << "en_US"
+                                  << "12/31/99" << true << MakeDate(1999, 12, 31, 0, 0, 0);
+        QTest::newRow("en_US 24 with a time") << "en_US"
+                                              << "3/15/24 1:05:09 PM" << true << MakeDate(2024, 3, 15, 13, 5, 9);
+        QTest::newRow("de_DE 24") << "de_DE"
+                                  << "15.03.24" << true << MakeDate(2024, 3, 15, 0, 0, 0);
+        QTest::newRow("de_DE 29 with a time") << "de_DE"
+                                              << "15.03.29 08:30:00" << true << MakeDate(2029, 3, 15, 8, 30, 0);
+        QTest::newRow("de_DE 30") << "de_DE"
+                                  << "15.03.30" << true << MakeDate(1930, 3, 15, 0, 0, 0);
+        QTest::newRow("de_DE four digits stay") << "de_DE"
+                                                << "15.03.1924" << true << MakeDate(1924, 3, 15, 0, 0, 0);
     }
     void dateParse() {
         QFETCH(QString, locale);

@@ -196,12 +196,13 @@ private slots:
         QVERIFY(TempDir::ReadAll(pdf).startsWith("%PDF-"));
     }
 
-    // The tool needs QtGui for fonts, but neither the widgets nor the print support.
+    // The print program the tool runs for print needs QtGui for fonts, but neither the widgets
+    // nor the print support.
     void noWidgetsNeeded() {
         const QString readelf = QStandardPaths::findExecutable(QStringLiteral("readelf"));
         if (readelf.isEmpty())
             QSKIP("readelf (binutils) is not installed");
-        const QString needed = Start(readelf, {QStringLiteral("-d"), QStringLiteral(QM_PDB_TOOL)}).out;
+        const QString needed = Start(readelf, {QStringLiteral("-d"), QStringLiteral(QM_PDB_PRINT_PROGRAM)}).out;
         QVERIFY(needed.contains(QStringLiteral("libQt6Gui")));
         QVERIFY2(!needed.contains(QStringLiteral("libQt6Widgets")) &&
                      !needed.contains(QStringLiteral("libQt6PrintSupport")),

@@ -1,6 +1,7 @@
-// Tests of the safe file replacement: a new name, a regular file replaced with its permissions
-// kept, a link replaced and not followed, an existing name refused, and failures that leave
-// neither a temporary file nor a changed target behind.
+// Tests of the safe file replacement: a new name, a regular file replaced with its permissions,
+// owner and group kept, a link replaced and not followed, an existing name refused, a special
+// file or the source refused, failures and signals that leave neither a temporary file nor a
+// changed target behind, and what a killed writer left removed by the next.
 #include "safefile/FileReplacement.h"
 
 #include <QDir>
@@ -10,14 +11,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using safefile::FileReplacement;
 
 namespace {
 
 // What stands at the target's name before the replacement.
-enum class Before { Nothing, File, LinkToFile, DanglingLink, Folder, NoFolder };
+enum class Before { Nothing, File, LinkToFile, DanglingLink, Folder, Pipe, HardLinkToSource, NoFolder };
 // How the new file is written and ended.
 enum class Ending { Replace, Refuse, ReplaceWrittenByPath, Abandon };
 
@@ -68,6 +74,12 @@ private slots:
     void cleanupTestCase();
     void replacement_data();
     void replacement();
+    void ownerAndGroupKept_data();
+    void ownerAndGroupKept();
+    void signalRemovesTemporary_data();
+    void signalRemovesTemporary();
+    void leftTemporariesRemoved_data();
+    void leftTemporariesRemoved();
 
 private:
     void Prepare(const QString& xFolder, const QString& xTarget, Before xBefore);
@@ -101,6 +113,12 @@ void TestFileReplacement::Prepare(const QString& xFolder, const QString& xTarget
     case Before::Folder:
         QVERIFY(QDir(xFolder).mkpath(QStringLiteral("out.txt/inside")));
         break;
+    case Before::Pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(xTarget).constData(), 0600), 0);
+        break;
+    case Before::HardLinkToSource:
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(xTarget).constData()), 0);
+        break;
     }
 }
 
@@ -122,7 +140,10 @@ void TestFileReplacement::replacement_data() {
     QTest::newRow("existing file refused") << Before::File << Ending::Refuse << F::Exists << kOld << 0640;
     QTest::newRow("existing link refused") << Before::LinkToFile << Ending::Refuse << F::Exists << kOther << 0600;
     QTest::newRow("dangling link refused") << Before::DanglingLink << Ending::Refuse << F::Exists << QByteArray() << 0;
-    QTest::newRow("folder at the name") << Before::Folder << Ending::Replace << F::Place << QByteArray() << 0;
+    QTest::newRow("folder at the name") << Before::Folder << Ending::Replace << F::Refused << QByteArray() << 0;
+    QTest::newRow("named pipe at the name") << Before::Pipe << Ending::Replace << F::Refused << QByteArray() << 0;
+    QTest::newRow("the source, by another name")
+        << Before::HardLinkToSource << Ending::Replace << F::Refused << kOther << 0600;
     QTest::newRow("missing folder") << Before::NoFolder << Ending::Replace << F::Create << QByteArray() << 0;
     QTest::newRow("abandoned before put in place") << Before::File << Ending::Abandon << F::None << kOld << 0640;
 }
@@ -145,8 +166,10 @@ void TestFileReplacement::replacement() {
     bool placed = false;
     {
         FileReplacement file(target);
+        if (before == Before::HardLinkToSource)
+            file.Protect(dir.filePath(QStringLiteral("other.txt")));
         const bool created = file.Create(QStringLiteral(".out.txt.XXXXXX.part"));
-        QCOMPARE(created, failure != FileReplacement::Failure::Create);
+        QCOMPARE(created, failure != FileReplacement::Failure::Create && failure != FileReplacement::Failure::Refused);
         if (created) {
             const QFileInfo temp(file.TempPath());
             QCOMPARE(temp.absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
@@ -190,6 +213,139 @@ void TestFileReplacement::replacement() {
     QCOMPARE(Read(dir.filePath(QStringLiteral("other.txt"))), kOther);
     if (before == Before::Folder)
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("out.txt/inside"))).isDir());
+    if (before == Before::Pipe)
+        QVERIFY(S_ISFIFO(ModeOf(target)));
+}
+
+void TestFileReplacement::ownerAndGroupKept_data() {
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("another user's file, shared with a group") << 65534 << 100 << 0664;
+    QTest::newRow("own file of another group, set-group-ID") << 0 << 100 << 02664;
+}
+
+// The new file is the old one's in all but its contents: owner, group and permissions.
+void TestFileReplacement::ownerAndGroupKept() {
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    if (::geteuid() != 0)
+        QSKIP("giving files to another user and group needs root");
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+    const QByteArray name = QFile::encodeName(target);
+    QVERIFY(Write(target, kOld, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(::chown(name.constData(), uid_t(owner), gid_t(group)), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    FileReplacement file(target);
+    QVERIFY(file.Create());
+    QCOMPARE(file.File().write(kNew), kNew.size());
+    QVERIFY(file.PutInPlace(FileReplacement::Existing::Replace));
+    struct stat st {};
+    QCOMPARE(::lstat(name.constData(), &st), 0);
+    QCOMPARE(Read(target), kNew);
+    QCOMPARE(int(st.st_uid), owner);
+    QCOMPARE(int(st.st_gid), group);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+}
+
+void TestFileReplacement::signalRemovesTemporary_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A writer ended by a signal from a terminal or a shutdown takes its temporary file with it,
+// and still ends by that signal.
+void TestFileReplacement::signalRemovesTemporary() {
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+    QVERIFY(Write(target, kOld, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // As in a program of its own: the test runner's handlers are not the writer's.
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(sig, SIG_DFL);
+        FileReplacement file(target);
+        if (!file.Create() || file.File().write(kNew) != kNew.size() || !file.File().flush())
+            ::_exit(3);
+        ::raise(signal);
+        ::_exit(4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), signal);
+    QVERIFY(LeftBehindIs(dir.path(), {QStringLiteral("out.txt")}, false));
+    QCOMPARE(Read(target), kOld);
+}
+
+void TestFileReplacement::leftTemporariesRemoved_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("of an ended process") << "ended" << true;
+    QTest::newRow("of a live process that has just made it") << "live" << false;
+    QTest::newRow("held by a live process") << "held" << false;
+    QTest::newRow("a link named as one") << "link" << false;
+    QTest::newRow("another program's name") << "foreign" << false;
+}
+
+// The next writer in a folder removes what a killed writer left there, and nothing that a live
+// writer is using or that is not such a file.
+void TestFileReplacement::leftTemporariesRemoved() {
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    // A process that has ended, and one that lives (holding the file when told) until killed.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    QCOMPARE(::waitpid(ended, nullptr, 0), ended);
+    const QString name =
+        kind == QLatin1String("foreign")
+            ? QStringLiteral(".qm-new-%1-abcdefgh.tmp.keep").arg(ended)
+            : QStringLiteral(".qm-new-%1-abcdefgh.tmp")
+                  .arg(kind == QLatin1String("ended") || kind == QLatin1String("held") ? ended : ::getppid());
+    const QString left = dir.filePath(name);
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("other.txt")), left));
+    else
+        QVERIFY(Write(left, kOld, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(Write(dir.filePath(QStringLiteral("other.txt")), kOther, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    pid_t holder = -1;
+    if (kind == QLatin1String("held")) {
+        holder = ::fork();
+        if (holder == 0) {
+            const int fd = ::open(QFile::encodeName(left).constData(), O_RDONLY);
+            const bool held = ::flock(fd, LOCK_EX) == 0;
+            if (::write(ready[1], held ? "y" : "n", 1) != 1)
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        char c;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);
+    {
+        FileReplacement file(dir.filePath(QStringLiteral("out.txt")));
+        QVERIFY(file.Create());
+        QCOMPARE(file.File().write(kNew), kNew.size());
+        QVERIFY(file.PutInPlace(FileReplacement::Existing::Replace));
+    }
+    if (holder > 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    }
+    QCOMPARE(QFileInfo(left).exists() || QFileInfo(left).isSymLink(), !removed);
+    QCOMPARE(Read(dir.filePath(QStringLiteral("other.txt"))), kOther);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplacement)

@@ -113,7 +113,7 @@ private slots:
             frmMantenimiento* explorer = ExplorerOf(children.last());
             QVERIFY(explorer);
             QCOMPARE(explorer->windowTitle(), QStringLiteral("PDB Explorer"));
-            QCOMPARE(explorer->CurrentPDB, QString());
+            QCOMPARE(explorer->CurrentPDB(), QString());
             QCOMPARE(explorer->ParentMDI.data(), &window);
             QVERIFY(children.last()->isMaximized());
             QVERIFY(explorer->isVisible());
@@ -245,7 +245,7 @@ private slots:
         QApplication::sendEvent(&window, &drop);
         QCOMPARE(window.mdiArea->subWindowList().size(), opens ? 1 : 0);
         if (opens)
-            QCOMPARE(ExplorerOf(window.mdiArea->subWindowList().first())->CurrentPDB, table_.chopped(4));
+            QCOMPARE(ExplorerOf(window.mdiArea->subWindowList().first())->CurrentPDB(), table_.chopped(4));
     }
 
     void exitClosesEverything_data() {

@@ -148,7 +148,7 @@ void TestModMain::fileNameOpensTheMainWindowWithAnExplorer() {
     auto* explorer = qobject_cast<frmMantenimiento*>(children.first()->widget());
     QVERIFY(explorer);
     QCOMPARE(explorer->txtArchivoPDB->text(), shownName);
-    QCOMPARE(explorer->CurrentPDB, currentPDB);
+    QCOMPARE(explorer->CurrentPDB(), currentPDB);
     QCOMPARE(std::max(explorer->grdPDB->Rows() - 1, 0), records); // row 0 holds the field names
     QStringList texts;
     for (const platform::MessageBoxCall& call : messages_.calls)

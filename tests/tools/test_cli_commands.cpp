@@ -10,13 +10,18 @@
 #include "pdb/format/FieldTypes.h"
 #include "pdb/modDB.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -64,6 +69,7 @@ private slots:
     void VersionAndHelp();
     void UsageErrors_data();
     void UsageErrors();
+    void PrintProgramMissing();
     void CreateInfoCheck();
     void ControlCharactersShownEscaped_data();
     void ControlCharactersShownEscaped();
@@ -78,6 +84,12 @@ private slots:
     void ImportKeepsAFeffAfterTheByteOrderMark();
     void ImportInfersTypes_data();
     void ImportInfersTypes();
+    void ImportRefusesNumbersBeyondTheRange_data();
+    void ImportRefusesNumbersBeyondTheRange();
+    void ImportReadsTwoDigitYears_data();
+    void ImportReadsTwoDigitYears();
+    void ImportOneColumnEndsAtItsLastValue_data();
+    void ImportOneColumnEndsAtItsLastValue();
     void ImportErrors_data();
     void ImportErrors();
     void CheckReportsTheBrokenRule();
@@ -429,9 +441,15 @@ void TestCliCommands::ImportInfersTypes_data() {
     QTest::addColumn<QByteArray>("values");
     QTest::addColumn<QString>("type");
     QTest::newRow("whole numbers") << QByteArray("1\n-2\n2147483647") << QStringLiteral("Long");
-    QTest::newRow("past the Long range") << QByteArray("1\n3000000000") << QStringLiteral("Single");
+    QTest::newRow("past the Long range") << QByteArray("1\n3000000000") << QStringLiteral("String");
+    QTest::newRow("past the Long range as a Single writes it") << QByteArray("1\n3E+09") << QStringLiteral("Single");
     QTest::newRow("a number a Single writes back otherwise") << QByteArray("2147483648") << QStringLiteral("String");
     QTest::newRow("decimals") << QByteArray("1.5\n2\n0.1") << QStringLiteral("Single");
+    QTest::newRow("a leading zero") << QByteArray("02134\n10001") << QStringLiteral("String");
+    QTest::newRow("a plus sign") << QByteArray("+5\n6") << QStringLiteral("String");
+    QTest::newRow("a trailing zero") << QByteArray("2.50\n1") << QStringLiteral("String");
+    QTest::newRow("minus zero of a whole number") << QByteArray("-0\n1") << QStringLiteral("Single");
+    QTest::newRow("an exponent a Single does not write") << QByteArray("1e5") << QStringLiteral("String");
     QTest::newRow("more digits than a Single keeps") << QByteArray("3.14159265358979") << QStringLiteral("String");
     QTest::newRow("a large whole number a Single rounds") << QByteArray("16777217") << QStringLiteral("Long");
     QTest::newRow("dates and times") << QByteArray("2024-01-02\n2 Jan 2024 10:11:12\n14:05:00")
@@ -453,6 +471,169 @@ void TestCliCommands::ImportInfersTypes() {
     const ToolRun run = ToolRun::Start({QStringLiteral("import"), csv, pdb});
     QCOMPARE(run.status, 0);
     QCOMPARE(FieldTypes(pdb), QStringList{QStringLiteral("V:") + type});
+}
+
+// A number past the range of the --schema type is refused with the line and the value, in
+// either locale; the largest magnitude the type holds is imported.
+void TestCliCommands::ImportRefusesNumbersBeyondTheRange_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    const QString digits42 = QStringLiteral("123456789012345678901234567890123456789012");
+    QTest::newRow("Single 1e39") << "en_US"
+                                 << "Single"
+                                 << "1e39" << false;
+    QTest::newRow("Single -3.5e38") << "en_US"
+                                    << "Single"
+                                    << "-3.5e38" << false;
+    QTest::newRow("Single just past the largest") << "en_US"
+                                                  << "Single"
+                                                  << "3.4028236E+38" << false;
+    QTest::newRow("Single 42 digits") << "en_US"
+                                      << "Single" << digits42 << false;
+    QTest::newRow("Single largest") << "en_US"
+                                    << "Single"
+                                    << "-3.4028235E+38" << true;
+    QTest::newRow("de_DE Single 1E39") << "de_DE"
+                                       << "Single"
+                                       << "1E39" << false;
+    QTest::newRow("de_DE Single -3,5E+38") << "de_DE"
+                                           << "Single"
+                                           << "-3,5E+38" << false;
+    QTest::newRow("de_DE Single just past the largest") << "de_DE"
+                                                        << "Single"
+                                                        << "3,4028236E+38" << false;
+    QTest::newRow("de_DE Single 42 digits") << "de_DE"
+                                            << "Single" << digits42 << false;
+    QTest::newRow("de_DE Single largest") << "de_DE"
+                                          << "Single"
+                                          << "3,4028235E+38" << true;
+    QTest::newRow("Double just past the largest") << "en_US"
+                                                  << "Double"
+                                                  << "1.7976931348623159E+308" << false;
+    QTest::newRow("Double -1.8e308") << "en_US"
+                                     << "Double"
+                                     << "-1.8e308" << false;
+    QTest::newRow("Double largest") << "en_US"
+                                    << "Double"
+                                    << "1.7976931348623157E+308" << true;
+    QTest::newRow("de_DE Double past the end") << "de_DE"
+                                               << "Double"
+                                               << "-1,8E+308" << false;
+    QTest::newRow("de_DE Double largest") << "de_DE"
+                                          << "Double"
+                                          << "-1,7976931348623157E+308" << true;
+    QTest::newRow("Byte 42 digits") << "en_US"
+                                    << "Byte" << digits42 << false;
+    QTest::newRow("Int 42 digits") << "de_DE"
+                                   << "Int" << digits42 << false;
+    QTest::newRow("Long 42 digits") << "en_US"
+                                    << "Long" << digits42 << false;
+}
+
+void TestCliCommands::ImportRefusesNumbersBeyondTheRange() {
+    QFETCH(QString, locale);
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    TempDir dir;
+    const QString txt = dir.Path(QStringLiteral("in.txt"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(txt, "A\n1\n" + text.toUtf8() + "\n"));
+    const ToolRun run = ToolRun::StartInLocale(
+        locale, {QStringLiteral("import"), txt, pdb, QStringLiteral("--schema"), QStringLiteral("A:") + type});
+    if (!ok) {
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("line 3, field \"A\": \"%1\" is not a").arg(text)),
+                 qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(pdb));
+        return;
+    }
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    const double value = std::fabs(RecordValues(*table, 1).first().toDouble());
+    if (type == u"Single")
+        QCOMPARE(float(value), std::numeric_limits<float>::max());
+    else
+        QCOMPARE(value, std::numeric_limits<double>::max());
+}
+
+// A two-digit year is 2000 to 2029 for 00 to 29 and 1930 to 1999 for 30 to 99, in a Date column
+// of the schema and in one the import takes for dates.
+void TestCliCommands::ImportReadsTwoDigitYears_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<bool>("schema");
+    QTest::addColumn<QList<int>>("years");
+    QTest::newRow("en_US with --schema") << "en_US" << QByteArray("3/15/24\n3/15/00\n3/15/29\n3/15/30\n3/15/99") << true
+                                         << QList<int>{2024, 2000, 2029, 1930, 1999};
+    QTest::newRow("en_US inferred") << "en_US" << QByteArray("3/15/24\n3/15/30\n3/15/2024") << false
+                                    << QList<int>{2024, 1930, 2024};
+    QTest::newRow("de_DE with --schema") << "de_DE" << QByteArray("15.03.24\n15.03.29\n15.03.30\n15.03.99") << true
+                                         << QList<int>{2024, 2029, 1930, 1999};
+    QTest::newRow("de_DE inferred") << "de_DE" << QByteArray("15.03.24\n15.03.30") << false << QList<int>{2024, 1930};
+}
+
+void TestCliCommands::ImportReadsTwoDigitYears() {
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, values);
+    QFETCH(bool, schema);
+    QFETCH(QList<int>, years);
+    TempDir dir;
+    const QString txt = dir.Path(QStringLiteral("in.txt"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(txt, "When\n" + values + "\n"));
+    QStringList args{QStringLiteral("import"), txt, pdb};
+    if (schema)
+        args << QStringLiteral("--schema") << QStringLiteral("When:Date");
+    const ToolRun run = ToolRun::StartInLocale(locale, args);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(FieldTypes(pdb), QStringList{QStringLiteral("When:Date")});
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    QCOMPARE(qsizetype(table->records.size()), years.size());
+    for (qsizetype r = 0; r < years.size(); ++r) {
+        const double day = RecordValues(*table, size_t(r)).first().toDouble();
+        QCOMPARE(QDate(1899, 12, 30).addDays(qint64(day)), QDate(years[r], 3, 15));
+    }
+}
+
+// In a file of one column, empty lines after the last value are no records, as in a file of
+// several; an empty line between values is an empty value.
+void TestCliCommands::ImportOneColumnEndsAtItsLastValue_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("values");
+    const QStringList longs{QStringLiteral("--schema"), QStringLiteral("n:Long")};
+    QTest::newRow("numbers") << QByteArray("n\n1\n2\n\n\n") << QStringList{}
+                             << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("numbers with --schema")
+        << QByteArray("n\r\n1\r\n2\r\n\r\n") << longs << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    QTest::newRow("after the empty second line")
+        << QByteArray("n\r\n\r\n7\r\n\r\n\r\n") << longs << QStringList{QStringLiteral("7")};
+    QTest::newRow("texts with an empty one between")
+        << QByteArray("n\na\n\nb\n\n") << QStringList{}
+        << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")};
+}
+
+void TestCliCommands::ImportOneColumnEndsAtItsLastValue() {
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, values);
+    TempDir dir;
+    const QString txt = dir.Path(QStringLiteral("in.txt"));
+    const QString pdb = dir.Path(QStringLiteral("out.pdb"));
+    QVERIFY(TempDir::WriteAll(txt, text));
+    const ToolRun run = ToolRun::Start(QStringList{QStringLiteral("import"), txt, pdb} + options);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const auto table = DecodeFile(pdb);
+    QVERIFY(table);
+    QStringList got;
+    for (size_t r = 0; r < table->records.size(); ++r)
+        got << RecordValues(*table, r).first();
+    QCOMPARE(got, values);
 }
 
 void TestCliCommands::ImportErrors_data() {
@@ -697,6 +878,28 @@ void TestCliCommands::ExportShowsNoProgressOffATerminal() {
     const QString direct = dir.Path(QStringLiteral("direct.txt"));
     QVERIFY(TextExport::ExportToText(pdb, direct, QStringLiteral("\t"), QStringLiteral("test")).ok);
     QCOMPARE(ReadFile(dir.Path(QStringLiteral("out.txt"))), ReadFile(direct));
+}
+
+// The tool hands print and its help to a program of its own; a copy of the tool without it
+// says so and does every other command.
+void TestCliCommands::PrintProgramMissing() {
+    TempDir dir;
+    const QString alone = dir.Path(QStringLiteral("quillmark-pdb"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_PDB_TOOL), alone));
+    const QStringList samples{QStringLiteral(QM_SAMPLES_DIR "/customers.pdb")};
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("print")} + samples + QStringList{dir.Path(QStringLiteral("c.pdf"))},
+          QStringList{QStringLiteral("--help")}}) {
+        const ToolRun run = ToolRun::StartProgram(alone, args, QString(), QProcessEnvironment::systemEnvironment());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("quillmark-pdb: cannot start ")) &&
+                     run.err.contains(QStringLiteral("quillmark-pdb-print: ")),
+                 qPrintable(run.err));
+    }
+    QVERIFY(!QFile::exists(dir.Path(QStringLiteral("c.pdf"))));
+    const ToolRun check = ToolRun::StartProgram(alone, QStringList{QStringLiteral("check")} + samples, QString(),
+                                                QProcessEnvironment::systemEnvironment());
+    QCOMPARE(check.status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

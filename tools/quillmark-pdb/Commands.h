@@ -7,6 +7,12 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+namespace pdb::os {
+class FileLock;
+}
+
 namespace pdbtool {
 
 struct CommandDef {
@@ -23,8 +29,19 @@ CommandDef InfoCommand();
 CommandDef CheckCommand();
 CommandDef ExportCommand();
 CommandDef PrintCommand();
+CommandDef AlterCommand();
 
-// Every command, in the order the general help lists them.
+// Takes the database's lock into xLock for the replacement of xTarget by a new database, as the
+// engine's writes take it; false, with the engine's reason in xError, when it cannot be taken.
+// Where the target's folder does not exist no lock is taken: the write itself fails there.
+bool LockForReplacement(const QString& xTarget, std::unique_ptr<pdb::os::FileLock>& xLock, QString& xError);
+
+// Every command but print, in the order the general help lists them; print comes last, in the
+// print program only.
 QList<CommandDef> AllCommands();
+
+// The file a DATABASE argument names, as the access layer finds it: the name itself when it is
+// there, else with ".pdb" added; the name unchanged when neither is there.
+QString DatabaseFile(const QString& xName);
 
 } // namespace pdbtool

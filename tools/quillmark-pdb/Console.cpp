@@ -1,6 +1,8 @@
 // Writing lines to the standard streams.
 #include "Console.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -9,8 +11,20 @@ namespace pdbtool {
 
 namespace {
 
-void Write(FILE* xStream, const QString& xText) {
-    const QByteArray bytes = (xText + QLatin1Char('\n')).toLocal8Bit();
+// A message that echoes a text from a file (a field name of megabytes, say) keeps its start.
+constexpr qsizetype kLongestMessageLine = 1000;
+
+// Every line as ShownEscaped gives it, so no text from a file or a name can steer the terminal;
+// with xCut, a line past kLongestMessageLine is cut there and says how much was left out.
+void Write(FILE* xStream, const QString& xText, bool xCut = false) {
+    QStringList lines = xText.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = ShownEscaped(line);
+        if (xCut && line.size() > kLongestMessageLine)
+            line = line.first(kLongestMessageLine) + QChar(0x2026) +
+                   QStringLiteral(" (%1 more characters)").arg(line.size() - kLongestMessageLine);
+    }
+    const QByteArray bytes = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), xStream);
     std::fflush(xStream);
 }
@@ -25,7 +39,7 @@ void PrintOut(const QString& xText) {
     Write(stdout, xText);
 }
 void PrintErr(const QString& xText) {
-    Write(stderr, xText);
+    Write(stderr, xText, true);
 }
 
 int Fail(const QString& xCommand, const QString& xText) {
@@ -49,7 +63,11 @@ QString Counted(qint64 xCount, const QString& xNoun) {
 }
 
 QString ShownEscaped(const QString& xText) {
-    auto isControl = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); };
+    // Controls (C0, DEL, C1) and the characters that change the direction of what follows.
+    auto isControl = [](char16_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+               (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    };
     if (std::none_of(xText.cbegin(), xText.cend(), [&](QChar c) { return isControl(c.unicode()); }))
         return xText;
     QString shown;

@@ -20,9 +20,10 @@ int UsageError(const QString& xCommand, const QString& xText);
 bool ErrIsTerminal();
 // "1 record", "0 records", "2 records": the count and the noun, plural unless the count is 1.
 QString Counted(qint64 xCount, const QString& xNoun);
-// The text with its control characters (C0, DEL and C1) shown as JSON writes them ("\n",
-// "\u001b"), for text from a file or a file's name: on a terminal it can neither move the
-// cursor nor start a line of its own.
+// The text with its control characters (C0, DEL and C1) and bidirectional formatting characters
+// shown as JSON writes them ("\n", "\u001b", "\u202e"), for text from a file or a file's name:
+// on a terminal it can neither move the cursor, start a line of its own nor turn the text
+// around. Every line the tool prints goes through it.
 QString ShownEscaped(const QString& xText);
 
 } // namespace pdbtool

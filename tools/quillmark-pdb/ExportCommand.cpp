@@ -7,6 +7,7 @@
 #include "export/TextExport.h"
 #include "pdb/modDB.h"
 #include "platform/os/FileIdentity.h"
+#include "safefile/TargetRules.h"
 
 #include <QFileInfo>
 
@@ -36,8 +37,12 @@ int RunExport(const CommandLine& xArgs) {
         else
             return UsageError(kName, QStringLiteral("--delimiter takes tab or comma, not \"%1\"").arg(choice));
     }
-    if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile())
+    if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile()) {
+        // A name that is there but is no file to read is told for what it is.
+        if (const QString kind = safefile::NotRegularBehind(database); !kind.isEmpty())
+            return Fail(kName, QStringLiteral("cannot read %1: %2").arg(database, kind));
         return Fail(kName, QStringLiteral("%1 does not exist").arg(database));
+    }
     // The database is read once: the export calls back with the file it opened, before it
     // writes anything, and with its progress, which a terminal shows.
     const bool force = xArgs.Has(QStringLiteral("force"));

@@ -8,7 +8,9 @@
 #include "import/NewDatabase.h"
 #include "import/TextTable.h"
 #include "pdb/format/FieldTypes.h"
+#include "pdb/os/FileLock.h"
 #include "platform/os/FileIdentity.h"
+#include "safefile/TargetRules.h"
 
 #include <QFileInfo>
 
@@ -123,6 +125,8 @@ int RunImport(const CommandLine& xArgs) {
     if (platform::os::SameFile(source, target))
         return Fail(kName,
                     QStringLiteral("%1 is the text file being imported; give the DATABASE another name").arg(target));
+    if (const QString kind = safefile::NotRegularAt(target); !kind.isEmpty())
+        return Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, kind));
     if (!force && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
@@ -137,8 +141,13 @@ int RunImport(const CommandLine& xArgs) {
     pdb::PdbTable database = pdb::PdbTable::New(fields);
     if (!Convert(table, database, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
-    if (!textimport::NewDatabase::Write(database, target, force, error))
+    // Held until the new file has the target's name, so no write of the engine's comes between.
+    std::unique_ptr<pdb::os::FileLock> lock;
+    if (!LockForReplacement(target, lock, error))
         return Fail(kName, error);
+    if (!textimport::NewDatabase::Write(database, target, force, error, {source}))
+        return Fail(kName, error);
+    lock.reset();
     const qsizetype records = qsizetype(database.records.size());
     PrintOut(QStringLiteral("Imported %1 record%2 into %3 (%4).")
                  .arg(records)

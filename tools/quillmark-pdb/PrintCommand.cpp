@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "ProgressReporter.h"
 
+#include "export/TextExport.h"
 #include "import/NewFileSaver.h"
 #include "pdb/DbSession.h"
 #include "pdb/modDB.h"
@@ -16,6 +17,7 @@
 #include "platform/paint/PainterCanvas.h"
 #include "printing/clsColImpresionGrd.h"
 #include "printing/modImpresionGRD.h"
+#include "safefile/TargetRules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -195,8 +197,17 @@ int RunPrint(const CommandLine& xArgs) {
     if (xArgs.Has(QStringLiteral("pages")) && !ParsePages(xArgs.Value(QStringLiteral("pages")), layout))
         return UsageError(kName, QStringLiteral("--pages takes FIRST-LAST, FIRST- or one page (from 1), not \"%1\"")
                                      .arg(xArgs.Value(QStringLiteral("pages"))));
-    if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile())
+    if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile()) {
+        // A name that is there but is no file to read is told for what it is.
+        if (const QString kind = safefile::NotRegularBehind(database); !kind.isEmpty())
+            return Fail(kName, QStringLiteral("cannot read %1: %2").arg(database, kind));
         return Fail(kName, QStringLiteral("%1 does not exist").arg(database));
+    }
+    // Refused with or without --force; checked again against the file the print opens.
+    if (safefile::SameFile(database, target) || safefile::SameFile(database + QStringLiteral(".pdb"), target))
+        return Fail(kName, TextExport::SameFileReason(target));
+    if (const QString kind = safefile::NotRegularAt(target); !kind.isEmpty())
+        return Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, kind));
     if (!xArgs.Has(QStringLiteral("force")) && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
@@ -208,22 +219,26 @@ int RunPrint(const CommandLine& xArgs) {
         return Fail(kName, QStringLiteral("%1 is not a PDB").arg(database));
     if (modDB::FieldCount() <= 0)
         return Fail(kName, QStringLiteral("%1 has no fields: nothing to print").arg(database));
+    const QString opened = modDB::CurrentFileName();
+    // The database would be lost under its own report, whichever name or link leads to it.
+    if (safefile::SameFile(opened, target))
+        return Fail(kName, TextExport::SameFileReason(target));
     RecordRows rows;
     int pages = 0;
     // The document is written into a new file beside the target as it is made, and takes the
     // target's name once it is whole.
-    const bool saved = textimport::NewFileSaver::SaveWith(
-        target, xArgs.Has(QStringLiteral("force")),
-        [&](QFile& xFile, QString& xWhy) {
-            try {
-                pages = PrintReport(TitleOf(database), rows, layout, &xFile);
-            } catch (const platform::RuntimeError& e) {
-                xWhy = e.description;
-                return false;
-            }
-            return true;
-        },
-        error);
+    const bool saved =
+        textimport::NewFileSaver::SaveWith(target, xArgs.Has(QStringLiteral("force")),
+                                           [&](QFile& xFile, QString& xWhy) {
+                                               try {
+                                                   pages = PrintReport(TitleOf(database), rows, layout, &xFile);
+                                               } catch (const platform::RuntimeError& e) {
+                                                   xWhy = e.description;
+                                                   return false;
+                                               }
+                                               return true;
+                                           },
+                                           error, {opened});
     session.Release(); // reading changes nothing
     if (!saved)
         return Fail(kName, error);

@@ -1,6 +1,8 @@
 // Choosing the application object for the command given.
 #include "ToolApplication.h"
 
+#include "Console.h"
+
 #include <QGuiApplication>
 
 #include <cstring>
@@ -9,24 +11,25 @@ namespace pdbtool {
 
 namespace {
 
-QtMessageHandler qtHandler = nullptr;
-
-// A GUI application without a runtime folder (as under a service account) says so on every start;
-// that says nothing about the command, so it is dropped.
-void DropRuntimeFolderNotice(QtMsgType xType, const QMessageLogContext& xContext, const QString& xText) {
+// Qt's own messages go out as the tool's, on standard error with its prefix and escaped as every
+// line it prints. A GUI application without a runtime folder (as under a service account) says
+// so on every start; that says nothing about the command, so it is dropped, as are debug notes.
+void ToolMessages(QtMsgType xType, const QMessageLogContext&, const QString& xText) {
+    if (xType == QtDebugMsg || xType == QtInfoMsg)
+        return;
     if (xType == QtWarningMsg && xText.startsWith(QLatin1StringView("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
-    qtHandler(xType, xContext, xText);
+    PrintErr(QStringLiteral("quillmark-pdb: ") + xText);
 }
 
 } // namespace
 
 std::unique_ptr<QCoreApplication> MakeApplication(int& xArgc, char** xArgv) {
+    qInstallMessageHandler(ToolMessages);
     if (xArgc < 2 || std::strcmp(xArgv[1], "print") != 0)
         return std::make_unique<QCoreApplication>(xArgc, xArgv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qtHandler = qInstallMessageHandler(DropRuntimeFolderNotice);
     return std::make_unique<QGuiApplication>(xArgc, xArgv);
 }
 

@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 #ifndef Q_OS_WIN
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,15 +21,26 @@ namespace pdb {
 
 namespace {
 
-// Appends bytes from the file up to xSize in all; false when the file ends or fails first.
-bool ReadUpTo(QFile& xFile, QByteArray& xBytes, qint64 xSize) {
-    const qsizetype had = xBytes.size();
-    if (xSize <= had)
-        return true;
-    xBytes.reserve(qsizetype(xSize)); // exactly: a table holds no slack beyond its file
-    xBytes.resize(qsizetype(xSize));
-    const qint64 got = xFile.read(xBytes.data() + had, xSize - had);
-    return got == xSize - had;
+// Reads exactly xCount bytes into xAt; false when the file ends or fails first.
+bool ReadExactly(QFile& xFile, char* xAt, qint64 xCount) {
+    return xCount == 0 || xFile.read(xAt, xCount) == xCount;
+}
+
+// A buffer of xSize bytes, not initialised: the read fills it. The kernel gives a large buffer
+// its pages on first touch, one fault and one cleared page at a time; huge pages make the faults
+// of a file of megabytes a few hundred times fewer.
+QByteArray NewBuffer(qint64 xSize) {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(xSize)); // exactly: a table holds no slack beyond its file
+    bytes.resize(qsizetype(xSize));
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kHuge = quintptr(2) << 20;
+    const quintptr begin = (quintptr(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
+    const quintptr end = (quintptr(bytes.data()) + quintptr(xSize)) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+    return bytes;
 }
 
 #ifndef Q_OS_WIN
@@ -110,24 +125,34 @@ QString PdbFileLoader::NotRegularAt(const QString& xPath) {
 PdbFileLoader::Result PdbFileLoader::Read(QFile& xFile, qint64 xSize) {
     Result r;
     r.size = xSize;
-    QByteArray bytes;
     auto cannotRead = [&] {
         r.error = xFile.error() != QFileDevice::NoError ? xFile.errorString()
                                                         : QStringLiteral("the file became shorter while it was read");
         return std::move(r);
     };
-    // The header, then the record list it announces, then what the decode needs.
-    if (!ReadUpTo(xFile, bytes, qMin<qint64>(xSize, kHeaderSize)))
+    // The header, then the record list it announces, then what the decode needs, read into the
+    // table's buffer once it is known how much that is: one buffer, filled by one read.
+    const qint64 headerEnd = qMin<qint64>(xSize, kHeaderSize);
+    QByteArray start = NewBuffer(headerEnd);
+    if (!ReadExactly(xFile, start.data(), headerEnd))
         return cannotRead();
-    if (xSize >= qint64(kHeaderSize)) {
-        const qint64 listEnd = kHeaderSize + kEntrySize * qFromBigEndian<quint16>(bytes.constData() + 76);
-        if (!ReadUpTo(xFile, bytes, qMin(xSize, listEnd)))
-            return cannotRead();
-        if (!PdbDecoder::CheckStart(bytes, xSize, &r.problem))
-            return r;
-        if (!ReadUpTo(xFile, bytes, PdbDecoder::NeededBytes(bytes, xSize)))
-            return cannotRead();
+    if (xSize < qint64(kHeaderSize)) {
+        r.table = PdbDecoder::Decode(start, xSize, &r.problem);
+        return r;
     }
+    const qint64 listEnd =
+        qMin(xSize, qint64(kHeaderSize) + qint64(kEntrySize) * qFromBigEndian<quint16>(start.constData() + 76));
+    start.resize(qsizetype(listEnd));
+    if (!ReadExactly(xFile, start.data() + kHeaderSize, listEnd - kHeaderSize))
+        return cannotRead();
+    if (!PdbDecoder::CheckStart(start, xSize, &r.problem))
+        return r;
+    const qint64 needed = PdbDecoder::NeededBytes(start, xSize);
+    QByteArray bytes = NewBuffer(needed);
+    std::memcpy(bytes.data(), start.constData(), size_t(listEnd));
+    start = QByteArray();
+    if (!ReadExactly(xFile, bytes.data() + listEnd, needed - listEnd))
+        return cannotRead();
     r.table = PdbDecoder::Decode(bytes, xSize, &r.problem);
     return r;
 }

@@ -2,6 +2,7 @@
 // go; a lock file no live process holds is taken over. Windows: QLockFile.
 #include "pdb/os/FileLock.h"
 
+#include "pdb/PdbStatus.h"
 #include "pdb/os/PdbOs.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,34 @@
 #endif
 
 namespace pdb::os {
+
+std::unique_ptr<FileLock> FileLock::TakeForWrite(const QString& xPath, QString& xError) {
+    Status status = Status::Failed;
+    std::unique_ptr<FileLock> lock = Take(xPath, kWriteTimeoutMs, status);
+    if (lock) {
+        RemoveLeftTemporaryFiles(xPath);
+        return lock;
+    }
+    switch (status) {
+    case Status::Busy:
+        xError = DbStatusText(dbErrLocked);
+        break;
+    case Status::NotAFile:
+        xError = DbStatusText(dbErrBadLock);
+        break;
+    case Status::NotOwn:
+        xError = DbStatusText(dbErrForeignLock);
+        break;
+    case Status::NoSpace:
+        xError = DbStatusText(dbErrNoSpace);
+        break;
+    case Status::Held:
+    case Status::Failed:
+        xError = DbStatusText(dbErrIO);
+        break;
+    }
+    return nullptr;
+}
 
 #ifdef Q_OS_WIN
 
@@ -41,7 +70,7 @@ FileLock::~FileLock() = default;
 
 namespace {
 
-enum class Attempt { Held, Busy, Replaced, NotAFile, NoSpace, Failed };
+enum class Attempt { Held, Busy, Replaced, NotAFile, NotOwn, NoSpace, Failed };
 
 // What the lock file holds, as QLockFile writes it: process ID, program name, host name.
 QByteArray Contents() {
@@ -56,9 +85,14 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Opens (or creates) the lock file without following a link and without blocking, and takes
 // flock() on it. The lock is held only while the name still names the file locked: a holder
 // removes the file before it lets go, so a file locked after that is no longer the lock. A
-// lock file that a dead process left is taken over (the kernel dropped its flock).
+// lock file that a dead process left is taken over (the kernel dropped its flock), but only
+// when it is ours alone: one name, our owner. The file is made new where it can be.
 Attempt TryTake(const QByteArray& xPath, int& xFd) {
-    xFd = ::open(xPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    xFd = ::open(xPath.constData(), kFlags | O_CREAT | O_EXCL, 0644);
+    const bool made = xFd >= 0;
+    if (!made && errno == EEXIST)
+        xFd = ::open(xPath.constData(), kFlags);
     if (xFd < 0) {
         const int error = errno;
         if (error == ELOOP || error == EISDIR || error == ENXIO)
@@ -76,6 +110,8 @@ Attempt TryTake(const QByteArray& xPath, int& xFd) {
         return give(Attempt::Failed);
     if (!S_ISREG(opened.st_mode))
         return give(Attempt::NotAFile);
+    if (!made && (opened.st_nlink != 1 || opened.st_uid != ::geteuid()))
+        return give(Attempt::NotOwn);
     if (::flock(xFd, LOCK_EX | LOCK_NB) != 0)
         return give(errno == EWOULDBLOCK ? Attempt::Busy : Attempt::Failed);
     if (::lstat(xPath.constData(), &named) != 0 || !SameFile(named, opened))
@@ -112,6 +148,9 @@ std::unique_ptr<FileLock> FileLock::Take(const QString& xPath, int xTimeoutMs, S
             return nullptr;
         case Attempt::NotAFile:
             xStatus = Status::NotAFile;
+            return nullptr;
+        case Attempt::NotOwn:
+            xStatus = Status::NotOwn;
             return nullptr;
         case Attempt::Failed:
             xStatus = Status::Failed;

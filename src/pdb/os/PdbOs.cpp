@@ -105,6 +105,8 @@ void RemoveLeftTemporaryFiles(const QString& xPath) {
 
 #ifdef Q_OS_WIN
 
+void GiveAttributesOf(const QByteArray&, int, unsigned, bool) {}
+
 FileStamp StampOf(const QString& xPath) {
     FileStamp s;
     WIN32_FILE_ATTRIBUTE_DATA a;
@@ -249,6 +251,25 @@ int FlushData(int xFd) {
 #endif
 }
 
+void GiveAttributesOf(const QByteArray& xOldFile, int xNewFd, unsigned xModeIfNew, bool xFollow) {
+    struct stat old {};
+    const int found = xFollow ? ::stat(xOldFile.constData(), &old) : ::lstat(xOldFile.constData(), &old);
+    if (found != 0 || !S_ISREG(old.st_mode)) {
+        ::fchmod(xNewFd, mode_t(xModeIfNew));
+        return;
+    }
+    mode_t mode = old.st_mode & 07777;
+    struct stat made {};
+    if (::fstat(xNewFd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+        // Only root may give a file away; anyone may give it a group they belong to.
+        const uid_t owner = ::geteuid() == 0 ? old.st_uid : uid_t(-1);
+        if (::fchown(xNewFd, owner, old.st_gid) != 0)
+            mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
+    // After the change of owner, which clears the set-ID bits.
+    ::fchmod(xNewFd, mode);
+}
+
 bool IsWritable(const QString& xPath) {
     return PathWritable(QFile::encodeName(xPath)) && PathWritable(QFile::encodeName(QFileInfo(xPath).absolutePath()));
 }
@@ -265,8 +286,6 @@ WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
     };
     if (Faulted(WriteStep::CreateTemp))
         return failed(false);
-    struct stat st;
-    const mode_t mode = ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return failed(false);
@@ -275,8 +294,8 @@ WriteResult ReplaceFile(const QString& xPath, const QByteArray& xBytes) {
         ::close(fd);
         return result;
     };
-    // The new file keeps the old one's permissions.
-    ::fchmod(fd, mode);
+    // The new file keeps the old one's permissions, group and owner.
+    GiveAttributesOf(path, fd, 0644, true);
     if (!WriteAll(fd, xBytes))
         return fail();
     if (Faulted(WriteStep::Flush) || FlushData(fd) != 0)

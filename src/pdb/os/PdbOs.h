@@ -55,6 +55,13 @@ QString LockNameBeside(const QString& xPath);
 // the file's lock, when no live writer of the file has one.
 void RemoveLeftTemporaryFiles(const QString& xPath);
 
+// Gives the new file open at xNewFd what it keeps of the regular file xOldFile it is to replace:
+// its permissions, its group (when the writer belongs to it) and its owner (when the writer may
+// give files away). A group that cannot be kept lends none of its permissions to the writer's
+// own. Without such an old file, the new one gets xModeIfNew. xFollow: a link at xOldFile
+// lends its destination's (else nothing). POSIX only; a no-op elsewhere.
+void GiveAttributesOf(const QByteArray& xOldFile, int xNewFd, unsigned xModeIfNew, bool xFollow);
+
 enum class WriteResult { Done, NoSpace, Failed };
 
 // Replaces the file with xBytes: writes a new file in the same folder (under a short name of

@@ -146,6 +146,14 @@ void GridControl::SetLeftCol(int xValue) {
     horizontalScrollBar()->setValue(xValue);
 }
 
+void GridControl::ScrollToCurrent() {
+    model_->Flush();
+    updateGeometries(); // the scroll range must know every row, also before the first paint
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        scrollTo(current);
+}
+
 int GridControl::ColWidth(int xCol) const {
     return xCol >= 0 && xCol < widthsTwips_.size() ? widthsTwips_[xCol] : 0;
 }

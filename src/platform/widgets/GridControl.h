@@ -70,6 +70,8 @@ public:
     void SetTopRow(int xValue);
     int LeftCol() const;
     void SetLeftCol(int xValue);
+    // Scrolls as little as brings the current cell into sight.
+    void ScrollToCurrent();
 
     // Column width in twips, and alignment (GridAlignment code) of the column's non-fixed cells.
     int ColWidth(int xCol) const override;

@@ -1,6 +1,7 @@
 // The printer canvas on a QPrinter.
 #include "platform/widgets/PrinterCanvas.h"
 
+#include "platform/AppContext.h"
 #include "platform/paint/PainterCanvas.h"
 #include "safefile/FileReplacement.h"
 
@@ -48,9 +49,12 @@ void PrinterCanvas::BeginDocument() {
         // The document is written into a new file beside the target, which the printer opens
         // by its name.
         partial_ = std::make_unique<safefile::FileReplacement>(target_);
+        for (const QString& source : App().printSources)
+            partial_->Protect(source);
         if (!partial_->Create(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName()))) {
+            const QString why = partial_->Why();
             partial_.reset();
-            RaisePrinterError(QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(target_)));
+            RaisePrinterError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(target_), why));
         }
         printer_->setOutputFileName(partial_->TempPath());
     } else {

@@ -2,8 +2,10 @@
 #include "platform/widgets/QtPrinting.h"
 
 #include "platform/AppContext.h"
+#include "platform/MessageBox.h"
 #include "platform/paint/PainterCanvas.h"
 #include "platform/widgets/PrinterCanvas.h"
+#include "safefile/TargetRules.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -73,6 +75,15 @@ PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {
             result.errorNumber = cdlInvalidFileName;
             result.description = QStringLiteral("Invalid file name: %1").arg(QDir::toNativeSeparators(file.filePath()));
             return result;
+        }
+        // The database would be lost under its own report, whichever name or link leads to it.
+        for (const QString& source : App().printSources) {
+            if (safefile::SameFile(source, printer.outputFileName())) {
+                MsgBox(QStringLiteral("The target file %1 is the source database itself.")
+                           .arg(QDir::toNativeSeparators(printer.outputFileName())),
+                       QStringLiteral("Print"), vbOKOnly, vbExclamation);
+                return result;
+            }
         }
     } else if (!printer.isValid()) {
         result.outcome = PrintDialogResult::Failed;
