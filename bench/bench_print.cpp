@@ -1,12 +1,14 @@
 // Printing the 65,535-record sample to PDF: quillmark-pdb print as a process (wall time, pages,
 // file size and its peak memory), the same report in this process through the QPrinter canvas,
 // and LibreOffice Calc converting the table's CSV export to PDF headless, as the peer. The
-// ratios are to LibreOffice's median in the same run. Medians of the repetitions.
+// ratios are to LibreOffice's median in the same run. The preview's first page is given as a
+// ratio to printing that page alone in the same run. Medians of the repetitions.
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/PrintDialogs.h"
 #include "platform/TableGrid.h"
+#include "platform/widgets/PrintPreview.h"
 #include "platform/widgets/PrinterCanvas.h"
 #include "platform/widgets/QtPrinting.h"
 #include "printing/clsColImpresionGrd.h"
@@ -22,6 +24,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -157,15 +161,11 @@ void BM_QuillmarkPdbPrint(benchmark::State& state) {
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 
-// The same report from the program's File > Print to a PDF file: the QPrinter canvas.
-void BM_PrinterCanvasPdf(benchmark::State& state) {
-    Setup& setup = Prepared();
-    // The records grid as the explorer fills it.
-    platform::TableGrid grid;
-    if (!modDB::OpenDatabase(kSample)) {
-        state.SkipWithError("the sample does not open");
-        return;
-    }
+// The records grid as the explorer fills it; empty when the sample does not open.
+const platform::TableGrid& SampleGrid() {
+    static platform::TableGrid grid;
+    if (grid.Rows() > 0 || !modDB::OpenDatabase(kSample))
+        return grid;
     const qint32 fields = modDB::FieldCount();
     grid.SetCols(fields);
     grid.AddItem(modDB::FieldNamesLine(QStringLiteral("\t")));
@@ -178,6 +178,106 @@ void BM_PrinterCanvasPdf(benchmark::State& state) {
     while (modDB::ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
         grid.AddItem(line);
     modDB::CloseDatabase();
+    return grid;
+}
+
+// Prints pages xFrom to xTo (0: to the end) of the sample's report to xPdf through the QPrinter
+// canvas, as File > Print does; the seconds taken, and the pages in xPages.
+double PrintSample(const QString& xPdf, int xFrom, int xTo, int& xPages) {
+    QElapsedTimer clock;
+    clock.start();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(xPdf);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    platform::QtPrinting::PreparePrinter(printer);
+    platform::PrinterCanvas canvas(&printer);
+    platform::PresetPrintDialogs confirm;
+    platform::App().printDialogs = &confirm;
+    platform::App().printer = &canvas;
+    clsColImpresionGrd header;
+    clsColImpresionGrd footer;
+    header.Add(QStringLiteral("Data Base Report"), 2);
+    footer.Add(QStringLiteral("End of Report"), 2);
+    platform::CommonDialog dialog;
+    modImpresionGRD::PrintOptions options;
+    options.fromPage = xFrom;
+    options.toPage = xTo;
+    modImpresionGRD::OutImpresion(QStringLiteral("large"), SampleGrid(), dialog, header, footer, options);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    xPages = canvas.LastPageCount();
+    platform::App().printer = nullptr;
+    platform::App().printDialogs = nullptr;
+    return seconds;
+}
+
+double gFirstPagePrint = 0; // median seconds of printing the first page, once measured
+
+// The floor of the preview: the report's first page alone printed to a PDF file.
+void BM_PrintFirstPage(benchmark::State& state) {
+    if (SampleGrid().Rows() == 0) {
+        state.SkipWithError("the sample does not open");
+        return;
+    }
+    const QString pdf = Prepared().dir.filePath(QStringLiteral("first.pdf"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        int pages = 0;
+        const double seconds = PrintSample(pdf, 1, 1, pages);
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+        state.counters["pages"] = pages;
+    }
+    gFirstPagePrint = Median(times);
+}
+
+// File > Print Preview of the sample: from the command to the window showing page 1 drawn.
+void BM_PreviewFirstPage(benchmark::State& state) {
+    const platform::TableGrid& grid = SampleGrid();
+    if (grid.Rows() == 0) {
+        state.SkipWithError("the sample does not open");
+        return;
+    }
+    struct Pages : platform::IPagedReport {
+        clsColImpresionGrd header;
+        clsColImpresionGrd footer;
+        modImpresionGRD::GridReport report;
+        explicit Pages(const platform::IGridSource& xGrid) : report(QStringLiteral("large"), xGrid, header, footer) {
+            header.Add(QStringLiteral("Data Base Report"), 2);
+            footer.Add(QStringLiteral("End of Report"), 2);
+        }
+        int Prepare(platform::IPrinterCanvas& xCanvas) override {
+            report.Prepare(xCanvas);
+            return report.PageCount();
+        }
+        void DrawPage(platform::IPrinterCanvas& xCanvas, int xPage) override { report.PrintPage(xCanvas, xPage); }
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        double shown = 0;
+        Pages pages(grid);
+        // The window's event loop begins once page 1 is drawn: that is when it is on screen.
+        QTimer::singleShot(0, [&] {
+            shown = double(clock.nsecsElapsed()) / 1e9;
+            if (QWidget* window = QApplication::activeModalWidget())
+                window->close();
+        });
+        platform::ShowPrintPreview(nullptr, pages, [] {});
+        state.SetIterationTime(shown);
+        if (gFirstPagePrint > 0)
+            state.counters["ratio_to_first_page_print"] = shown / gFirstPagePrint;
+    }
+}
+
+// The same report from the program's File > Print to a PDF file: the QPrinter canvas.
+void BM_PrinterCanvasPdf(benchmark::State& state) {
+    Setup& setup = Prepared();
+    const platform::TableGrid& grid = SampleGrid();
+    if (grid.Rows() == 0) {
+        state.SkipWithError("the sample does not open");
+        return;
+    }
     const QString pdf = setup.dir.filePath(QStringLiteral("printer.pdf"));
     platform::PresetPrintDialogs confirm;
     platform::App().printDialogs = &confirm;
@@ -214,6 +314,9 @@ void Configure(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LibreOfficeCsvToPdf)->Apply(Configure);
 BENCHMARK(BM_QuillmarkPdbPrint)->Apply(Configure);
 BENCHMARK(BM_PrinterCanvasPdf)->Apply(Configure);
+// The preview's first page against printing that page alone, the floor, measured first.
+BENCHMARK(BM_PrintFirstPage)->Apply(Configure);
+BENCHMARK(BM_PreviewFirstPage)->Apply(Configure);
 
 } // namespace
 

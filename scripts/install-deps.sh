@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
   libbenchmark-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-symbola
   python3 sqlite3 poppler-utils
   xvfb xauth
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin groff-base

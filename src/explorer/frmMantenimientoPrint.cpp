@@ -9,6 +9,9 @@
 #include "printing/clsColImpresionGrd.h"
 #include "printing/modImpresionGRD.h"
 
+#include <QApplication>
+#include <QProgressDialog>
+
 #include <exception>
 #include <memory>
 
@@ -21,6 +24,51 @@ template <class Step> void IgnoringErrors(Step&& xStep) {
     } catch (const std::exception&) {
     }
 }
+
+// The progress of a print: a window telling "page N of M" with Cancel, shown once the job has
+// taken about a second; the events are let through between pages, so the program stays alive.
+class PrintProgress : public modImpresionGRD::IReportProgress {
+public:
+    explicit PrintProgress(QWidget* xParent) : dialog_(QString(), QStringLiteral("Cancel"), 0, 1, xParent) {
+        dialog_.setWindowTitle(QStringLiteral("Print"));
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(1000);
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+        dialog_.reset();
+    }
+    bool Page(int xPage, int xDone, int xTotal) override {
+        dialog_.setMaximum(xTotal);
+        dialog_.setLabelText(QStringLiteral("Printing page %1 of %2").arg(xDone).arg(xTotal));
+        dialog_.setValue(xDone - 1); // shows the window once the job looks longer than a second
+        QApplication::processEvents();
+        (void)xPage;
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+// The report's pages for the preview, laid out once and drawn when looked at.
+class GridPages : public platform::IPagedReport {
+public:
+    GridPages(const QString& xTitulo, const platform::IGridSource& xGrilla)
+        : report_(xTitulo, xGrilla, encabezado_, pie_) {
+        encabezado_.Add(QStringLiteral("Data Base Report"), 2);
+        pie_.Add(QStringLiteral("End of Report"), 2);
+    }
+    int Prepare(platform::IPrinterCanvas& xCanvas) override {
+        report_.Prepare(xCanvas);
+        return report_.PageCount();
+    }
+    void DrawPage(platform::IPrinterCanvas& xCanvas, int xPage) override { report_.PrintPage(xCanvas, xPage); }
+
+private:
+    clsColImpresionGrd encabezado_;
+    clsColImpresionGrd pie_;
+    modImpresionGRD::GridReport report_;
+};
 
 } // namespace
 
@@ -35,12 +83,21 @@ void frmMantenimiento::PrintTable() {
         IgnoringErrors([&] { pie->Add(QStringLiteral("End of Report"), 2); });
     // A print to a file never takes the place of the database shown.
     platform::App().printSources = {fileShown_};
-    if (encabezado && pie)
-        IgnoringErrors([&] { modImpresionGRD::OutImpresion(windowTitle(), *grdPDB, *dlgArchivo, *encabezado, *pie); });
+    if (encabezado && pie) {
+        IgnoringErrors([&] {
+            PrintProgress progress(this);
+            modImpresionGRD::PrintOptions options;
+            options.progress = &progress;
+            modImpresionGRD::OutImpresion(windowTitle(), *grdPDB, *dlgArchivo, *encabezado, *pie, options);
+        });
+    }
     platform::App().printSources.clear();
     // The collections are released here, whatever happened above.
 }
 
 void frmMantenimiento::PreviewTable() {
-    platform::ShowPrintPreview(this, [this] { PrintTable(); });
+    IgnoringErrors([&] {
+        GridPages pages(windowTitle(), *grdPDB);
+        platform::ShowPrintPreview(this, pages, [this] { PrintTable(); });
+    });
 }

@@ -54,6 +54,21 @@ bool IsReadOnly(const QString& xPath) {
 
 bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
                         const QStringList& xProtect) {
+    // Written straight to the descriptor, so a full disk is named by the system's reason.
+    return SaveWith(
+        xPath, xReplace,
+        [&](QFile& xFile, QString& xWhy) {
+            if (WriteAll(xFile.handle(), xBytes))
+                return true;
+            xWhy = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
+            return false;
+        },
+        xError, xProtect);
+}
+
+bool NewFileSaver::SaveWith(const QString& xPath, bool xReplace,
+                            const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
+                            const QStringList& xProtect) {
     const QFileInfo target(xPath);
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir()) {
@@ -89,9 +104,10 @@ bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xRe
         xError = QStringLiteral("cannot create a file in %1: %2").arg(QDir::toNativeSeparators(folder), temp.Why());
         return false;
     }
-    // Written straight to the descriptor, so a full disk is named by the system's reason.
-    if (!WriteAll(temp.File().handle(), xBytes)) {
-        xError = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
+    if (!xWrite(temp.File(), xError))
+        return false;
+    if (!temp.File().flush()) {
+        xError = QStringLiteral("cannot write %1: %2").arg(xPath, temp.File().errorString());
         return false;
     }
     using Existing = safefile::FileReplacement::Existing;

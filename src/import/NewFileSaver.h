@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFile;
+
 namespace textimport {
 
 class NewFileSaver {
@@ -16,6 +20,11 @@ public:
     // any) untouched.
     static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
                      const QStringList& xProtect = {});
+    // The same for a file written as it is made: xWrite writes it through the open QFile given
+    // and returns false with xError set when it fails, which leaves nothing behind either.
+    static bool SaveWith(const QString& xPath, bool xReplace,
+                         const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
+                         const QStringList& xProtect = {});
 };
 
 } // namespace textimport

@@ -25,6 +25,8 @@ void CommonDialog::ShowPrinter() {
     switch (result.outcome) {
     case PrintDialogResult::Printed:
         Orientation = result.orientation;
+        FromPage = result.fromPage;
+        ToPage = result.toPage;
         return;
     case PrintDialogResult::Failed:
         throw RuntimeError(result.errorNumber, QStringLiteral("CommonDialog"), result.description);

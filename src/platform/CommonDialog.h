@@ -26,6 +26,8 @@ public:
     bool CancelError = true;
     int Flags = 0;       // print dialog options (cdlPD... in platform/PrintDialogs.h)
     int Orientation = 1; // 1 portrait, 2 landscape
+    int FromPage = 0;    // the print dialog's page range, 0 and 0 for every page
+    int ToPage = 0;
 
 private:
     void Show(bool xSave);

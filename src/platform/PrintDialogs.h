@@ -29,6 +29,8 @@ struct PrintDialogResult {
     int orientation = 1; // chosen, when Printed
     int errorNumber = 0; // when Failed
     QString description; // when Failed
+    int fromPage = 0;    // the page range chosen, when Printed; 0 and 0 for every page
+    int toPage = 0;
 };
 
 class IPrintDialogs {
@@ -47,9 +49,13 @@ public:
         PrintDialogResult result;
         result.outcome = PrintDialogResult::Printed;
         result.orientation = orientation;
+        result.fromPage = fromPage;
+        result.toPage = toPage;
         return result;
     }
     int orientation;
+    int fromPage = 0;
+    int toPage = 0;
 };
 
 } // namespace platform

@@ -41,6 +41,9 @@ public:
     // The paper size in twips, in the current orientation.
     virtual qint32 Width() const = 0;
     virtual qint32 Height() const = 0;
+    // The width of the area the device can print on (the paper's less its margins), in the
+    // current orientation; drawing starts at that area's left edge.
+    virtual qint32 PrintableWidth() const { return Width(); }
 
     // Size of a text in the current font.
     virtual float TextWidth(const QString& xText) = 0;

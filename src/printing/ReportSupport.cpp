@@ -56,9 +56,9 @@ void KillDocument(platform::IPrinterCanvas& xPrinter) noexcept {
     }
 }
 
-void Rule(platform::IPrinterCanvas& xPrinter) {
+void Rule(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout) {
     const float y = xPrinter.CurrentY();
-    xPrinter.Line(0, y, float(printing::AddInt32(AnchoUtil, 100)), y);
+    xPrinter.Line(0, y, float(printing::AddInt32(xLayout.AnchoUtil, 100)), y);
 }
 
 void RethrowFrom(const QString& xProcedure) {

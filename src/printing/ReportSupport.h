@@ -10,6 +10,8 @@ class IPrinterCanvas;
 
 namespace modImpresionGRD {
 
+struct ReportLayout;
+
 // The grid's alignment codes by where they put a text across its column.
 enum class AlignmentGroup { Left, Centre, Right, None };
 AlignmentGroup AlignmentGroupOf(int xAlignment);
@@ -19,7 +21,7 @@ platform::IPrinterCanvas& Printer();
 // Throws the document away, whatever that raises.
 void KillDocument(platform::IPrinterCanvas& xPrinter) noexcept;
 // A rule from (0, y) to (AnchoUtil + 100, y) at the pen's y.
-void Rule(platform::IPrinterCanvas& xPrinter);
+void Rule(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout);
 
 // Inside a catch: raises the error again; when its source is the program's name, the source
 // becomes that name + ".ImpresionLVW." + xProcedure. Any other exception becomes an error.

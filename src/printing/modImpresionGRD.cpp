@@ -1,5 +1,5 @@
-// The grid report: the run, the column layout with the headings, the page breaks and the body
-// cells. The page header, footer and print dialog are in modImpresionGRDPagina.cpp.
+// The grid report: the run, the column layout with the headings, the pages and the body cells.
+// The page header, footer and print dialog are in modImpresionGRDPagina.cpp.
 #include "printing/modImpresionGRD.h"
 
 #include "platform/AppContext.h"
@@ -12,6 +12,9 @@
 #include "printing/ReportSupport.h"
 #include "printing/ReportText.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 #include <cmath>
 
 using printing::AddInt32;
@@ -21,86 +24,136 @@ using printing::ToInt32;
 
 namespace modImpresionGRD {
 
-qint32 AnchoUtil = 0;
-double AnchoGrilla = 0;
-qint16 TamanoLetraDetalle = 10;
-QList<qint32> PosicionColumna;
-
 namespace {
 
-constexpr int kMargin = 700;   // AnchoUtil = Width - kMargin
-constexpr int kColumnGap = 50; // added to every column's width
+constexpr int kMargin = 700;       // the usable width is at most Width - kMargin
+constexpr int kRuleOverhang = 100; // rules run 100 twips past the usable width
+constexpr int kColumnGap = 50;     // counted in every column's share of the width
 constexpr int kFontSize = 10;
+// No character of a text printed at 1 point or more is narrower than 2 twips (a tenth of the
+// smallest em) unless it is a mark or a joiner, so a text is measured from no more of its
+// first UTF-16 units than its room in twips allows at that width.
+constexpr double kNarrowestCharacter = 2;
 
-// Where a cell or heading goes within its column.
-void Place(platform::IPrinterCanvas& xPrinter, int xAlignment, qint32 xLeft, qint32 xWidth, const QString& xText) {
+// A canvas that draws nothing: it keeps the pen and the font and measures on the real canvas,
+// so a page's top can be laid out without printing it.
+class MeasuringCanvas : public platform::IPrinterCanvas {
+public:
+    explicit MeasuringCanvas(platform::IPrinterCanvas& xReal) : real_(xReal) {}
+    float CurrentX() const override { return x_; }
+    void SetCurrentX(float xValue) override { x_ = xValue; }
+    float CurrentY() const override { return y_; }
+    void SetCurrentY(float xValue) override { y_ = xValue; }
+    QString FontName() const override { return real_.FontName(); }
+    void SetFontName(const QString& xValue) override { real_.SetFontName(xValue); }
+    float FontSize() const override { return real_.FontSize(); }
+    void SetFontSize(float xValue) override { real_.SetFontSize(xValue); }
+    bool FontBold() const override { return real_.FontBold(); }
+    void SetFontBold(bool xValue) override { real_.SetFontBold(xValue); }
+    int Orientation() const override { return real_.Orientation(); }
+    void SetOrientation(int) override {}
+    int Page() const override { return 1; }
+    qint32 Width() const override { return real_.Width(); }
+    qint32 Height() const override { return real_.Height(); }
+    qint32 PrintableWidth() const override { return real_.PrintableWidth(); }
+    float TextWidth(const QString& xText) override { return real_.TextWidth(xText); }
+    float TextHeight(const QString& xText) override { return real_.TextHeight(xText); }
+    void Print(const QString& xText) override {
+        x_ = 0;
+        y_ = float(double(y_) + double(real_.TextHeight(xText)));
+    }
+    void Line(float, float, float xX2, float xY2) override {
+        x_ = xX2;
+        y_ = xY2;
+    }
+    void NewPage() override {}
+    void EndDoc() override {}
+    void KillDoc() override {}
+
+private:
+    platform::IPrinterCanvas& real_;
+    float x_ = 0;
+    float y_ = 0;
+};
+
+// The longest start of xText, whole characters with their marks, that is no wider than xRoom.
+QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom) {
+    if (xText.isEmpty() || xRoom <= 0)
+        return {};
+    QString text = xText;
+    const qsizetype longest = 64 + qsizetype(xRoom / kNarrowestCharacter);
+    if (text.size() > longest)
+        text.truncate(text[longest - 1].isHighSurrogate() ? longest - 1 : longest);
+    if (double(xPrinter.TextWidth(text)) <= xRoom)
+        return text;
+    QList<qsizetype> ends; // where each character (a grapheme cluster) ends
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        ends.append(at);
+    // The widths of a text's starts grow with their length: find the last that fits.
+    qsizetype low = 0;                // starts of ends[0 .. low - 1] fit
+    qsizetype high = ends.size() - 1; // the whole does not
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (double(xPrinter.TextWidth(text.left(ends[middle]))) <= xRoom)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == 0 ? QString() : text.left(ends[low - 1]);
+}
+
+// Prints a heading or cell in column xCol, cut to the column and placed there by its alignment.
+void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout, int xCol, int xAlignment,
+                   const QString& xText, float xY) {
+    const qint32 left = xLayout.PosicionColumna.at(xCol);
+    const qint32 room = SubInt32(xLayout.FinColumna.at(xCol), left);
+    const QString text = CutToWidth(xPrinter, printing::TrimSpaces(xText), room);
+    double x = left;
     switch (AlignmentGroupOf(xAlignment)) {
-    case AlignmentGroup::Left:
-        xPrinter.SetCurrentX(float(xLeft));
-        break;
     case AlignmentGroup::Right:
-        xPrinter.SetCurrentX(float(double(AddInt32(xLeft, xWidth)) - double(xPrinter.TextWidth(xText))));
+        x = double(left) + double(room) - double(xPrinter.TextWidth(text));
         break;
     case AlignmentGroup::Centre:
-        xPrinter.SetCurrentX(float(double(xLeft) + (double(xWidth) - double(xPrinter.TextWidth(xText))) / 2));
+        x = double(left) + (double(room) - double(xPrinter.TextWidth(text))) / 2;
         break;
-    case AlignmentGroup::None:
-        break; // the pen stays where the last drawing left it
+    case AlignmentGroup::Left:
+    case AlignmentGroup::None: // the grid's general alignment reads as left
+        break;
     }
-}
-
-// Drops characters from the end until the text fits xRoom (a surrogate pair goes whole).
-void FitInto(platform::IPrinterCanvas& xPrinter, QString& xText, qint32 xRoom) {
-    while (!xText.isEmpty() && double(xPrinter.TextWidth(xText)) > double(xRoom)) {
-        const bool pair =
-            xText.size() >= 2 && xText.back().isLowSurrogate() && xText[xText.size() - 2].isHighSurrogate();
-        xText.chop(pair ? 2 : 1);
-    }
-}
-
-void PrintCell(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla, int xRow, int xCol, int xCols,
-               float xPosicionFila) {
-    const qint32 w = ToInt32(printing::Divide(double(AnchoUtil) * xGrilla.ColWidth(xCol), AnchoGrilla));
-    QString text = printing::TrimSpaces(xGrilla.TextMatrix(xRow, xCol));
-    const qint32 left = PosicionColumna.at(xCol);
-    Place(xPrinter, xGrilla.ColAlignment(xCol), left, w, text);
-    xPrinter.SetCurrentY(xPosicionFila);
-    // The pen was placed by the whole text; the last column is never cut.
-    if (xCol < xCols - 1)
-        FitInto(xPrinter, text, SubInt32(PosicionColumna.at(xCol + 1), left));
+    xPrinter.SetCurrentX(float(std::max(x, double(left))));
+    xPrinter.SetCurrentY(xY);
     xPrinter.Print(text);
 }
 
-void PrintBody(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla,
-               const clsColImpresionGrd& xEncabezado, const QString& xTitulo, float xH) {
-    qint16 contador = 1;
-    const float y0 = xPrinter.CurrentY();
-    const qint16 lineas = LineasPorHoja(xPrinter.Height(), y0, xH);
-    xPrinter.SetCurrentX(0);
-    float posicionFila = xPrinter.CurrentY();
-    xPrinter.SetFontSize(TamanoLetraDetalle);
-    const int rows = xGrilla.Rows();
-    for (int r = 1; r < rows; ++r) {
-        Veri_Hoja(contador, lineas, ToInt16(y0), xGrilla, posicionFila, xEncabezado, xTitulo);
-        const int cols = xGrilla.Cols();
-        for (int c = 0; c < cols; ++c)
-            PrintCell(xPrinter, xGrilla, r, c, cols, posicionFila);
-        posicionFila = xPrinter.CurrentY();
+// The columns' places: each column's share of the usable width is in proportion to its grid
+// width plus the gap, so the last one ends at the usable width whatever their number; a column's
+// texts use its share less the gap.
+void LayColumns(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla, ReportLayout& xLayout) {
+    const int cols = xGrilla.Cols();
+    QList<double> widths;
+    xLayout.AnchoGrilla = 0;
+    for (int c = 0; c < cols; ++c) {
+        widths.append(std::max(0, xGrilla.ColWidth(c)));
+        xLayout.AnchoGrilla = xLayout.AnchoGrilla + widths.back() + kColumnGap;
     }
-}
+    xLayout.TamanoLetraDetalle = kFontSize;
+    const double q = printing::RoundDecimals(printing::Divide(xPrinter.Width(), xLayout.AnchoGrilla), 2);
+    if (q < 1)
+        xLayout.TamanoLetraDetalle = ToInt16(std::floor(q * double(xPrinter.FontSize())));
+    xPrinter.SetFontSize(xLayout.TamanoLetraDetalle);
 
-void PrintReport(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla,
-                 platform::CommonDialog& xDialogo, const clsColImpresionGrd& xEncabezado,
-                 const clsColImpresionGrd& xPie, const QString& xTitulo) {
-    xPrinter.SetOrientation(xDialogo.Orientation);
-    xPrinter.SetFontName(QStringLiteral("Arial"));
-    xPrinter.SetFontSize(kFontSize);
-    const float h = xPrinter.TextHeight(QStringLiteral("W"));
-    AnchoUtil = SubInt32(xPrinter.Width(), kMargin);
-    ImprimirRotulo(xGrilla, xEncabezado, xTitulo);
-    PrintBody(xPrinter, xGrilla, xEncabezado, xTitulo, h);
-    ImprimirPiePagina(xPie);
-    xPrinter.EndDoc();
+    const double scale = double(xLayout.AnchoUtil) / xLayout.AnchoGrilla;
+    QList<qint32> lefts;
+    QList<qint32> ends;
+    double before = 0; // the grid's width left of the column
+    for (int c = 0; c < cols; ++c) {
+        lefts.append(ToInt32(before * scale));
+        ends.append(ToInt32((before + widths[c]) * scale));
+        before += widths[c] + kColumnGap;
+    }
+    xLayout.PosicionColumna = lefts;
+    xLayout.FinColumna = ends;
 }
 
 } // namespace
@@ -109,16 +162,139 @@ qint16 LineasPorHoja(qint32 xHeight, float xY0, float xH) {
     return ToInt16((double(xHeight) - double(xY0) + 1000) / (1.5 * double(xH)) - 1);
 }
 
+GridReport::GridReport(const QString& xTitulo, const platform::IGridSource& xGrilla,
+                       const clsColImpresionGrd& xEncabezado, const clsColImpresionGrd& xPie)
+    : titulo_(xTitulo), grilla_(xGrilla), encabezado_(xEncabezado), pie_(xPie) {}
+
+void GridReport::Prepare(platform::IPrinterCanvas& xPrinter) {
+    layout_ = ReportLayout();
+    xPrinter.SetFontName(QStringLiteral("Arial"));
+    xPrinter.SetFontSize(kFontSize);
+    layout_.AltoLinea = xPrinter.TextHeight(QStringLiteral("W"));
+    // The rules reach 100 twips past the usable width, and stay on the printable area.
+    layout_.AnchoUtil =
+        std::min(SubInt32(xPrinter.Width(), kMargin), SubInt32(xPrinter.PrintableWidth(), kRuleOverhang));
+    MeasuringCanvas measure(xPrinter);
+    ImprimirRotulo(measure, 1);
+    layout_.TopeCuerpo = measure.CurrentY();
+    ToInt16(layout_.TopeCuerpo); // later pages' body begins at it, rounded to 16 bits
+    layout_.LineasPorHoja = LineasPorHoja(xPrinter.Height(), layout_.TopeCuerpo, layout_.AltoLinea);
+    layout_.Filas = std::max(0, grilla_.Rows() - 1);
+    // Every page but the last holds LineasPorHoja - 1 rows; with a limit below 2, page 1 holds
+    // none and every other page one.
+    const int perPage = layout_.LineasPorHoja - 1;
+    if (perPage >= 1)
+        layout_.Paginas = std::max(1, (layout_.Filas + perPage - 1) / perPage);
+    else
+        layout_.Paginas = layout_.Filas + 1;
+}
+
+void GridReport::RowsOfPage(int xPage, int& xFirst, int& xLast) const {
+    const int perPage = layout_.LineasPorHoja - 1;
+    if (perPage >= 1) {
+        xFirst = (xPage - 1) * perPage + 1;
+        xLast = std::min(layout_.Filas, xPage * perPage);
+    } else {
+        xFirst = xPage == 1 ? 1 : xPage - 1;
+        xLast = xPage - 1;
+    }
+}
+
+void GridReport::ImprimirRotulo(platform::IPrinterCanvas& xPrinter, int xPage) {
+    try {
+        ImprimirEncabezado(xPrinter, layout_, encabezado_, titulo_, xPage);
+        const float y1 = xPrinter.CurrentY();
+        LayColumns(xPrinter, grilla_, layout_);
+        const int cols = grilla_.Cols();
+        for (int c = 0; c < cols; ++c)
+            PrintInColumn(xPrinter, layout_, c, grilla_.ColAlignment(c), grilla_.TextMatrix(0, c), y1);
+        xPrinter.SetCurrentY(y1);
+        xPrinter.SetCurrentX(0);
+        xPrinter.Print(QString());
+        Rule(xPrinter, layout_);
+    } catch (...) {
+        layout_.PosicionColumna.clear();
+        layout_.FinColumna.clear();
+        RethrowWithLineBreak();
+    }
+}
+
+void GridReport::PrintRow(platform::IPrinterCanvas& xPrinter, int xRow, float xPosicionFila) {
+    const int cols = grilla_.Cols();
+    for (int c = 0; c < cols; ++c)
+        PrintInColumn(xPrinter, layout_, c, grilla_.ColAlignment(c), grilla_.TextMatrix(xRow, c), xPosicionFila);
+}
+
+void GridReport::PrintPage(platform::IPrinterCanvas& xPrinter, int xPage) {
+    ImprimirRotulo(xPrinter, xPage);
+    // Page 1's body begins under its own headings, the others' at that place rounded.
+    if (xPage > 1)
+        xPrinter.SetCurrentY(ToInt16(layout_.TopeCuerpo));
+    xPrinter.SetCurrentX(0);
+    xPrinter.SetFontSize(layout_.TamanoLetraDetalle);
+    float posicionFila = xPrinter.CurrentY();
+    int first = 0;
+    int last = 0;
+    RowsOfPage(xPage, first, last);
+    for (int r = first; r <= last; ++r) {
+        PrintRow(xPrinter, r, posicionFila);
+        posicionFila = xPrinter.CurrentY();
+    }
+    if (xPage == layout_.Paginas)
+        ImprimirPiePagina(xPrinter, layout_, pie_);
+}
+
+namespace {
+
+void NewPage(platform::IPrinterCanvas& xPrinter) {
+    try {
+        xPrinter.NewPage();
+    } catch (...) {
+        RethrowFrom(QStringLiteral("Veri_Hoja"));
+    }
+}
+
+void RunReport(platform::IPrinterCanvas& xPrinter, GridReport& xReport, const platform::CommonDialog& xDialogo,
+               const PrintOptions& xOptions) {
+    xPrinter.SetOrientation(xDialogo.Orientation);
+    try {
+        xReport.Prepare(xPrinter);
+    } catch (...) {
+        // The error shows where printing page 1 meets it: its top is printed first.
+        xReport.ImprimirRotulo(xPrinter, 1);
+        throw;
+    }
+    if (xOptions.layout)
+        *xOptions.layout = xReport.Layout();
+    const int from = std::max(1, xOptions.fromPage > 0 ? xOptions.fromPage : xDialogo.FromPage);
+    const int asked = xOptions.toPage > 0 ? xOptions.toPage : xDialogo.ToPage;
+    const int to = asked > 0 ? std::min(asked, xReport.PageCount()) : xReport.PageCount();
+    for (int page = from; page <= to; ++page) {
+        if (xOptions.progress && !xOptions.progress->Page(page, page - from + 1, to - from + 1))
+            throw platform::RuntimeError(errReportCancelled, platform::AppErrorSource(),
+                                         QStringLiteral("The report was cancelled"));
+        if (page > from)
+            NewPage(xPrinter);
+        xReport.PrintPage(xPrinter, page);
+    }
+    xPrinter.EndDoc();
+}
+
+} // namespace
+
 bool OutImpresion(const QString& xTitulo, const platform::IGridSource& xGrilla, platform::CommonDialog& xDialogo,
-                  const clsColImpresionGrd& xEncabezado, const clsColImpresionGrd& xPie) {
+                  const clsColImpresionGrd& xEncabezado, const clsColImpresionGrd& xPie, const PrintOptions& xOptions) {
     const platform::BusyPointer busy;
     try {
         if (!Veri_Impresora(xDialogo))
             return false;
         platform::IPrinterCanvas& printer = Printer();
+        GridReport report(xTitulo, xGrilla, xEncabezado, xPie);
         try {
-            PrintReport(printer, xGrilla, xDialogo, xEncabezado, xPie, xTitulo);
+            RunReport(printer, report, xDialogo, xOptions);
         } catch (...) {
+            if (xOptions.layout)
+                *xOptions.layout = report.Layout();
             // No half report reaches the printer or stays behind as a file.
             KillDocument(printer);
             throw;
@@ -126,60 +302,6 @@ bool OutImpresion(const QString& xTitulo, const platform::IGridSource& xGrilla, 
         return true;
     } catch (...) {
         RethrowFrom(QStringLiteral("OutImpresion"));
-    }
-}
-
-void ImprimirRotulo(const platform::IGridSource& xGrilla, const clsColImpresionGrd& xEncabezado,
-                    const QString& xTitulo) {
-    try {
-        platform::IPrinterCanvas& printer = Printer();
-        PosicionColumna = QList<qint32>(1, 0);
-        ImprimirEncabezado(xEncabezado, xTitulo);
-        const float y1 = printer.CurrentY();
-        const int cols = xGrilla.Cols();
-        AnchoGrilla = 0;
-        for (int c = 0; c < cols; ++c)
-            AnchoGrilla = AnchoGrilla + xGrilla.ColWidth(c) + kColumnGap;
-        TamanoLetraDetalle = kFontSize;
-        const double q = printing::RoundDecimals(printing::Divide(printer.Width(), AnchoGrilla), 2);
-        if (q < 1)
-            TamanoLetraDetalle = ToInt16(std::floor(q * double(printer.FontSize())));
-        printer.SetFontSize(TamanoLetraDetalle);
-
-        qint32 x = 0;
-        for (int c = 0; c < cols; ++c) {
-            const qint32 w = ToInt32(double(AnchoUtil) * (double(xGrilla.ColWidth(c)) + kColumnGap) / AnchoGrilla);
-            const QString heading = printing::TrimSpaces(xGrilla.TextMatrix(0, c));
-            Place(printer, xGrilla.ColAlignment(c), x, w, heading);
-            PosicionColumna.resize(c + 1);
-            PosicionColumna[c] = x;
-            printer.Print(heading); // headings are never cut
-            x = AddInt32(AddInt32(x, w), kColumnGap);
-            printer.SetCurrentY(y1);
-        }
-        printer.Print(QString());
-        Rule(printer);
-    } catch (...) {
-        PosicionColumna.clear();
-        RethrowWithLineBreak();
-    }
-}
-
-void Veri_Hoja(qint16& xContador, qint16 xLineasPorHoja, qint16 xTopeCuerpo, const platform::IGridSource& xGrilla,
-               float& xPosicionFila, const clsColImpresionGrd& xEncabezado, const QString& xTitulo) {
-    try {
-        if (xContador >= xLineasPorHoja) {
-            platform::IPrinterCanvas& printer = Printer();
-            printer.NewPage();
-            ImprimirRotulo(xGrilla, xEncabezado, xTitulo);
-            printer.SetCurrentY(xTopeCuerpo);
-            printer.SetCurrentX(0);
-            xPosicionFila = printer.CurrentY();
-            xContador = 1;
-        }
-        xContador = ToInt16(double(xContador) + 1);
-    } catch (...) {
-        RethrowFrom(QStringLiteral("Veri_Hoja"));
     }
 }
 

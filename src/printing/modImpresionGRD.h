@@ -17,30 +17,83 @@ class IPrinterCanvas;
 
 namespace modImpresionGRD {
 
-// Run state, recomputed at the top of every page and kept as the last run left it.
-extern qint32 AnchoUtil;              // usable width: canvas Width - 700 (twips)
-extern double AnchoGrilla;            // the grid's width: sum of (ColWidth + 50)
-extern qint16 TamanoLetraDetalle;     // points of the headings, body and footer
-extern QList<qint32> PosicionColumna; // left edge of each column
+// The layout of one report, worked out once from the grid and the paper before its first page.
+struct ReportLayout {
+    qint32 AnchoUtil = 0;           // usable width (twips): every column lies between 0 and it
+    double AnchoGrilla = 0;         // the grid's width: sum of (ColWidth + 50)
+    qint16 TamanoLetraDetalle = 10; // points of the headings, body and footer
+    QList<qint32> PosicionColumna;  // left edge of each column
+    QList<qint32> FinColumna;       // right end of each column's texts (its heading and cells)
+    float AltoLinea = 0;            // height of a line of 10-point Arial: the page break's measure
+    float TopeCuerpo = 0;           // y of the rule under the headings: where the body begins
+    qint16 LineasPorHoja = 0;       // the page break's limit
+    int Filas = 0;                  // body rows
+    int Paginas = 0;                // pages of the whole report
+};
 
-// Prints the report: print dialog, then every page. True when the dialog was confirmed and
-// the report printed; false when it was cancelled or failed (nothing printed). An error while
-// printing goes to the caller, and the document begun is thrown away.
+// Told of every page a run prints; a run ends as a failed one (nothing kept) when it returns false.
+class IReportProgress {
+public:
+    virtual ~IReportProgress() = default;
+    // Page xPage (of the report) is about to be printed; it is the xDone-th of xTotal of this run.
+    virtual bool Page(int xPage, int xDone, int xTotal) = 0;
+};
+
+// The error a run ended by IReportProgress raises.
+constexpr int errReportCancelled = 18;
+
+// One report: its grid, fixed texts and layout. Pages are printed one at a time, in any order,
+// each with its own number, header and headings; the footer follows the last page's rows only.
+class GridReport {
+public:
+    GridReport(const QString& xTitulo, const platform::IGridSource& xGrilla, const clsColImpresionGrd& xEncabezado,
+               const clsColImpresionGrd& xPie);
+
+    // Works out the layout on xPrinter's paper and orientation (drawing nothing). Raises the
+    // layout's error (a grid without columns, positions beyond their widths).
+    void Prepare(platform::IPrinterCanvas& xPrinter);
+    const ReportLayout& Layout() const { return layout_; }
+    int PageCount() const { return layout_.Paginas; }
+    // The body rows page xPage holds: [xFirst, xLast], empty when xLast < xFirst.
+    void RowsOfPage(int xPage, int& xFirst, int& xLast) const;
+
+    // Prints page xPage (1 to PageCount) on the canvas's current page.
+    void PrintPage(platform::IPrinterCanvas& xPrinter, int xPage);
+    // Top of page xPage only: page header, headings and the rule under them.
+    void ImprimirRotulo(platform::IPrinterCanvas& xPrinter, int xPage);
+
+private:
+    void PrintRow(platform::IPrinterCanvas& xPrinter, int xRow, float xPosicionFila);
+
+    const QString titulo_;
+    const platform::IGridSource& grilla_;
+    const clsColImpresionGrd& encabezado_;
+    const clsColImpresionGrd& pie_;
+    ReportLayout layout_;
+};
+
+// What a run prints: pages xFromPage to xToPage of the report (0: from the first, to the last).
+struct PrintOptions {
+    int fromPage = 0;
+    int toPage = 0;
+    IReportProgress* progress = nullptr;
+    ReportLayout* layout = nullptr; // receives the run's layout when given
+};
+
+// Prints the report: print dialog, then every page (or the range the dialog or xOptions name).
+// True when the dialog was confirmed and the report printed; false when it was cancelled or
+// failed (nothing printed). An error while printing goes to the caller, and the document begun
+// is thrown away.
 bool OutImpresion(const QString& xTitulo, const platform::IGridSource& xGrilla, platform::CommonDialog& xDialogo,
-                  const clsColImpresionGrd& xEncabezado, const clsColImpresionGrd& xPie);
+                  const clsColImpresionGrd& xEncabezado, const clsColImpresionGrd& xPie,
+                  const PrintOptions& xOptions = {});
 
-// Top of the current page: page header, column layout, headings and the rule under them.
-void ImprimirRotulo(const platform::IGridSource& xGrilla, const clsColImpresionGrd& xEncabezado,
-                    const QString& xTitulo);
-// Before each body row: a new page when xContador has reached xLineasPorHoja.
-void Veri_Hoja(qint16& xContador, qint16 xLineasPorHoja, qint16 xTopeCuerpo, const platform::IGridSource& xGrilla,
-               float& xPosicionFila, const clsColImpresionGrd& xEncabezado, const QString& xTitulo);
-
-// The page header (user, page, date, time, rules, title, header lines); ends in 10-point
-// Arial with the pen at the right end of its last rule.
-void ImprimirEncabezado(const clsColImpresionGrd& xEncabezado, const QString& xTitulo);
+// The page header (user, page number, date, time, rules, title, header lines); ends in
+// 10-point Arial with the pen at the right end of its last rule.
+void ImprimirEncabezado(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout,
+                        const clsColImpresionGrd& xEncabezado, const QString& xTitulo, int xPagina);
 // The footer block: a rule, the footer lines, an empty line.
-void ImprimirPiePagina(const clsColImpresionGrd& xPie);
+void ImprimirPiePagina(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout, const clsColImpresionGrd& xPie);
 // Shows the print dialog; false when it was cancelled or failed (a failure is told once).
 bool Veri_Impresora(platform::CommonDialog& xDialogo);
 

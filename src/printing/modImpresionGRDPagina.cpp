@@ -19,17 +19,17 @@ const QString kPrinterFailure = QStringLiteral("Error de la Impresora, verifique
 namespace {
 
 // Prints a header or footer line where its alignment code puts it.
-void PrintLine(platform::IPrinterCanvas& xPrinter, const clsItemImpresionGrd& xLine) {
+void PrintLine(platform::IPrinterCanvas& xPrinter, qint32 xAnchoUtil, const clsItemImpresionGrd& xLine) {
     const QString text = xLine.Detalle();
     switch (xLine.Alineacion()) {
     case 0:
-        xPrinter.SetCurrentX(float(double(AnchoUtil) - double(xPrinter.TextWidth(text))));
+        xPrinter.SetCurrentX(float(double(xAnchoUtil) - double(xPrinter.TextWidth(text))));
         break;
     case 1:
         xPrinter.SetCurrentX(0);
         break;
     case 2:
-        xPrinter.SetCurrentX(float((double(AnchoUtil) - double(xPrinter.TextWidth(text))) / 2));
+        xPrinter.SetCurrentX(float((double(xAnchoUtil) - double(xPrinter.TextWidth(text))) / 2));
         break;
     default:
         break; // the pen stays where the last drawing left it
@@ -37,13 +37,13 @@ void PrintLine(platform::IPrinterCanvas& xPrinter, const clsItemImpresionGrd& xL
     xPrinter.Print(text);
 }
 
-void PrintLines(platform::IPrinterCanvas& xPrinter, const clsColImpresionGrd& xLines) {
+void PrintLines(platform::IPrinterCanvas& xPrinter, qint32 xAnchoUtil, const clsColImpresionGrd& xLines) {
     for (qint32 i = 1; i <= xLines.Count(); ++i)
-        PrintLine(xPrinter, xLines.Item(i));
+        PrintLine(xPrinter, xAnchoUtil, xLines.Item(i));
 }
 
-void PrintRightAligned(platform::IPrinterCanvas& xPrinter, const QString& xText) {
-    xPrinter.SetCurrentX(float(double(AnchoUtil) - double(xPrinter.TextWidth(xText))));
+void PrintRightAligned(platform::IPrinterCanvas& xPrinter, qint32 xAnchoUtil, const QString& xText) {
+    xPrinter.SetCurrentX(float(double(xAnchoUtil) - double(xPrinter.TextWidth(xText))));
     xPrinter.Print(xText);
 }
 
@@ -55,9 +55,10 @@ void SetFont(platform::IPrinterCanvas& xPrinter, const QString& xName, float xSi
 
 } // namespace
 
-void ImprimirEncabezado(const clsColImpresionGrd& xEncabezado, const QString& xTitulo) {
+void ImprimirEncabezado(platform::IPrinterCanvas& printer, const ReportLayout& xLayout,
+                        const clsColImpresionGrd& xEncabezado, const QString& xTitulo, int xPagina) {
     try {
-        platform::IPrinterCanvas& printer = Printer();
+        const qint32 anchoUtil = xLayout.AnchoUtil;
         printer.SetCurrentX(0);
         printer.SetCurrentY(1);
         SetFont(printer, QStringLiteral("Times New Roman"), 16, true);
@@ -68,30 +69,29 @@ void ImprimirEncabezado(const clsColImpresionGrd& xEncabezado, const QString& xT
         SetFont(printer, QStringLiteral("Arial"), 10, false);
         printer.SetCurrentY(1); // the page lines start on the user name's line
         const QDateTime now = platform::Now();
-        PrintRightAligned(printer, QStringLiteral("Page : ") + QString::number(printer.Page()));
-        PrintRightAligned(printer, QStringLiteral("Date : ") + printing::DateText(now));
-        PrintRightAligned(printer, QStringLiteral("Time : ") + printing::TimeText(now));
+        PrintRightAligned(printer, anchoUtil, QStringLiteral("Page : ") + QString::number(xPagina));
+        PrintRightAligned(printer, anchoUtil, QStringLiteral("Date : ") + printing::DateText(now));
+        PrintRightAligned(printer, anchoUtil, QStringLiteral("Time : ") + printing::TimeText(now));
         printer.Print(QString());
-        Rule(printer);
+        Rule(printer, xLayout);
         printer.Print(QString());
 
         SetFont(printer, QStringLiteral("Times New Roman"), 14, true);
-        printer.SetCurrentX(float((double(AnchoUtil) - double(printer.TextWidth(xTitulo))) / 2));
+        printer.SetCurrentX(float((double(anchoUtil) - double(printer.TextWidth(xTitulo))) / 2));
         printer.Print(xTitulo);
         SetFont(printer, QStringLiteral("Arial"), 10, false);
-        PrintLines(printer, xEncabezado);
+        PrintLines(printer, anchoUtil, xEncabezado);
         printer.Print(QString());
-        Rule(printer);
+        Rule(printer, xLayout);
     } catch (...) {
         RethrowFrom(QStringLiteral("ImprimirEncabezado"));
     }
 }
 
-void ImprimirPiePagina(const clsColImpresionGrd& xPie) {
+void ImprimirPiePagina(platform::IPrinterCanvas& printer, const ReportLayout& xLayout, const clsColImpresionGrd& xPie) {
     try {
-        platform::IPrinterCanvas& printer = Printer();
-        Rule(printer);
-        PrintLines(printer, xPie);
+        Rule(printer, xLayout);
+        PrintLines(printer, xLayout.AnchoUtil, xPie);
         printer.Print(QString());
     } catch (...) {
         RethrowFrom(QStringLiteral("ImprimirPiePagina"));

@@ -23,6 +23,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cmath>
+#include <memory>
+
 namespace {
 
 // The output of a poppler tool on xFile, or a failure message in xError.
@@ -58,15 +61,71 @@ public:
     }
 };
 
-bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid) {
+bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrientation = platform::vbPRORPortrait) {
     platform::PrinterCanvas canvas(&xPrinter);
+    platform::PresetPrintDialogs confirm(xOrientation);
+    platform::IPrintDialogs* dialogs = platform::App().printDialogs;
+    if (xOrientation == platform::vbPRORLandscape)
+        platform::App().printDialogs = &confirm;
     platform::App().printer = &canvas;
     clsColImpresionGrd header;
     clsColImpresionGrd footer;
     platform::CommonDialog dialog;
     const bool printed = modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, dialog, header, footer);
     platform::App().printer = nullptr;
+    platform::App().printDialogs = dialogs;
     return printed;
+}
+
+// A word of a PDF page as pdftotext -bbox places it, in points from the page's top-left.
+struct Word {
+    int page;
+    QRectF box;
+    QString text;
+};
+
+// The words of xFile, and the size of its pages.
+QList<Word> PdfWords(const QString& xFile, QSizeF& xPage, QString& xError) {
+    const QString html =
+        Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), xFile, QStringLiteral("-")}, xError);
+    static const QRegularExpression pageTag(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    static const QRegularExpression wordTag(QStringLiteral(
+        "<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    int page = 0;
+    // One tag a line.
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch tag = pageTag.match(line); tag.hasMatch()) {
+            ++page;
+            xPage = QSizeF(tag.captured(1).toDouble(), tag.captured(2).toDouble());
+        } else if (const QRegularExpressionMatch word = wordTag.match(line); word.hasMatch()) {
+            const QPointF topLeft(word.captured(1).toDouble(), word.captured(2).toDouble());
+            const QPointF bottomRight(word.captured(3).toDouble(), word.captured(4).toDouble());
+            words.append({page, QRectF(topLeft, bottomRight), word.captured(5)});
+        }
+    }
+    return words;
+}
+
+// A grid of xCols columns of 1300 twips with xRows rows, alternating left, right and centred
+// columns, and values of every length.
+std::unique_ptr<platform::TableGrid> WideGrid(int xCols, int xRows) {
+    auto grid = std::make_unique<platform::TableGrid>();
+    grid->SetCols(xCols);
+    QStringList headings;
+    for (int c = 0; c < xCols; ++c) {
+        grid->SetColWidth(c, 1300);
+        grid->SetColAlignment(c, (c % 3) * 3 + 1);
+        headings << QStringLiteral("Heading%1Long").arg(c);
+    }
+    grid->AddItem(headings.join(QLatin1Char('\t')));
+    for (int r = 1; r <= xRows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < xCols; ++c)
+            cells << QStringLiteral("v%1x%2").arg(r).arg(c) + QString((r + c) % 12, QLatin1Char('W'));
+        grid->AddItem(cells.join(QLatin1Char('\t')));
+    }
+    return grid;
 }
 
 } // namespace
@@ -109,15 +168,21 @@ private slots:
              {"customers", "Data Base Report", "End of Report", "Page : 1", "Page : 2", "Date : 03/09/2024 00:00:00"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
         QVERIFY(text.contains(printing::ProperCase(modMain::UserName())));
-        const platform::FontFace face(QStringLiteral("Arial"), modImpresionGRD::TamanoLetraDetalle, false);
-        const QList<qint32> lefts = modImpresionGRD::PosicionColumna;
+        // Each column's texts have the usable width's share of its grid width (the gaps between
+        // columns counted in the width they share), at the text size the scale gives.
+        double gridWidth = 0;
+        for (int c = 0; c < window.grdPDB->Cols(); ++c)
+            gridWidth += window.grdPDB->ColWidth(c) + 50;
+        const double q = std::nearbyint(12240 / gridWidth * 100) / 100;
+        const platform::FontFace face(QStringLiteral("Arial"), q < 1 ? float(std::floor(q * 10)) : 10.0f, false);
         int checked = 0;
         for (int c = 0; c < window.grdPDB->Cols(); ++c) {
             const QString heading = window.grdPDB->TextMatrix(0, c);
             QVERIFY2(text.contains(heading), qPrintable(heading));
+            const double room = std::floor(11540 * window.grdPDB->ColWidth(c) / gridWidth);
             for (int r = 1; r < window.grdPDB->Rows(); ++r) {
                 const QString value = window.grdPDB->TextMatrix(r, c).trimmed();
-                if (c + 1 < lefts.size() && face.Width(value) > lefts[c + 1] - lefts[c])
+                if (face.Width(value) > room)
                     continue; // cut to fit its column
                 QVERIFY2(text.contains(value), qPrintable(QStringLiteral("row %1: %2").arg(r).arg(value)));
                 ++checked;
@@ -136,6 +201,125 @@ private slots:
         }
         platform::App().printer = nullptr;
         platform::App().printDialogs = nullptr;
+    }
+
+    // Real reports read back word by word: no two words of a page overlap and every word lies
+    // inside the page's printable area, whatever the number of columns and the paper's direction.
+    void wordsApartAndOnThePage_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("customers, portrait") << "customers.pdb" << int(platform::vbPRORPortrait);
+        QTest::newRow("customers, landscape") << "customers.pdb" << int(platform::vbPRORLandscape);
+        QTest::newRow("inventory") << "inventory.pdb" << int(platform::vbPRORPortrait);
+        QTest::newRow("12 columns") << "12" << int(platform::vbPRORPortrait);
+        QTest::newRow("40 columns") << "40" << int(platform::vbPRORPortrait);
+        QTest::newRow("40 columns, landscape") << "40" << int(platform::vbPRORLandscape);
+        QTest::newRow("255 columns") << "255" << int(platform::vbPRORPortrait);
+    }
+    void wordsApartAndOnThePage() {
+        QFETCH(QString, source);
+        QFETCH(int, orientation);
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("report.pdf"));
+        PrintBench bench;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        platform::QtPrinting::PreparePrinter(printer);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        int cols = 0;
+        if (source.endsWith(QLatin1String(".pdb"))) {
+            frmMantenimiento window;
+            window.OpenPDB(QStringLiteral(QM_SAMPLES_DIR "/") + source);
+            QVERIFY(window.grdPDB->Rows() > 1);
+            cols = window.grdPDB->Cols();
+            QVERIFY(PrintTo(printer, *window.grdPDB, orientation));
+        } else {
+            cols = source.toInt();
+            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation));
+        }
+        QString error;
+        QSizeF page;
+        const QList<Word> words = PdfWords(pdf, page, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(words.size() > cols);
+        // The printable area: the PDF's margins of 9 points at the sides, 18 above and below.
+        const QRectF printable(9, 18, page.width() - 18, page.height() - 36);
+        constexpr double kSlack = 0.05; // points: pdftotext rounds what it prints
+        int headings = 0;
+        double lastLeft = 0; // of a heading or cell on page 1
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (w.page == 1 && w.text.startsWith(QLatin1String("Heading")))
+                ++headings;
+            if (w.page == 1 && (w.text.startsWith(u'H') || w.text.startsWith(u'v')))
+                lastLeft = qMax(lastLeft, w.box.left());
+            if (!printable.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(w.box))
+                QFAIL(qPrintable(QStringLiteral("page %1: \"%2\" at %3..%4 of %5")
+                                     .arg(w.page)
+                                     .arg(w.text)
+                                     .arg(w.box.left())
+                                     .arg(w.box.right())
+                                     .arg(page.width())));
+            for (qsizetype j = i + 1; j < words.size() && words[j].page == w.page; ++j) {
+                const QRectF shared = w.box.intersected(words[j].box);
+                if (shared.width() > kSlack && shared.height() > kSlack)
+                    QFAIL(qPrintable(
+                        QStringLiteral("page %1: \"%2\" over \"%3\"").arg(w.page).arg(w.text, words[j].text)));
+            }
+        }
+        if (!source.endsWith(QLatin1String(".pdb"))) {
+            // The last column is on the page: its left edge is the usable width's last share.
+            const double usable = (orientation == platform::vbPRORLandscape ? 15840 : 12240) - 700;
+            QVERIFY2(lastLeft >= 9 + usable / 20 * (cols - 1) / cols - 0.5, qPrintable(QString::number(lastLeft)));
+            if (cols <= 40)
+                QCOMPARE(headings, cols);
+        }
+    }
+
+    // Letters with combining marks are shaped as one character, and characters the report's
+    // font lacks come from another installed font, embedded: the PDF's text holds them whole.
+    void shapedAndFallbackCharacters() {
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("marks.pdf"));
+        PrintBench bench;
+        platform::TableGrid grid;
+        grid.SetCols(2);
+        grid.SetColWidth(0, 1300);
+        grid.SetColWidth(1, 1300);
+        grid.SetColAlignment(0, 1);
+        grid.SetColAlignment(1, 7);
+        grid.AddItem(QStringLiteral("Name\tMark"));
+        grid.AddItem(QStringLiteral("Sen\u0303or\tCafe\u0301"));
+        grid.AddItem(QStringLiteral("Thumb \U0001F44D\tok"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        platform::QtPrinting::PreparePrinter(printer);
+        QVERIFY(PrintTo(printer, grid));
+        QString error;
+        // Shaped, a letter and its mark become the font's one accented letter.
+        const QString text = PdfText(pdf, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString& expected : {QStringLiteral("Se\u00F1or"), QStringLiteral("Caf\u00E9")})
+            QVERIFY2(text.contains(expected), qPrintable(text));
+        // The mark sits on its letter: the word is no wider than the word without it.
+        QSizeF page;
+        const QList<Word> words = PdfWords(pdf, page, error);
+        double marked = 0;
+        for (const Word& w : words) {
+            if (w.text == QStringLiteral("Se\u00F1or"))
+                marked = w.box.width();
+        }
+        QVERIFY(marked > 0);
+        const platform::FontFace face(QStringLiteral("Arial"), 10, false);
+        QVERIFY2(marked <= face.Width(QStringLiteral("Senor")) / 20 + 0.5, qPrintable(QString::number(marked)));
+        const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf}, error);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\S*Symbola\\S*\\s+.*\\syes\\s"), QRegularExpression::MultilineOption)
+                .match(fonts)
+                .hasMatch(),
+            qPrintable(fonts));
     }
 
     // A run that fails midway leaves no PDF file and no partial one; the file that was there

@@ -133,6 +133,61 @@ private slots:
         QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
+    // --pages prints that part of the report: the pages keep their numbers and header, and
+    // "End of Report" is only on the report's last page.
+    void pageRange_data() {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QString one = QStringLiteral("Page : 1");
+        const QString two = QStringLiteral("Page : 2");
+        const QString end = QStringLiteral("End of Report");
+        QTest::newRow("first page") << "1-1" << QStringList{one, QStringLiteral("customers")} << QStringList{two, end};
+        QTest::newRow("last page") << "2" << QStringList{two, end, QStringLiteral("Data Base Report")}
+                                   << QStringList{one};
+        QTest::newRow("to the end") << "2-" << QStringList{two, end} << QStringList{one};
+        QTest::newRow("past the end") << "1-9" << QStringList{one, two, end} << QStringList{};
+    }
+    void pageRange() {
+        QFETCH(QString, range);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("part.pdf"));
+        const Run run = Tool({QStringLiteral("print"), kCustomers, pdf, QStringLiteral("--pages"), range});
+        QCOMPARE(run.status, 0);
+        const QString text =
+            Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const int pages = int(present.count(QStringLiteral("Page : 1")) + present.count(QStringLiteral("Page : 2")));
+        QVERIFY2(run.out.contains(QStringLiteral(": %1 page").arg(pages)), qPrintable(run.out));
+        QCOMPARE(text.count(QLatin1Char('\f')), pages);
+        for (const QString& expected : present)
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        for (const QString& unexpected : absent)
+            QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
+    }
+
+    void pageRangeRefused_data() {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("backwards") << "2-1" << 2 << "--pages takes FIRST-LAST";
+        QTest::newRow("page 0") << "0-1" << 2 << "--pages takes FIRST-LAST";
+        QTest::newRow("not a number") << "two" << 2 << "--pages takes FIRST-LAST";
+        QTest::newRow("past the last page") << "3-4" << 1 << "the report has 2 pages";
+    }
+    void pageRangeRefused() {
+        QFETCH(QString, range);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        TempDir dir;
+        const QString pdf = dir.Path(QStringLiteral("part.pdf"));
+        const Run run = Tool({QStringLiteral("print"), kCustomers, pdf, QStringLiteral("--pages"), range});
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
     void forceReplaces() {
         TempDir dir;
         const QString pdf = dir.Path(QStringLiteral("old.pdf"));

@@ -10,6 +10,7 @@
 #include "fixtures/TempDir.h"
 #include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
+#include "platform/widgets/PrintPreview.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "printing/modImpresionGRD.h"
 #include "support/ModalDialogs.h"
@@ -17,10 +18,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -58,6 +59,42 @@ QStringList BodyRows(const PrintBench& xBench) {
     }
     return rows;
 }
+
+// A grid that notes which rows are read.
+class ReadRows : public platform::IGridSource {
+public:
+    explicit ReadRows(const platform::IGridSource& xGrid) : grid_(xGrid) {}
+    int Rows() const override { return grid_.Rows(); }
+    int Cols() const override { return grid_.Cols(); }
+    int ColWidth(int xCol) const override { return grid_.ColWidth(xCol); }
+    int ColAlignment(int xCol) const override { return grid_.ColAlignment(xCol); }
+    QString TextMatrix(int xRow, int xCol) const override {
+        rows.insert(xRow);
+        return grid_.TextMatrix(xRow, xCol);
+    }
+    mutable QSet<int> rows;
+
+private:
+    const platform::IGridSource& grid_;
+};
+
+// The report's pages for the preview, noting which are drawn.
+class ReportPages : public platform::IPagedReport {
+public:
+    explicit ReportPages(modImpresionGRD::GridReport& xReport) : report_(xReport) {}
+    int Prepare(platform::IPrinterCanvas& xCanvas) override {
+        report_.Prepare(xCanvas);
+        return report_.PageCount();
+    }
+    void DrawPage(platform::IPrinterCanvas& xCanvas, int xPage) override {
+        drawn.append(xPage);
+        report_.PrintPage(xCanvas, xPage);
+    }
+    QList<int> drawn;
+
+private:
+    modImpresionGRD::GridReport& report_;
+};
 
 void ClickToolbar(frmMantenimiento& xWindow, const QString& xKey) {
     QTest::mouseClick(xWindow.tlbOpciones->widgetForAction(xWindow.tlbOpciones->Button(xKey)), Qt::LeftButton);
@@ -111,7 +148,7 @@ private slots:
                  QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/9"), QStringLiteral("r3/8")}));
         // Qty is right-aligned in its column (an Int field), Name at the column's left.
         const Text* qty = bench.Find(QStringLiteral("10"));
-        QVERIFY(Near(qty->x + qty->width, modImpresionGRD::PosicionColumna[1] + 15140 * 1300 / 2700.0, 0.6));
+        QVERIFY(Near(qty->x + qty->width, 15140 * 2650 / 2700.0, 0.6));
         QCOMPARE(bench.Find(QStringLiteral("r1"))->x, 0.0f);
     }
 
@@ -212,7 +249,7 @@ private slots:
         QCOMPARE(bench.canvas.begun, 0);
     }
 
-    // File > Print Preview shows the same report in Qt's preview window, page by page.
+    // File > Print Preview shows the same report page by page, from page 1.
     void previewFromTheMenu() {
         QVERIFY(WriteTable(path_, 120));
         PrintBench bench;
@@ -220,25 +257,63 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.OpenPDB(path_);
-        int pages = 0;
+        QStringList shown;
         const int opened = RunWithDialogs(
             [&] {
                 window.mnufile->popup(window.mapToGlobal(QPoint(0, 0)));
                 QVERIFY(QTest::qWaitForWindowExposed(window.mnufile));
                 QTest::keyClick(window.mnufile, Qt::Key_V);
             },
-            {[&pages](QWidget* xDialog) {
-                QVERIFY(qobject_cast<QPrintPreviewDialog*>(xDialog));
-                auto* preview = xDialog->findChild<QPrintPreviewWidget*>();
-                QVERIFY(preview);
-                pages = preview->pageCount();
+            {[&shown](QWidget* xDialog) {
+                QCOMPARE(xDialog->windowTitle(), QStringLiteral("Print Preview"));
+                auto* number = xDialog->findChild<QLabel*>(QStringLiteral("PageNumber"));
+                QVERIFY(number);
+                shown << number->text();
+                QTest::keyClick(xDialog, Qt::Key_End);
+                shown << number->text();
+                QTest::keyClick(xDialog, Qt::Key_PageUp);
+                shown << number->text();
             }});
         QCOMPARE(opened, 1);
-        QCOMPARE(pages, 3);                        // 41 or 43 rows a page on Letter or A4 paper
-        QVERIFY(bench.dialogs.requests.isEmpty()); // the preview has its own print dialog
+        // 41 or 43 rows a page on Letter or A4 paper
+        QCOMPARE(shown, QStringList({QStringLiteral("Page 1 of 3"), QStringLiteral("Page 3 of 3"),
+                                     QStringLiteral("Page 2 of 3")}));
+        QVERIFY(bench.dialogs.requests.isEmpty()); // the preview has its own print button
         QCOMPARE(bench.canvas.begun, 0);           // and its own canvas
         QCOMPARE(platform::App().printer, &bench.canvas);
-        QCOMPARE(window.dlgArchivo->Flags, 262);
+    }
+
+    // The preview draws the pages looked at and no other: opening it on a long report reads the
+    // rows of page 1 only; going to the last page reads that page's rows.
+    void previewDrawsOnlyPagesLookedAt() {
+        auto table = MakeGrid(3, 5000);
+        ReadRows grid(*table);
+        clsColImpresionGrd header;
+        clsColImpresionGrd footer;
+        footer.Add(QStringLiteral("End of Report"), 2);
+        modImpresionGRD::GridReport report(QStringLiteral("Title"), grid, header, footer);
+        ReportPages pages(report);
+        QSet<int> firstView;
+        QSet<int> lastView;
+        const int opened =
+            RunWithDialogs([&] { platform::ShowPrintPreview(nullptr, pages, [] {}); }, {[&](QWidget* xDialog) {
+                               firstView = grid.rows;
+                               QCOMPARE(pages.drawn, QList<int>{1});
+                               grid.rows.clear();
+                               QTest::keyClick(xDialog, Qt::Key_End);
+                               lastView = grid.rows;
+                           }});
+        QCOMPARE(opened, 1);
+        const int last = report.PageCount();
+        QVERIFY(last > 100);
+        QCOMPARE(pages.drawn, QList<int>({1, last}));
+        int first = 0;
+        int end = 0;
+        report.RowsOfPage(1, first, end);
+        QCOMPARE(firstView.size(), end + 1); // the headings and page 1's rows
+        QVERIFY(!firstView.contains(end + 1));
+        report.RowsOfPage(last, first, end);
+        QVERIFY(lastView.contains(5000) && lastView.contains(first) && !lastView.contains(first - 1));
     }
 };
 

@@ -16,6 +16,8 @@ using Text = platform::RecordingCanvas::Text;
 
 namespace {
 
+modImpresionGRD::ReportLayout gLayout; // of the last run
+
 // Prints xGrid with the title "Title" and the given header and footer lines.
 bool Print(const platform::IGridSource& xGrid, const QList<QPair<QString, int>>& xHeader = {},
            const QList<QPair<QString, int>>& xFooter = {}, const QString& xTitle = QStringLiteral("Title")) {
@@ -26,7 +28,9 @@ bool Print(const platform::IGridSource& xGrid, const QList<QPair<QString, int>>&
     for (const auto& line : xFooter)
         footer.Add(line.first, line.second);
     platform::CommonDialog dialog;
-    return modImpresionGRD::OutImpresion(xTitle, xGrid, dialog, header, footer);
+    modImpresionGRD::PrintOptions options;
+    options.layout = &gLayout;
+    return modImpresionGRD::OutImpresion(xTitle, xGrid, dialog, header, footer, options);
 }
 
 double LineHeight(float xPoints) {
@@ -59,17 +63,17 @@ private slots:
         QTest::addColumn<double>("anchoGrilla");
         QTest::addColumn<int>("size");
         QTest::addColumn<QList<int>>("lefts");
-        QTest::newRow("three columns of 1300") << QList<int>(3, 1300) << 4050.0 << 10 << QList<int>{0, 3897, 7794};
+        QTest::newRow("three columns of 1300") << QList<int>(3, 1300) << 4050.0 << 10 << QList<int>{0, 3847, 7693};
         QTest::newRow("ten columns") << QList<int>(10, 1300) << 13500.0 << 9
-                                     << QList<int>{0, 1204, 2408, 3612, 4816, 6020, 7224, 8428, 9632, 10836};
+                                     << QList<int>{0, 1154, 2308, 3462, 4616, 5770, 6924, 8078, 9232, 10386};
         QTest::newRow("twelve columns") << QList<int>(12, 1300) << 16200.0 << 7
-                                        << QList<int>{0,    1012, 2024, 3036, 4048,  5060,
-                                                      6072, 7084, 8096, 9108, 10120, 11132};
+                                        << QList<int>{0,    962,  1923, 2885, 3847, 4808,
+                                                      5770, 6732, 7693, 8655, 9617, 10578};
         // 12240 / 13606 = 0.8996: taken to two decimals first, 0.90, so 9 points and not 8.
         QList<int> widths(9, 1300);
         widths << 1406;
         QTest::newRow("q rounded to 0.90")
-            << widths << 13606.0 << 9 << QList<int>{0, 1195, 2390, 3585, 4780, 5975, 7170, 8365, 9560, 10755};
+            << widths << 13606.0 << 9 << QList<int>{0, 1145, 2290, 3435, 4580, 5725, 6870, 8015, 9160, 10305};
     }
     void columnScale() {
         QFETCH(QList<int>, widths);
@@ -81,10 +85,10 @@ private slots:
         for (int c = 0; c < widths.size(); ++c)
             grid->SetColWidth(c, widths[c]);
         QVERIFY(Print(*grid));
-        QCOMPARE(modImpresionGRD::AnchoUtil, 11540);
-        QCOMPARE(modImpresionGRD::AnchoGrilla, anchoGrilla);
-        QCOMPARE(int(modImpresionGRD::TamanoLetraDetalle), size);
-        QCOMPARE(modImpresionGRD::PosicionColumna, lefts);
+        QCOMPARE(gLayout.AnchoUtil, 11540);
+        QCOMPARE(gLayout.AnchoGrilla, anchoGrilla);
+        QCOMPARE(int(gLayout.TamanoLetraDetalle), size);
+        QCOMPARE(gLayout.PosicionColumna, lefts);
         for (int c = 0; c < widths.size(); ++c) {
             const Text* heading = bench.Find(QStringLiteral("H%1").arg(c));
             const Text* cell = bench.Find(QStringLiteral("r1c%1").arg(c));
@@ -102,13 +106,14 @@ private slots:
         PrintBench bench;
         auto grid = MakeGrid(120, 2);
         QVERIFY(Print(*grid));
-        QCOMPARE(int(modImpresionGRD::TamanoLetraDetalle), 0);
+        QCOMPARE(int(gLayout.TamanoLetraDetalle), 0);
         QCOMPARE(bench.Find(QStringLiteral("H0"))->size, 1.0f);
         QCOMPARE(bench.Find(QStringLiteral("r2c119"))->size, 1.0f);
         QVERIFY(bench.Find(QStringLiteral("r2c119"))->width > 0);
     }
 
-    // Right-aligned cells end at their share of the column; headings include the 50 twips.
+    // Right-aligned cells and headings end at their column's end, short of the next column by
+    // the gap; centred ones are centred in the same room.
     void rightAlignedEnds() {
         PrintBench bench;
         auto grid = MakeGrid(3, 1, 1300, 7);
@@ -116,12 +121,12 @@ private slots:
         const Text* cell = bench.Find(QStringLiteral("r1c0"));
         const Text* heading = bench.Find(QStringLiteral("H0"));
         QVERIFY(Near(cell->x + cell->width, 3704));
-        QVERIFY(Near(heading->x + heading->width, 3847));
+        QVERIFY(Near(heading->x + heading->width, 3704));
         grid->SetColAlignment(1, 4);
         bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed()};
         QVERIFY(Print(*grid));
         const Text* centred = bench.Find(QStringLiteral("r1c1"));
-        QVERIFY(Near(centred->x, 3897 + (3704 - centred->width) / 2.0));
+        QVERIFY(Near(centred->x, 3847 + (3704 - centred->width) / 2.0));
     }
 
     void linesPerPageFormula_data() {
@@ -170,6 +175,43 @@ private slots:
         QCOMPARE(bench.canvas.ended, 1);
     }
 
+    // A page range prints those pages only, each with its own number, header and headings, and
+    // its own rows; the footer only when the range holds the report's last page.
+    void pageRange_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("middle pages") << 2 << 3;
+        QTest::newRow("one page") << 4 << 4;
+        QTest::newRow("to the last page") << 3 << 5;
+        QTest::newRow("past the last page") << 5 << 9;
+    }
+    void pageRange() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        PrintBench bench;
+        auto grid = MakeGrid(3, 200);
+        const int perPage = 41; // 42 lines a page on Letter paper
+        bench.dialogs.answers = {platform::ScriptedPrintDialogs::Confirmed()};
+        bench.dialogs.answers[0].fromPage = from;
+        bench.dialogs.answers[0].toPage = to;
+        QVERIFY(Print(*grid, {}, {{QStringLiteral("End of Report"), 2}}));
+        QCOMPARE(gLayout.Paginas, 5);
+        const int last = qMin(to, 5);
+        QCOMPARE(bench.canvas.pages, last - from + 1);
+        for (int page = from; page <= last; ++page) {
+            const int sheet = page - from + 1;
+            QVERIFY(bench.Find(QStringLiteral("Page : %1").arg(page), sheet));
+            QVERIFY(bench.Find(QStringLiteral("H2"), sheet));
+            const QList<Text> cells = Cells(bench, sheet);
+            QCOMPARE(cells.first().text, QStringLiteral("r%1c0").arg((page - 1) * perPage + 1));
+            QCOMPARE(cells.last().text, QStringLiteral("r%1c2").arg(qMin(200, page * perPage)));
+            QCOMPARE(cells.first().y, float(qRound(BodyTop(bench)))); // the body top of a later page
+        }
+        QCOMPARE(bench.Find(QStringLiteral("Page : %1").arg(from - 1)), nullptr);
+        QCOMPARE(bench.Find(QStringLiteral("End of Report")) != nullptr, last == 5);
+        QCOMPARE(bench.canvas.ended, 1);
+    }
+
     // With lines per page of 1 or less every row starts a new page; page 1 has no rows.
     void oneLinePerPage_data() {
         QTest::addColumn<int>("height");
@@ -190,45 +232,54 @@ private slots:
             QCOMPARE(Cells(bench, page).size(), 2);
     }
 
-    // Cells wider than the room to the next column lose characters from the end; the last
-    // column and the headings are printed whole; a right-aligned cut cell is placed by its whole width.
+    // Texts wider than their column lose whole characters from the end until they fit it, in
+    // every column, the last included, and the headings too; a cut text is placed by its own
+    // width, so a right-aligned one ends at its column's end and a centred one is centred.
+    void cutCells_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << 1;
+        QTest::newRow("centred") << 4;
+        QTest::newRow("right") << 7;
+        QTest::newRow("general") << 9;
+    }
     void cutCells() {
+        QFETCH(int, alignment);
         PrintBench bench;
-        const QString wide = QStringLiteral("Extraordinarily long text that runs past its column");
+        const QString wide = QStringLiteral("Extraordinarily long te\u0301xt that runs past its column");
         platform::TableGrid grid;
         grid.SetCols(3);
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             grid.SetColWidth(c, 1300);
-        grid.SetColAlignment(0, 1);
-        grid.SetColAlignment(1, 7);
-        grid.SetColAlignment(2, 1);
-        grid.AddItem(wide + u'\t' + QStringLiteral("H1") + u'\t' + wide);
+            grid.SetColAlignment(c, alignment);
+        }
+        grid.AddItem(wide + u'\t' + wide + u'\t' + wide);
         grid.AddItem(wide + u'\t' + wide + u'\t' + wide);
         QVERIFY(Print(grid));
-        QList<Text> cells; // the one body row
-        for (const Text& t : bench.canvas.texts) {
-            if (t.y == BodyTop(bench))
-                cells.append(t);
-        }
-        QCOMPARE(cells.size(), 3);
         const platform::FontFace face(QStringLiteral("Arial"), 10, false);
-        // Column 0: the longest start that fits the 3897 twips to column 1.
-        QVERIFY(cells[0].text.size() < wide.size());
-        QVERIFY(cells[0].width <= 3897);
-        QVERIFY(face.Width(wide.left(cells[0].text.size() + 1)) > 3897);
-        QCOMPARE(cells[0].x, 0.0f);
-        // Column 1, right-aligned: placed by the whole text, so it starts far left and ends short.
-        QVERIFY(face.Width(wide.left(cells[1].text.size() + 1)) > 3897);
-        QVERIFY(Near(cells[1].x, 3897 + 3704 - face.Width(wide), 0.05));
-        QVERIFY(cells[1].x + cells[1].width < 3897 + 3704);
-        // The last column: whole.
-        QCOMPARE(cells[2].text, wide);
-        // Headings: whole, even when they run into the next one.
-        QCOMPARE(bench.Find(wide)->x, 0.0f);
-        QCOMPARE(bench.Texts(1).count(wide), 3); // heading 0, heading 2 and the last column's cell
+        const QList<int> lefts{0, 3847, 7693};
+        int seen = 0;
+        for (const Text& t : bench.canvas.TextsOnPage(1)) {
+            if (t.text.isEmpty() || !wide.startsWith(t.text) || t.y < 1000)
+                continue; // the page header's texts
+            const int c = t.x < 3847 ? 0 : t.x < 7693 ? 1 : 2;
+            ++seen;
+            QVERIFY2(t.text.size() < wide.size(), qPrintable(t.text));
+            QVERIFY(t.width <= 3704);
+            // The next whole character would not have fitted; no mark is left without its letter.
+            const qsizetype next = t.text.size() + (wide[t.text.size() + 1] == QChar(0x301) ? 2 : 1);
+            QVERIFY(face.Width(wide.left(next)) > 3704);
+            QVERIFY(wide[t.text.size()] != QChar(0x301));
+            const double left = lefts[c];
+            const double expected = alignment == 7   ? left + 3704 - t.width
+                                    : alignment == 4 ? left + (3704 - t.width) / 2
+                                                     : left;
+            QVERIFY2(Near(t.x, expected, 1), qPrintable(QStringLiteral("%1 at %2").arg(c).arg(t.x)));
+        }
+        QCOMPARE(seen, 6); // three headings and a row of three cells
     }
 
-    // Alignment codes outside 0-8: no positioning, the pen stays where the last drawing left it.
+    // Header and footer lines with codes outside 0-2 get no positioning: the pen stays where the
+    // last drawing left it.
     void otherAlignmentCodes_data() {
         QTest::addColumn<int>("code");
         QTest::newRow("general, 9") << 9;
@@ -239,16 +290,9 @@ private slots:
         QFETCH(int, code);
         PrintBench bench;
         auto grid = MakeGrid(3, 2);
-        grid->SetColAlignment(0, code);
-        grid->SetColAlignment(1, code);
         QVERIFY(Print(*grid, {{QStringLiteral("Head odd"), code}},
                       {{QStringLiteral("Foot odd"), code}, {QStringLiteral("Foot odd 2"), code}}));
         const float ruleEnd = 11540 + 100;
-        QCOMPARE(bench.Find(QStringLiteral("H0"))->x, ruleEnd); // where the header's last rule left the pen
-        QCOMPARE(bench.Find(QStringLiteral("H1"))->x, 0.0f);
-        QCOMPARE(bench.Find(QStringLiteral("H2"))->x, 3897.0f * 2);
-        QCOMPARE(bench.Find(QStringLiteral("r1c0"))->x, 0.0f);
-        QCOMPARE(bench.Find(QStringLiteral("r2c1"))->x, 0.0f);
         QCOMPARE(bench.Find(QStringLiteral("Head odd"))->x, 0.0f);
         QCOMPARE(bench.Find(QStringLiteral("Foot odd"))->x, ruleEnd);
         QCOMPARE(bench.Find(QStringLiteral("Foot odd 2"))->x, 0.0f);
@@ -269,7 +313,7 @@ private slots:
         for (const QString& text : {QStringLiteral("centre"), QStringLiteral("f centre")}) {
             const Text* t = bench.Find(text);
             QVERIFY(Near(t->x, (11540 - t->width) / 2));
-            QCOMPARE(t->size, text.startsWith(u'f') ? float(modImpresionGRD::TamanoLetraDetalle) : 10.0f);
+            QCOMPARE(t->size, text.startsWith(u'f') ? float(gLayout.TamanoLetraDetalle) : 10.0f);
         }
         const Text* t = bench.Find(title);
         QVERIFY(t->x < 0);

@@ -19,12 +19,16 @@ using Text = platform::RecordingCanvas::Text;
 
 namespace {
 
+modImpresionGRD::ReportLayout gLayout; // of the last run
+
 bool Print(const platform::IGridSource& xGrid, platform::CommonDialog& xDialog) {
     clsColImpresionGrd header;
     clsColImpresionGrd footer;
     header.Add(QStringLiteral("Data Base Report"), 2);
     footer.Add(QStringLiteral("End of Report"), 2);
-    return modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, xDialog, header, footer);
+    modImpresionGRD::PrintOptions options;
+    options.layout = &gLayout;
+    return modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, xDialog, header, footer, options);
 }
 
 bool Print(const platform::IGridSource& xGrid) {
@@ -78,7 +82,7 @@ private slots:
         QCOMPARE(dialog.Flags, 262);
         QCOMPARE(dialog.Orientation, int(platform::vbPRORLandscape));
         QCOMPARE(bench.canvas.Orientation(), int(platform::vbPRORLandscape));
-        QCOMPARE(modImpresionGRD::AnchoUtil, 15840 - 700);
+        QCOMPARE(gLayout.AnchoUtil, 15840 - 700);
         QCOMPARE(bench.canvas.ended, 1);
         QCOMPARE(bench.canvas.killed, 0);
         QVERIFY(bench.boxes.calls.isEmpty());
@@ -184,7 +188,6 @@ private slots:
         QTest::newRow("grid without columns") << "no columns" << 11 << app + QStringLiteral(".\r\n");
         QTest::newRow("lines per page beyond 16 bits")
             << "tall paper" << 6 << app + QStringLiteral(".ImpresionLVW.OutImpresion");
-        QTest::newRow("column lefts beyond 32 bits") << "wide paper" << 6 << app + QStringLiteral(".\r\n");
     }
     void errorMidRun() {
         QFETCH(QString, fault);
@@ -193,10 +196,8 @@ private slots:
         QSizeF paper(12240, 15840);
         if (fault == QLatin1String("tall paper"))
             paper = QSizeF(12240, 20000000);
-        if (fault == QLatin1String("wide paper"))
-            paper = QSizeF(2147483647.0, 15840);
         PrintBench bench(paper);
-        auto table = MakeGrid(fault == QLatin1String("wide paper") ? 15 : 3, 60);
+        auto table = MakeGrid(3, 60);
         if (fault == QLatin1String("no columns"))
             table = MakeGrid(0, 0);
         FailingGrid failing(*table, 50,
@@ -226,8 +227,47 @@ private slots:
         QCOMPARE(bench.canvas.killed, 1);
         if (fault == QLatin1String("no columns")) {
             QVERIFY(bench.Texts().contains(QStringLiteral("Title"))); // the page header was printed
-            QVERIFY(modImpresionGRD::PosicionColumna.isEmpty());
+            QVERIFY(gLayout.PosicionColumna.isEmpty());
         }
+    }
+
+    // Every page is told to the progress before it is printed, as the n-th of the run's pages;
+    // a progress that answers false ends the run as a failure does: the document thrown away.
+    void progressAndCancel_data() {
+        QTest::addColumn<int>("cancelAt"); // 0: never
+        QTest::newRow("whole run") << 0;
+        QTest::newRow("cancelled before page 2") << 2;
+        QTest::newRow("cancelled before page 1") << 1;
+    }
+    void progressAndCancel() {
+        QFETCH(int, cancelAt);
+        struct Progress : modImpresionGRD::IReportProgress {
+            int cancelAt = 0;
+            QStringList told;
+            bool Page(int xPage, int xDone, int xTotal) override {
+                told << QStringLiteral("%1:%2/%3").arg(xPage).arg(xDone).arg(xTotal);
+                return xPage != cancelAt;
+            }
+        } progress;
+        progress.cancelAt = cancelAt;
+        PrintBench bench;
+        auto table = MakeGrid(3, 100);
+        clsColImpresionGrd header;
+        clsColImpresionGrd footer;
+        platform::CommonDialog dialog;
+        modImpresionGRD::PrintOptions options;
+        options.progress = &progress;
+        try {
+            QVERIFY(modImpresionGRD::OutImpresion(QStringLiteral("Title"), *table, dialog, header, footer, options));
+            QCOMPARE(cancelAt, 0);
+        } catch (const platform::RuntimeError& error) {
+            QVERIFY(cancelAt != 0);
+            QCOMPARE(error.number, modImpresionGRD::errReportCancelled);
+        }
+        QCOMPARE(bench.canvas.ended, cancelAt == 0 ? 1 : 0);
+        QCOMPARE(bench.canvas.killed, cancelAt > 1 ? 1 : 0); // nothing was begun before page 1
+        QStringList expected{QStringLiteral("1:1/3"), QStringLiteral("2:2/3"), QStringLiteral("3:3/3")};
+        QCOMPARE(progress.told, cancelAt == 0 ? expected : expected.mid(0, cancelAt));
     }
 
     // After an error the canvas takes the next report as a new document.

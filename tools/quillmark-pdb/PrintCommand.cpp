@@ -11,18 +11,19 @@
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
+#include "platform/GridSource.h"
 #include "platform/PrintDialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/TableGrid.h"
 #include "platform/paint/PainterCanvas.h"
 #include "printing/clsColImpresionGrd.h"
 #include "printing/modImpresionGRD.h"
 #include "safefile/TargetRules.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 namespace pdbtool {
 
@@ -31,61 +32,102 @@ namespace {
 const QString kName = QStringLiteral("print");
 const QString kTab = QStringLiteral("\t");
 constexpr int kColumnWidth = 1300;
+constexpr int kGeneralAlignment = 9; // the grid's own, for a field type without an alignment
 
-// The records grid as the explorer fills it, from the open database.
-void FillGrid(platform::TableGrid& xGrid) {
-    const qint32 fields = modDB::FieldCount();
-    xGrid.SetCols(fields);
-    xGrid.AddItem(modDB::FieldNamesLine(kTab));
-    for (qint32 i = 0; i < fields; ++i) {
-        switch (modDB::FieldAlignment(i)) {
-        case 0:
-            xGrid.SetColAlignment(i, 7);
-            break; // right, centred vertically
-        case 1:
-            xGrid.SetColAlignment(i, 1);
-            break; // left
-        case 2:
-            xGrid.SetColAlignment(i, 4);
-            break; // centred
-        default:
-            break;
-        }
-        xGrid.SetColWidth(i, kColumnWidth);
-    }
-    qint16 first = 1;
-    QString line;
-    while (modDB::ReadRecordLine(first, line, kTab) != -1)
-        xGrid.AddItem(line);
-}
-
-// The grid seen by the report, telling the progress line which row is being printed.
-class ProgressGrid : public platform::IGridSource {
+// The records as the explorer's grid shows them (field names, widths of 1300 twips, alignments
+// from the field types, one row per record), read from the open database one record at a time
+// as the report asks for them in order, so no more than one record is held.
+class RecordRows : public platform::IGridSource {
 public:
-    ProgressGrid(const platform::IGridSource& xGrid, ProgressReporter& xProgress)
-        : grid_(xGrid), progress_(xProgress) {}
-    int Rows() const override { return grid_.Rows(); }
-    int Cols() const override { return grid_.Cols(); }
-    int ColWidth(int xCol) const override { return grid_.ColWidth(xCol); }
-    int ColAlignment(int xCol) const override { return grid_.ColAlignment(xCol); }
+    explicit RecordRows(ProgressReporter* xProgress = nullptr) : progress_(xProgress) {
+        const qint32 fields = modDB::FieldCount();
+        headings_ = modDB::FieldNamesLine(kTab).split(kTab);
+        headings_.resize(fields);
+        for (qint32 i = 0; i < fields; ++i) {
+            switch (modDB::FieldAlignment(i)) {
+            case 0:
+                alignments_.append(7); // right, centred vertically
+                break;
+            case 1:
+                alignments_.append(1); // left
+                break;
+            case 2:
+                alignments_.append(4); // centred
+                break;
+            default:
+                alignments_.append(kGeneralAlignment);
+                break;
+            }
+        }
+        rows_ = 1 + qMax(0, modDB::RecordCount());
+    }
+    void SetProgress(ProgressReporter* xProgress) { progress_ = xProgress; }
+    int Rows() const override { return rows_; }
+    int Cols() const override { return int(headings_.size()); }
+    int ColWidth(int xCol) const override { return xCol >= 0 && xCol < Cols() ? kColumnWidth : 0; }
+    int ColAlignment(int xCol) const override {
+        return xCol >= 0 && xCol < Cols() ? alignments_[xCol] : kGeneralAlignment;
+    }
     QString TextMatrix(int xRow, int xCol) const override {
-        if (xCol == 0 && xRow > 0)
-            progress_.Update(xRow);
-        return grid_.TextMatrix(xRow, xCol);
+        if (xCol < 0 || xCol >= Cols() || xRow < 0 || xRow >= rows_)
+            return {};
+        if (xRow == 0)
+            return headings_[xCol];
+        if (xRow != current_)
+            MoveTo(xRow);
+        return xCol < cells_.size() ? cells_[xCol] : QString();
     }
 
 private:
-    const platform::IGridSource& grid_;
-    ProgressReporter& progress_;
+    // Reads forward to record xRow (from the first when it lies behind).
+    void MoveTo(int xRow) const {
+        if (xRow < current_ || current_ == 0) {
+            first_ = 1;
+            current_ = 0;
+        }
+        QString line;
+        while (current_ < xRow) {
+            if (modDB::ReadRecordLine(first_, line, kTab) == -1) {
+                line.clear();
+                current_ = xRow;
+                break;
+            }
+            ++current_;
+        }
+        cells_ = line.split(QLatin1Char('\t'));
+        if (progress_)
+            progress_->Update(xRow);
+    }
+
+    QStringList headings_;
+    QList<int> alignments_;
+    int rows_ = 1;
+    ProgressReporter* progress_;
+    mutable qint16 first_ = 1;
+    mutable int current_ = 0; // the record whose cells are held, from 1
+    mutable QStringList cells_;
 };
 
 struct Layout {
     QPageSize paper;
     int orientation;
+    int fromPage = 0; // the pages printed, 0 and 0 for all
+    int toPage = 0;
 };
 
+// "N-M", "N-" or "N" (pages from 1) into xLayout; false when it is none of those.
+bool ParsePages(const QString& xText, Layout& xLayout) {
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,9})\\s*(-\\s*(\\d{1,9})?)?\\s*$"));
+    const QRegularExpressionMatch match = form.match(xText);
+    if (!match.hasMatch())
+        return false;
+    xLayout.fromPage = match.captured(1).toInt();
+    xLayout.toPage = match.captured(2).isEmpty() ? xLayout.fromPage : match.captured(3).toInt();
+    return xLayout.fromPage >= 1 && (xLayout.toPage == 0 || xLayout.toPage >= xLayout.fromPage);
+}
+
 // Prints the report into xPdf; the pages printed, or raises the report's error.
-int PrintReport(const QString& xTitle, const platform::TableGrid& xGrid, const Layout& xLayout, QIODevice* xPdf) {
+int PrintReport(const QString& xTitle, RecordRows& xRows, const Layout& xLayout, QIODevice* xPdf) {
     QPdfWriter writer(xPdf);
     writer.setResolution(1440); // a device unit is a twip
     writer.setTitle(xTitle);
@@ -100,18 +142,30 @@ int PrintReport(const QString& xTitle, const platform::TableGrid& xGrid, const L
     header.Add(QStringLiteral("Data Base Report"), 2);
     footer.Add(QStringLiteral("End of Report"), 2);
     platform::CommonDialog dialog;
-    ProgressReporter progress(kName, xGrid.Rows() - 1);
-    const ProgressGrid grid(xGrid, progress);
+    ProgressReporter progress(kName, xRows.Rows() - 1);
+    xRows.SetProgress(&progress);
+    modImpresionGRD::PrintOptions options;
+    options.fromPage = xLayout.fromPage;
+    options.toPage = xLayout.toPage;
+    modImpresionGRD::ReportLayout laid;
+    options.layout = &laid;
     try {
-        modImpresionGRD::OutImpresion(xTitle, grid, dialog, header, footer);
+        modImpresionGRD::OutImpresion(xTitle, xRows, dialog, header, footer, options);
     } catch (...) {
+        xRows.SetProgress(nullptr);
         platform::App().printer = nullptr;
         platform::App().printDialogs = nullptr;
         throw;
     }
+    xRows.SetProgress(nullptr);
     progress.Finish();
     platform::App().printer = nullptr;
     platform::App().printDialogs = nullptr;
+    if (xLayout.fromPage > laid.Paginas)
+        throw platform::RuntimeError(0, kName,
+                                     QStringLiteral("the report has %1 page%2: --pages asks for none of them")
+                                         .arg(laid.Paginas)
+                                         .arg(laid.Paginas == 1 ? QString() : QStringLiteral("s")));
     return canvas.LastPageCount();
 }
 
@@ -121,23 +175,6 @@ QString TitleOf(const QString& xDatabase) {
     if (name.endsWith(QLatin1StringView(".pdb"), Qt::CaseInsensitive))
         name.chop(4);
     return QFileInfo(name).fileName();
-}
-
-// Reads the table into the grid; xOpened is the file it came from, whichever name led to it.
-bool ReadTable(const QString& xDatabase, platform::TableGrid& xGrid, QString& xOpened, QString& xError) {
-    modDB::DbSession session(xDatabase);
-    if (!session.IsOpen()) {
-        xError = QStringLiteral("%1 is not a PDB").arg(xDatabase);
-        return false;
-    }
-    xOpened = modDB::CurrentFileName();
-    const bool hasFields = modDB::FieldCount() > 0;
-    if (hasFields)
-        FillGrid(xGrid);
-    session.Release(); // reading changes nothing
-    if (!hasFields)
-        xError = QStringLiteral("%1 has no fields: nothing to print").arg(xDatabase);
-    return hasFields;
 }
 
 int RunPrint(const CommandLine& xArgs) {
@@ -157,6 +194,9 @@ int RunPrint(const CommandLine& xArgs) {
                 kName,
                 QStringLiteral("--paper takes letter or a4, not \"%1\"").arg(xArgs.Value(QStringLiteral("paper"))));
     }
+    if (xArgs.Has(QStringLiteral("pages")) && !ParsePages(xArgs.Value(QStringLiteral("pages")), layout))
+        return UsageError(kName, QStringLiteral("--pages takes FIRST-LAST, FIRST- or one page (from 1), not \"%1\"")
+                                     .arg(xArgs.Value(QStringLiteral("pages"))));
     if (!QFileInfo(database).isFile() && !QFileInfo(database + QStringLiteral(".pdb")).isFile()) {
         // A name that is there but is no file to read is told for what it is.
         if (const QString kind = safefile::NotRegularBehind(database); !kind.isEmpty())
@@ -174,25 +214,35 @@ int RunPrint(const CommandLine& xArgs) {
         return Fail(kName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(target).absolutePath()));
 
     QString error;
-    QString opened;
-    platform::TableGrid grid;
-    if (!ReadTable(database, grid, opened, error))
-        return Fail(kName, error);
+    modDB::DbSession session(database);
+    if (!session.IsOpen())
+        return Fail(kName, QStringLiteral("%1 is not a PDB").arg(database));
+    if (modDB::FieldCount() <= 0)
+        return Fail(kName, QStringLiteral("%1 has no fields: nothing to print").arg(database));
+    const QString opened = modDB::CurrentFileName();
     // The database would be lost under its own report, whichever name or link leads to it.
     if (safefile::SameFile(opened, target))
         return Fail(kName, TextExport::SameFileReason(target));
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
+    RecordRows rows;
     int pages = 0;
-    try {
-        pages = PrintReport(TitleOf(database), grid, layout, &pdf);
-    } catch (const platform::RuntimeError& e) {
-        return Fail(kName, e.description);
-    }
-    // The file is written beside the target and takes its name once it is whole.
-    if (!textimport::NewFileSaver::Save(target, pdf.data(), xArgs.Has(QStringLiteral("force")), error, {opened}))
+    // The document is written into a new file beside the target as it is made, and takes the
+    // target's name once it is whole.
+    const bool saved =
+        textimport::NewFileSaver::SaveWith(target, xArgs.Has(QStringLiteral("force")),
+                                           [&](QFile& xFile, QString& xWhy) {
+                                               try {
+                                                   pages = PrintReport(TitleOf(database), rows, layout, &xFile);
+                                               } catch (const platform::RuntimeError& e) {
+                                                   xWhy = e.description;
+                                                   return false;
+                                               }
+                                               return true;
+                                           },
+                                           error, {opened});
+    session.Release(); // reading changes nothing
+    if (!saved)
         return Fail(kName, error);
-    const int records = grid.Rows() - 1;
+    const int records = rows.Rows() - 1;
     PrintOut(QStringLiteral("Printed %1 record%2 from %3 to %4: %5 page%6, %7 %8.")
                  .arg(records)
                  .arg(records == 1 ? QString() : QStringLiteral("s"))
@@ -207,24 +257,29 @@ int RunPrint(const CommandLine& xArgs) {
 } // namespace
 
 CommandDef PrintCommand() {
-    return {
-        kName,
-        QStringLiteral("print a database's table as a paged report to a PDF file"),
-        QStringLiteral("Usage: quillmark-pdb print DATABASE TARGET.pdf [--paper letter|a4] [--landscape] [--force]\n"
-                       "\n"
-                       "Prints the table of DATABASE to the PDF file TARGET exactly as the explorer's\n"
-                       "Print does: a page header with the user, page, date and time, the title (the\n"
-                       "file's base name) and \"Data Base Report\"; the field names as column headings,\n"
-                       "scaled to the paper; one line per record; \"End of Report\" after the last.\n"
-                       "Needs no display. The PDF is written beside TARGET and takes its name once whole.\n"
-                       "\n"
-                       "  --paper letter|a4   the paper size (Letter unless told)\n"
-                       "  --landscape         print across the paper\n"
-                       "  --force             replace TARGET if it exists\n"
-                       "\n"
-                       "Example: quillmark-pdb print contacts.pdb contacts.pdf --paper a4"),
-        {{QStringLiteral("paper"), true}, {QStringLiteral("landscape"), false}, {QStringLiteral("force"), false}},
-        &RunPrint};
+    return {kName,
+            QStringLiteral("print a database's table as a paged report to a PDF file"),
+            QStringLiteral("Usage: quillmark-pdb print DATABASE TARGET.pdf [--paper letter|a4] [--landscape]\n"
+                           "                      [--pages FIRST-LAST] [--force]\n"
+                           "\n"
+                           "Prints the table of DATABASE to the PDF file TARGET exactly as the explorer's\n"
+                           "Print does: a page header with the user, page, date and time, the title (the\n"
+                           "file's base name) and \"Data Base Report\"; the field names as column headings,\n"
+                           "scaled to the paper; one line per record; \"End of Report\" after the last.\n"
+                           "Needs no display. The PDF is written beside TARGET and takes its name once whole.\n"
+                           "\n"
+                           "  --paper letter|a4   the paper size (Letter unless told)\n"
+                           "  --landscape         print across the paper\n"
+                           "  --pages FIRST-LAST  print only those pages of the report (they keep their\n"
+                           "                      numbers); FIRST- prints to the end, N page N alone\n"
+                           "  --force             replace TARGET if it exists\n"
+                           "\n"
+                           "Example: quillmark-pdb print contacts.pdb contacts.pdf --paper a4"),
+            {{QStringLiteral("paper"), true},
+             {QStringLiteral("landscape"), false},
+             {QStringLiteral("pages"), true},
+             {QStringLiteral("force"), false}},
+            &RunPrint};
 }
 
 } // namespace pdbtool

@@ -41,6 +41,11 @@ qint32 CanvasBase::Height() const {
     return Twips(Orientation() == vbPRORLandscape ? paper.width() : paper.height());
 }
 
+qint32 CanvasBase::PrintableWidth() const {
+    const double printable = PrintableTwips();
+    return printable < 0 ? Width() : qMin(Width(), qint32(std::floor(printable)));
+}
+
 const FontFace& CanvasBase::Face() {
     const float points = fontSize_ < 1.0f ? 1.0f : fontSize_;
     auto key = std::make_tuple(fontName_, points, fontBold_);

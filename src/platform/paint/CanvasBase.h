@@ -28,6 +28,7 @@ public:
     int Page() const override { return page_; }
     qint32 Width() const override;
     qint32 Height() const override;
+    qint32 PrintableWidth() const override;
 
     float TextWidth(const QString& xText) override;
     float TextHeight(const QString& xText) override;
@@ -47,6 +48,8 @@ protected:
     // The paper in twips, portrait; and the orientation the next document takes.
     virtual QSizeF PaperTwips() const = 0;
     virtual void ApplyOrientation(int xOrientation);
+    // The printable width in twips in the current orientation; below 0 when it is the paper's.
+    virtual double PrintableTwips() const { return -1; }
 
     // Where the drawing goes. BeginDocument runs at the first drawing of a document; the others
     // only while one is open (DrawText also for an empty text). Failures raise RuntimeError.

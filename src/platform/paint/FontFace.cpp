@@ -41,7 +41,10 @@ const FontFace::Glyph& FontFace::Lookup(QChar xChar) const {
 
 bool FontFace::Covers(QStringView xText) const {
     for (QChar c : xText) {
-        if (Lookup(c).index == kMissing)
+        // A mark, a joiner or a variation selector changes the letters around it: such a text
+        // is shaped as a whole (and falls back on another font where this one lacks a glyph).
+        const char16_t u = c.unicode();
+        if (c.isMark() || (u >= 0x200B && u <= 0x200F) || (u >= 0xFE00 && u <= 0xFE0F) || Lookup(c).index == kMissing)
             return false;
     }
     return true;

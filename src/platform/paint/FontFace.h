@@ -29,7 +29,8 @@ public:
     double Width(QStringView xText) const;
 
     // Appends the text's glyphs with the x of each (from xLeft); false, appending nothing, when
-    // the font lacks a character of it: such a text is measured and drawn through Font().
+    // the font lacks a character of it or it holds a combining mark, a joiner or a variation
+    // selector: such a text is measured and drawn through Font(), shaped, with font fallback.
     bool Glyphs(QStringView xText, double xLeft, QList<quint32>& xGlyphs, QList<QPointF>& xPositions) const;
     const QRawFont& Raw() const { return raw_; }
     const QFont& Font() const { return font_; }

@@ -25,6 +25,21 @@ bool GlyphPainter::Begin(QPagedPaintDevice* xDevice) {
     return true;
 }
 
+bool GlyphPainter::Begin(QPaintDevice* xDevice, double xScale, QPointF xOrigin) {
+    device_ = nullptr;
+    face_ = nullptr;
+    glyphs_.clear();
+    positions_.clear();
+    if (!painter_.begin(xDevice))
+        return false;
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setRenderHint(QPainter::TextAntialiasing);
+    painter_.translate(xOrigin);
+    painter_.scale(xScale, xScale);
+    painter_.setPen(QPen(Qt::black, kRuleWidth));
+    return true;
+}
+
 void GlyphPainter::Text(const FontFace& xFace, double xX, double xY, const QString& xText) {
     if (xText.isEmpty())
         return;
@@ -62,7 +77,7 @@ void GlyphPainter::Line(double xX1, double xY1, double xX2, double xY2) {
 
 bool GlyphPainter::NewPage() {
     Flush();
-    return device_->newPage();
+    return device_ && device_->newPage();
 }
 
 bool GlyphPainter::End() {

@@ -7,6 +7,7 @@
 #include <QPointF>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 
 namespace platform {
 
@@ -16,6 +17,8 @@ class GlyphPainter {
 public:
     // Begins a document on xDevice; one unit is one twip from the printable area's top-left.
     bool Begin(QPagedPaintDevice* xDevice);
+    // Begins one page on any device (an image), xScale device units a twip, from xOrigin.
+    bool Begin(QPaintDevice* xDevice, double xScale, QPointF xOrigin);
     bool IsActive() const { return painter_.isActive(); }
     // Draws xText with its top-left corner at (xX, xY).
     void Text(const FontFace& xFace, double xX, double xY, const QString& xText);
@@ -28,8 +31,8 @@ private:
     void Flush();
 
     QPainter painter_;
-    QPagedPaintDevice* device_ = nullptr;
-    const FontFace* face_ = nullptr; // of the glyphs gathered so far
+    QPagedPaintDevice* device_ = nullptr; // null on a device without pages
+    const FontFace* face_ = nullptr;      // of the glyphs gathered so far
     double baseline_ = 0;
     QList<quint32> glyphs_;
     QList<QPointF> positions_;

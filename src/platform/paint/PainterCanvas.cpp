@@ -42,6 +42,10 @@ QSizeF PainterCanvas::PaperTwips() const {
     return PageTwips(device_->pageLayout().pageSize());
 }
 
+double PainterCanvas::PrintableTwips() const {
+    return device_->pageLayout().paintRect(QPageLayout::Point).width() * 20.0;
+}
+
 void PainterCanvas::ApplyOrientation(int xOrientation) {
     device_->setPageOrientation(xOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }

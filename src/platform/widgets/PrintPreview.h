@@ -1,6 +1,5 @@
-// The print preview window (Qt's, with paging, zoom, page setup and printing), drawn by the same
-// report code that prints: the report runs on a canvas bound to the preview's printer, with a
-// print dialog that confirms at once, since the preview window has its own.
+// The print preview window: a report's pages drawn one at a time, when they are looked at, by
+// the same report code that prints, on a canvas that paints an image of the page.
 #pragma once
 
 #include <functional>
@@ -9,8 +8,20 @@ class QWidget;
 
 namespace platform {
 
-// Shows the preview modal; xReport runs whenever the pages are needed (at first, after a change
-// of page setup, and to print from the preview). It returns once the window is closed.
-void ShowPrintPreview(QWidget* xParent, const std::function<void()>& xReport);
+class IPrinterCanvas;
+
+// A report that draws any of its pages on demand.
+class IPagedReport {
+public:
+    virtual ~IPagedReport() = default;
+    // Lays the report out on xCanvas (its paper and orientation as set); the number of pages.
+    virtual int Prepare(IPrinterCanvas& xCanvas) = 0;
+    // Draws page xPage (from 1) on xCanvas.
+    virtual void DrawPage(IPrinterCanvas& xCanvas, int xPage) = 0;
+};
+
+// Shows the preview modal on the program's paper, at first on page 1; xPrint runs when its Print
+// button is pressed. It returns once the window is closed.
+void ShowPrintPreview(QWidget* xParent, IPagedReport& xReport, const std::function<void()>& xPrint);
 
 } // namespace platform

@@ -29,6 +29,10 @@ QSizeF PrinterCanvas::PaperTwips() const {
     return PainterCanvas::PageTwips(printer_->pageLayout().pageSize());
 }
 
+double PrinterCanvas::PrintableTwips() const {
+    return printer_->pageLayout().paintRect(QPageLayout::Point).width() * 20.0;
+}
+
 void PrinterCanvas::ApplyOrientation(int xOrientation) {
     printer_->setPageOrientation(xOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }

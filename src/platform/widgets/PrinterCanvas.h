@@ -29,6 +29,7 @@ public:
 protected:
     QSizeF PaperTwips() const override;
     void ApplyOrientation(int xOrientation) override;
+    double PrintableTwips() const override;
     void BeginDocument() override;
     void DrawText(const FontFace& xFace, double xX, double xY, const QString& xText) override;
     void DrawLine(double xX1, double xY1, double xX2, double xY2) override;

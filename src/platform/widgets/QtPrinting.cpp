@@ -94,6 +94,10 @@ PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {
     App().printer = canvas_.get();
     result.outcome = PrintDialogResult::Printed;
     result.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    if (printer.printRange() == QPrinter::PageRange) {
+        result.fromPage = printer.fromPage();
+        result.toPage = printer.toPage();
+    }
     return result;
 }
 
