@@ -33,7 +33,7 @@ struct Laid {
 };
 
 Laid WithField(const FloorText& xTable, const std::string& xName) {
-    const std::string& in = xTable.Bytes();
+    const std::string_view in = xTable.Bytes();
     const std::size_t n = xTable.Records();
     const std::size_t schema = U32(in.data() + 52);
     const std::size_t schemaEnd = n == 0 ? in.size() : xTable.DataOffset(0);

@@ -143,6 +143,25 @@ int Remember(const QByteArray& xPath) {
     return -1;
 }
 
+// Holds back the ending signals while it lives, so a temporary file is never created without
+// its slot (a signal in between would leave it behind).
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&ending, sig);
+        ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 void Forget(int xSlot) {
     if (xSlot >= 0)
         gSlots[xSlot].state.store(kFree);
@@ -219,6 +238,10 @@ bool FileReplacement::Create(const QString& xPattern) {
     if (const QString why = Refusal(); !why.isEmpty())
         return Fail(Failure::Refused, why);
     file_ = std::make_unique<QTemporaryFile>(QFileInfo(target_).absolutePath() + QLatin1Char('/') + xPattern);
+#ifndef Q_OS_WIN
+    CatchEndingSignals();
+    const EndingSignalsHeld held;
+#endif
     if (!file_->open() || file_->fileName().isEmpty()) {
         const QString why = file_->errorString();
         file_.reset();

@@ -51,10 +51,12 @@ QStringList Tags(const frmMantenimiento& xWindow) {
     return tags;
 }
 
-// The entries are the File menu's last items, visible and in order, after the hidden template;
-// with no entries the menu's last visible item is the separator before the template.
+// The entries are the File menu's own last items (above the separator that leads to the main
+// window's commands), visible and in order, after the hidden template; with no entries the last
+// visible item of the window's own is the separator before the template.
 void CheckMenuShape(const frmMantenimiento& xWindow) {
-    const QList<QAction*> items = xWindow.mnufile->actions();
+    QList<QAction*> items = xWindow.mnufile->actions();
+    items = items.mid(0, items.indexOf(xWindow.mnufileFrameCommands));
     const qsizetype entries = xWindow.mnufileRecents.size() - 1;
     QVERIFY(!xWindow.mnufileRecents[0]->isVisible());
     QCOMPARE(items.mid(items.size() - entries - 1), xWindow.mnufileRecents);

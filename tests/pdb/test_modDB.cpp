@@ -221,9 +221,9 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("line");
         QTest::newRow("en_US") << "en_US"
-                               << "x\t12/17/2026 2:05:09 PM\t255\tTrue\t-32768\t2147483647\t1.5\t";
+                               << "x\t12/17/2026 2:05:09 PM\t255\tTrue\t-32768\t2147483647\t1.5\t3.25";
         QTest::newRow("de_DE") << "de_DE"
-                               << "x\t17.12.2026 14:05:09\t255\tTrue\t-32768\t2147483647\t1,5\t";
+                               << "x\t17.12.2026 14:05:09\t255\tTrue\t-32768\t2147483647\t1,5\t3,25";
     }
     void everyTypeText() {
         QFETCH(QString, locale);

@@ -146,9 +146,11 @@ private slots:
         QVERIFY(bench.Find(QStringLiteral("Name")) && bench.Find(QStringLiteral("Qty")));
         QCOMPARE(BodyRows(bench),
                  QStringList({QStringLiteral("r1/10"), QStringLiteral("r2/9"), QStringLiteral("r3/8")}));
-        // Qty is right-aligned in its column (an Int field), Name at the column's left.
+        // Qty is right-aligned in its column (an Int field), Name at the column's left. The columns
+        // share the width as the grid's widths do, each with its 50-twip gap counted in.
         const Text* qty = bench.Find(QStringLiteral("10"));
-        QVERIFY(Near(qty->x + qty->width, 15140 * 2650 / 2700.0, 0.6));
+        const double grid = window.grdPDB->ColWidth(0) + window.grdPDB->ColWidth(1) + 2 * 50;
+        QVERIFY(Near(qty->x + qty->width, int(15140 * (grid - 50) / grid), 1));
         QCOMPARE(bench.Find(QStringLiteral("r1"))->x, 0.0f);
     }
 

@@ -96,7 +96,7 @@ void TestSamples::RoundTrip() {
 
     QStringList schema;
     for (const pdb::PdbField& f : original->fields)
-        schema << f.name + QLatin1Char(':') + pdb::TypeName(f.type == pdb::ftDouble ? quint8(pdb::ftString) : f.type);
+        schema << f.name + QLatin1Char(':') + pdb::TypeName(f.type);
     const ToolRun imported = ToolRun::Start(
         {QStringLiteral("import"), text, copy, QStringLiteral("--schema"), schema.join(QLatin1Char(','))});
     QVERIFY2(imported.status == 0, qPrintable(imported.err));
@@ -108,19 +108,14 @@ void TestSamples::RoundTrip() {
     for (size_t i = 0; i < original->fields.size(); ++i) {
         const quint8 type = original->fields[i].type;
         QCOMPARE(result->fields[i].name, original->fields[i].name);
-        QCOMPARE(pdb::TypeName(result->fields[i].type),
-                 pdb::TypeName(type == pdb::ftDouble ? quint8(pdb::ftString) : type));
+        QCOMPARE(pdb::TypeName(result->fields[i].type), pdb::TypeName(type));
     }
     for (size_t r = 0; r < original->records.size(); ++r) {
         const QStringList before = RecordValues(*original, r);
         QStringList want;
         for (size_t i = 0; i < original->fields.size(); ++i) {
             const quint8 type = original->fields[i].type;
-            if (type == pdb::ftDouble)
-                want << QString();
-            else
-                want << (tab && type == pdb::ftString ? textforms::TrimSpaces(before[qsizetype(i)])
-                                                      : before[qsizetype(i)]);
+            want << (tab && type == pdb::ftString ? textforms::TrimSpaces(before[qsizetype(i)]) : before[qsizetype(i)]);
         }
         const QStringList got = RecordValues(*result, r);
         if (got != want)
