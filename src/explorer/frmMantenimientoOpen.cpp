@@ -212,8 +212,9 @@ void frmMantenimiento::PrepareSchemaGrid() {
     grdCampos->SetColWidth(1, qMax(kFieldTypeWidth, TextWidthTwips(*grdCampos, QStringLiteral("Boolean"))));
 }
 
-// Each column as wide as its heading and the widest text of the rows shown first, within a
-// third of the grid's width.
+// Each column as wide as its heading and the widest text of the rows shown first. Text fields
+// stop at a third of the grid's width; dates and numbers are short and always shown whole (the
+// grid may still be small when a file opens, before its window takes its final size).
 void frmMantenimiento::FitRecordColumns() {
     const int shown = qMin(grdPDB->Rows(), kRowsMeasured);
     const int most = qRound(platform::twips::FromPixelsX(grdPDB->width() / 3));
@@ -221,7 +222,8 @@ void frmMantenimiento::FitRecordColumns() {
         int width = 0;
         for (int r = 0; r < shown; ++r)
             width = qMax(width, TextWidthTwips(*grdPDB, grdPDB->TextMatrix(r, c)));
-        grdPDB->SetColWidth(c, qMin(width, most));
+        const bool text = modDB::FieldAlignment(c) == 1;
+        grdPDB->SetColWidth(c, text ? qMin(width, most) : width);
     }
 }
 

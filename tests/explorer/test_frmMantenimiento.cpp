@@ -8,6 +8,7 @@
 #include "explorer/frmOrdenar.h"
 #include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
+#include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
@@ -727,6 +728,27 @@ private slots:
 
         window.OpenPDB(emptyTable_); // other fields
         QVERIFY(window.grdPDB->ColWidth(0) != userWidth);
+    }
+
+    // In a small window a long text stops at a third of the grid, while a date is shown whole.
+    void datesWholeInASmallWindow() {
+        PdbFixture table;
+        table.AddField(QStringLiteral("Name"), PdbFixture::String).AddField(QStringLiteral("Since"), PdbFixture::Date);
+        table.AddRecord({QString(80, QLatin1Char('w')), textforms::MakeDate(2023, 12, 23, 18, 45, 30)});
+        const QString file = dir_.Path(QStringLiteral("dates.pdb"));
+        QFile::remove(file);
+        QVERIFY(table.Save(file));
+        frmMantenimiento window;
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.OpenPDB(file);
+        platform::GridControl& grid = *window.grdPDB;
+        const int third = qRound(FromPixelsX(grid.width() / 3));
+        QCOMPARE(grid.ColWidth(0), third);
+        const QString date = grid.TextMatrix(1, 1);
+        QVERIFY(grid.ColWidth(1) > third);
+        QVERIFY(grid.ColWidth(1) > qRound(FromPixelsX(grid.fontMetrics().horizontalAdvance(date))));
     }
 
     void closeMenuItemWorksWithEmptyGrid() {
