@@ -395,7 +395,14 @@ void TestCliFiles::ImportReadsOnlyARegularFile() {
     else if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
         QSKIP("no device node can be made here (not root)");
     const QString target = dir.Path(QStringLiteral("out.pdb"));
-    const ToolRun run = ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 20000, qint64(2) << 30);
+    // A sanitizer build reserves terabytes of address space for its shadow memory, so the
+    // memory limit holds only for a plain build; the time limit holds for both.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 memoryLimit = 0;
+#else
+    const qint64 memoryLimit = qint64(2) << 30;
+#endif
+    const ToolRun run = ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 20000, memoryLimit);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(target));
