@@ -360,14 +360,14 @@ void TestCliAlter::RetypeEveryPairOfTypes() {
     while (at < before.fields.size() && before.fields[at].section(QLatin1Char(':'), 0, -2) != field)
         ++at;
     QVERIFY(at < before.fields.size());
-    const QString spec = field + QLatin1Char(':') + type;
+    const QString retyped = field + QLatin1Char(':') + type;
 
     // Live records are counted from 1; the third of the file is marked deleted.
     const qsizetype live = before.ids.size();
     const qsizetype failing = !bad.isValid() ? 0 : value.isValid() ? 1 : live;
     if (failing > 0) {
         const QByteArray bytes = TempDir::ReadAll(path);
-        const ToolRun refused = Alter(path, {QStringLiteral("retype"), spec});
+        const ToolRun refused = Alter(path, {QStringLiteral("retype"), retyped});
         QCOMPARE(refused.status, 1);
         QCOMPARE(TempDir::ReadAll(path), bytes);
         QVERIFY2(refused.err.contains(QStringLiteral("record 2 (unique ID 2) \"%1\"").arg(badText)),
@@ -383,8 +383,9 @@ void TestCliAlter::RetypeEveryPairOfTypes() {
         }
     }
 
-    const ToolRun run = Alter(path, failing > 0 ? QStringList{QStringLiteral("retype"), spec, u"--default-on-error"_s}
-                                                : QStringList{QStringLiteral("retype"), spec});
+    const ToolRun run =
+        Alter(path, failing > 0 ? QStringList{QStringLiteral("retype"), retyped, u"--default-on-error"_s}
+                                : QStringList{QStringLiteral("retype"), retyped});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     if (failing > 0)
         QVERIFY2(run.out.contains(QStringLiteral("%1 value%2 did not convert to %3")
@@ -395,11 +396,11 @@ void TestCliAlter::RetypeEveryPairOfTypes() {
     const Snapshot after = Read(path);
     CompareKept(after, before);
     QStringList fields = before.fields;
-    fields[at] = spec;
+    fields[at] = retyped;
     QCOMPARE(after.fields, fields);
     QList<QStringList> expected = before.values;
     for (qsizetype r = 0; r < expected.size(); ++r)
-        expected[r][at] = (r == 1 && bad.isValid()) || !value.isValid() ? DefaultText(spec) : converted;
+        expected[r][at] = (r == 1 && bad.isValid()) || !value.isValid() ? DefaultText(retyped) : converted;
     QCOMPARE(after.values, expected);
 }
 
