@@ -28,10 +28,11 @@ FileChangeBar::FileChangeBar(QWidget* xParent) : QFrame(xParent), watcher_(new Q
     cmdOcultar->setObjectName(QStringLiteral("cmdOcultar"));
     cmdOcultar->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     cmdOcultar->setToolTip(QStringLiteral("Hide"));
+    cmdOcultar->setAccessibleName(cmdOcultar->toolTip());
     cmdOcultar->setAutoRaise(true);
-    // A click here must leave the focus where the user works.
+    // A click here must leave the focus where the user works; Tab reaches them.
     for (QWidget* control : {static_cast<QWidget*>(cmdReleer), static_cast<QWidget*>(cmdOcultar)})
-        control->setFocusPolicy(Qt::NoFocus);
+        control->setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 1, 2, 1);

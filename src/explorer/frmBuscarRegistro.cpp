@@ -12,6 +12,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/os/DataFolders.h"
 #include "platform/os/ProcessInfo.h"
+#include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/AviClip.h"
 #include "platform/widgets/DialogKeys.h"
 #include "platform/widgets/GridControl.h"
@@ -85,6 +86,7 @@ void frmBuscarRegistro::BuildControls() {
     Cmb_Columnas->setObjectName(QStringLiteral("Cmb_Columnas"));
     Cmb_Columnas->setEditable(false);
     Cmb_Columnas->setGeometry(ToPixels(840, 540, 2760, 330));
+    platform::TieLabel(Lbl_Columna, Cmb_Columnas); // else it is told by the field it shows
 
     Chk_Completa = new QCheckBox(QStringLiteral("Search for &exact phrase"), Frame1);
     Chk_Completa->setObjectName(QStringLiteral("Chk_Completa"));
@@ -92,6 +94,8 @@ void frmBuscarRegistro::BuildControls() {
     Chk_MayMin = new QCheckBox(QStringLiteral("Case &sensitive"), Frame1);
     Chk_MayMin->setObjectName(QStringLiteral("Chk_MayMin"));
     Chk_MayMin->setGeometry(ToPixels(840, 1290, 2760, 285));
+
+    tlbOpciones->TabAfter(Chk_MayMin);
 
     Anm_Buscar = new platform::AviClip(this);
     Anm_Buscar->setObjectName(QStringLiteral("Anm_Buscar"));

@@ -4,6 +4,7 @@
 
 #include "explorer/FileChangeBar.h"
 #include "platform/CommonDialog.h"
+#include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/PopupKeys.h"
@@ -112,15 +113,17 @@ void frmMantenimiento::BuildControls() {
     cmdSeleccionarPDB = new QPushButton(QStringLiteral("..."), fraArchivoPDB);
     cmdSeleccionarPDB->setObjectName(QStringLiteral("cmdSeleccionarPDB"));
     cmdSeleccionarPDB->setAutoDefault(false);
+    cmdSeleccionarPDB->setAccessibleName(QStringLiteral("Choose the PDB file"));
     Place(cmdSeleccionarPDB, 4635, 240, 315, 255);
     connect(cmdSeleccionarPDB, &QPushButton::clicked, this, &frmMantenimiento::cmdSeleccionarPDB_Click);
 
     imgRecuperarPDB = new QToolButton(this);
     imgRecuperarPDB->setObjectName(QStringLiteral("imgRecuperarPDB"));
     imgRecuperarPDB->setToolTip(QStringLiteral("Explore"));
+    imgRecuperarPDB->setAccessibleName(imgRecuperarPDB->toolTip());
     imgRecuperarPDB->setIcon(platform::Picture(QStringLiteral("Explore")));
     imgRecuperarPDB->setAutoRaise(true);
-    imgRecuperarPDB->setFocusPolicy(Qt::NoFocus);
+    imgRecuperarPDB->setFocusPolicy(Qt::TabFocus); // a click leaves the focus in the file box
     Place(imgRecuperarPDB, 5730, 600, kPictureWidth, kPictureWidth);
     imgRecuperarPDB->setIconSize(imgRecuperarPDB->size() - QSize(2, 2));
     connect(imgRecuperarPDB, &QToolButton::clicked, this, &frmMantenimiento::imgRecuperarPDB_Click);
@@ -133,6 +136,10 @@ void frmMantenimiento::BuildControls() {
     grdCampos->verticalHeader()->hide();
     grdCampos->setAlternatingRowColors(false);
     grdCampos->setSelectionMode(QAbstractItemView::NoSelection); // a description, not something to pick from
+    grdCampos->setAccessibleName(fraCampos->title());
+    // Its columns have no heading on screen; a screen reader tells them by these.
+    grdCampos->model()->setHeaderData(0, Qt::Horizontal, QStringLiteral("Name"), Qt::AccessibleTextRole);
+    grdCampos->model()->setHeaderData(1, Qt::Horizontal, QStringLiteral("Type"), Qt::AccessibleTextRole);
     Place(grdCampos, 105, 225, 3180, 1335);
 
     Label3 = new QLabel(QStringLiteral("Records"), this);
@@ -140,6 +147,7 @@ void frmMantenimiento::BuildControls() {
     grdPDB = new platform::GridControl(this);
     grdPDB->setObjectName(QStringLiteral("grdPDB"));
     Place(grdPDB, 0, kRecordsGridTop, 6135, 2970);
+    platform::TieLabel(Label3, grdPDB);
     connect(grdPDB, &platform::GridControl::SelChange, this, &frmMantenimiento::grdPDB_SelChange);
     connect(grdPDB, &platform::GridControl::DblClick, this, &frmMantenimiento::grdPDB_DblClick);
 
@@ -151,6 +159,8 @@ void frmMantenimiento::BuildControls() {
     fraArchivoCambiado = new FileChangeBar(this);
     connect(fraArchivoCambiado, &FileChangeBar::ReloadClicked, this, &frmMantenimiento::mnutabRefresh_Click);
     connect(fraArchivoCambiado, &FileChangeBar::Toggled, this, &frmMantenimiento::LayoutControls);
+
+    tlbOpciones->TabAfter(fraArchivoCambiado->cmdOcultar);
 
     dlgArchivo = new platform::CommonDialog;
 }

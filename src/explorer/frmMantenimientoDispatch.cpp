@@ -10,6 +10,7 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/MdiWindows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -109,7 +110,9 @@ bool frmMantenimiento::KeyDown(QObject* xWatched, int xKey) {
     switch (xKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (xWatched == txtArchivoPDB)
+        if (auto* button = qobject_cast<QAbstractButton*>(xWatched))
+            button->click(); // Enter on a button presses it, as Space does
+        else if (xWatched == txtArchivoPDB)
             imgRecuperarPDB_Click();
         else
             grdPDB_DblClick();

@@ -7,6 +7,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowKeys.h"
@@ -69,7 +70,7 @@ void frmOrdenar::BuildControls() {
         auto* list = new QListWidget(Frame1);
         list->setObjectName(QString::fromUtf16(xName));
         list->setGeometry(ToPixels(xLeft, 330, 2280, 2430));
-        label->setBuddy(list);
+        platform::TieLabel(label, list);
         return list;
     };
     lstDisponibles = makeList(u"lstDisponibles", QStringLiteral("&Fields:"), 120);
@@ -81,6 +82,7 @@ void frmOrdenar::BuildControls() {
         button->setObjectName(QString::fromUtf16(xName));
         button->setIcon(style()->standardIcon(xIcon));
         button->setToolTip(xTip);
+        button->setAccessibleName(xTip); // a picture alone says nothing to a screen reader
         button->setGeometry(ToPixels(xLeft, xTop, 420, 420));
         return button;
     };
@@ -94,6 +96,7 @@ void frmOrdenar::BuildControls() {
     setTabOrder(cmdEliminar, lstOrdenados);
     setTabOrder(lstOrdenados, cmdSubir);
     setTabOrder(cmdSubir, cmdBajar);
+    tlbOpciones->TabAfter(cmdBajar);
 
     connect(cmdAgregar, &QToolButton::clicked, this, &frmOrdenar::AddField);
     connect(lstDisponibles, &QListWidget::itemDoubleClicked, this, &frmOrdenar::AddField);

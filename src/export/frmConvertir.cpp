@@ -81,6 +81,8 @@ void frmConvertir::BuildControls() {
         xButton->setObjectName(xButtonName);
         xButton->setGeometry(ToPixels(4170, xTop, 345, 315));
         xLabel->setBuddy(xText);
+        // "..." says nothing to a screen reader.
+        xButton->setAccessibleName(QStringLiteral("Choose the %1 file").arg(xCaption.mid(1).chopped(1).toLower()));
         connect(xText, &QLineEdit::textChanged, this, &frmConvertir::UpdateAcceptButton);
     };
     makeRow(315, QStringLiteral("&Source:"), QStringLiteral("txtArchivoOrigen"), QStringLiteral("cmdSeleccionarOrigen"),
@@ -89,6 +91,8 @@ void frmConvertir::BuildControls() {
             QStringLiteral("cmdSeleccionarDestino"), Label2, txtArchivoDestino, cmdSeleccionarDestino);
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarDestino_Click);
+
+    tlbOpciones->TabAfter(cmdSeleccionarDestino);
 
     setWidget(client);
     setFixedSize(sizeHint());

@@ -71,6 +71,8 @@ void frmImportar::BuildControls() {
         label->setBuddy(xText);
         xButton = new QPushButton(QStringLiteral("..."), fraImportar);
         xButton->setObjectName(xButtonName);
+        // "..." says nothing to a screen reader.
+        xButton->setAccessibleName(QStringLiteral("Choose the %1 file").arg(xCaption.mid(1).chopped(1).toLower()));
         xButton->setGeometry(ToPixels(6210, xTop, 345, 315));
         connect(xText, &QLineEdit::textChanged, this, &frmImportar::UpdateAcceptButton);
     };
@@ -104,15 +106,19 @@ void frmImportar::BuildControls() {
     grdVista->setGeometry(ToPixels(60, 1935, 6660, 1785));
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdVista->setTabKeyNavigation(false); // Tab goes on to the next control
+    grdVista->setAccessibleName(QStringLiteral("Preview"));
 
     prgImportar = new QProgressBar(client);
     prgImportar->setObjectName(QStringLiteral("prgImportar"));
     prgImportar->setGeometry(ToPixels(60, 3810, 5340, 345));
+    prgImportar->setAccessibleName(QStringLiteral("Import progress"));
     cmdCancelar = new QPushButton(QStringLiteral("Cancel"), client);
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
     cmdCancelar->setGeometry(ToPixels(5460, 3810, 1260, 345));
     cmdCancelar->setEnabled(false);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { cancelRequested = true; });
+
+    tlbOpciones->TabAfter(cmdCancelar);
 
     setWidget(client);
     setFixedSize(sizeHint());
@@ -229,6 +235,9 @@ bool frmImportar::LoadPreview() {
     for (qsizetype c = 0; c < table.Width(); ++c) {
         QComboBox* type = importui::NewFieldTypeChoice();
         type->setObjectName(QStringLiteral("cboTipo%1").arg(c));
+        // A drop-down list is told by its value, and on some systems by its description only.
+        type->setAccessibleName(QStringLiteral("Type of %1").arg(table.Names()[c]));
+        type->setAccessibleDescription(type->accessibleName());
         type->setCurrentIndex(type->findData(int(fields[size_t(c)].type)));
         grdVista->setCellWidget(0, int(c), type);
         for (qsizetype r = 0; r < shown; ++r)

@@ -62,6 +62,7 @@ void frmNuevaBase::BuildControls() {
     label->setBuddy(txtArchivoDestino);
     cmdSeleccionarDestino = new QPushButton(QStringLiteral("..."), frame);
     cmdSeleccionarDestino->setObjectName(QStringLiteral("cmdSeleccionarDestino"));
+    cmdSeleccionarDestino->setAccessibleName(QStringLiteral("Choose the target file")); // "..." says nothing
     cmdSeleccionarDestino->setGeometry(ToPixels(5130, 315, 345, 315));
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmNuevaBase::cmdSeleccionarDestino_Click);
     // As in the export and import windows, "Aceptar" waits for a name.
@@ -77,6 +78,7 @@ void frmNuevaBase::BuildControls() {
     grdCampos->horizontalHeader()->setStretchLastSection(true);
     grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
     grdCampos->setTabKeyNavigation(false); // Tab goes on to the type lists and the buttons
+    grdCampos->setAccessibleName(QStringLiteral("Fields"));
 
     const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Remove"), QStringLiteral("&Up"),
                                QStringLiteral("&Down")};
@@ -94,6 +96,7 @@ void frmNuevaBase::BuildControls() {
         else
             connect(button, &QPushButton::clicked, this, [this, i] { MoveField(i == 2 ? -1 : 1); });
     }
+    tlbOpciones->TabAfter(buttons_.last());
     setWidget(client);
     setFixedSize(sizeHint());
     keys_ = new platform::WindowKeys(
@@ -107,6 +110,9 @@ void frmNuevaBase::ChainTabOrder() {
     QWidget* previous = grdCampos;
     for (int r = 0; r < grdCampos->rowCount(); ++r)
         if (QWidget* type = grdCampos->cellWidget(r, 1)) {
+            // A drop-down list is told by its value, and on some systems by its description only.
+            type->setAccessibleName(QStringLiteral("Type of field %1").arg(r + 1));
+            type->setAccessibleDescription(type->accessibleName());
             setTabOrder(previous, type);
             previous = type;
         }

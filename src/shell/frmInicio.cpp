@@ -47,6 +47,7 @@ frmInicio::frmInicio(QWidget* xParent) : QMainWindow(xParent) {
 
     tlbOpciones = new platform::ToolbarControl(this);
     tlbOpciones->setObjectName(QStringLiteral("tlbOpciones"));
+    tlbOpciones->setAccessibleName(QStringLiteral("Quillmark commands")); // told apart from an explorer's
     tlbOpciones->setFixedHeight(platform::twips::ToPixelsY(360));
     tlbOpciones->AddButton(QStringLiteral("Convertir"), QStringLiteral("Export PDB to CSV"),
                            QStringLiteral("Convertir"));

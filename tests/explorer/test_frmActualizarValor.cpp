@@ -291,6 +291,8 @@ private slots:
         QTest::newRow("Cancelar button") << "Cancelar";
         QTest::newRow("Escape key") << "Escape";
         QTest::newRow("close box") << "close";
+        QTest::newRow("Tab to the Cancel picture, Enter") << "Tab Enter";
+        QTest::newRow("Tab to the Cancel picture, Space") << "Tab Space";
     }
     void leavingWritesNothing() {
         QFETCH(QString, how);
@@ -304,7 +306,12 @@ private slots:
                 d->ButtonClick(how);
             else if (how == u"Escape")
                 QTest::keyClick(d->txtValorNuevo, Qt::Key_Escape);
-            else
+            else if (how.startsWith(u"Tab")) {
+                QVERIFY(QTest::qWaitForWindowActive(d));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the Confirm picture
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // the Cancel picture
+                QTest::keyClick(QApplication::focusWidget(), how.endsWith(u"Enter") ? Qt::Key_Return : Qt::Key_Space);
+            } else
                 d->close();
         });
         QCOMPARE(stillOpen, false);

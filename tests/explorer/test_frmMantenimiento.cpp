@@ -485,7 +485,7 @@ private slots:
 
     // The window's keys, pressed where the focus is: what each one starts.
     void keyboard_data() {
-        QTest::addColumn<QString>("focus"); // "grid" or "name box"
+        QTest::addColumn<QString>("focus"); // "grid", "name box", "Explore picture" or "Search picture"
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("effect"); // a dialog's class, a question, "opened", "closed" or "nothing"
@@ -501,6 +501,12 @@ private slots:
         QTest::newRow("Delete in the name box edits it") << "name box" << int(Qt::Key_Delete) << 0 << "nothing";
         QTest::newRow("Escape closes") << "grid" << int(Qt::Key_Escape) << 0 << "closed";
         QTest::newRow("Ctrl+F4 closes") << "name box" << int(Qt::Key_F4) << int(Qt::ControlModifier) << "closed";
+        QTest::newRow("Enter on the Explore picture opens")
+            << "Explore picture" << int(Qt::Key_Return) << 0 << "opened";
+        QTest::newRow("Enter on the Search picture finds")
+            << "Search picture" << int(Qt::Key_Return) << 0 << "frmBuscarRegistro";
+        QTest::newRow("Escape on the Search picture closes")
+            << "Search picture" << int(Qt::Key_Escape) << 0 << "closed";
     }
 
     void keyboard() {
@@ -514,6 +520,10 @@ private slots:
         window.txtArchivoPDB->setText(emptyTable_);
         window.txtArchivoPDB->setCursorPosition(0);
         QWidget* target = focus == u"grid" ? static_cast<QWidget*>(window.grdPDB) : window.txtArchivoPDB;
+        if (focus == u"Explore picture")
+            target = window.imgRecuperarPDB;
+        else if (focus == u"Search picture")
+            target = window.tlbOpciones->widgetForAction(window.tlbOpciones->Button(QStringLiteral("Buscar")));
         target->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), target);
         QString dialogShown;

@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,15 @@ void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
     QWidget* target = QApplication::focusWidget();
     QVERIFY(target);
     QTest::keyClick(target, Qt::Key(xKey), xModifiers);
+}
+
+// A control by its name; a toolbar button by "tool" and its key.
+QString Called(const QWidget* xControl) {
+    if (!xControl)
+        return QString();
+    if (const auto* tool = qobject_cast<const QToolButton*>(xControl); tool && tool->defaultAction())
+        return QStringLiteral("tool ") + tool->defaultAction()->objectName();
+    return xControl->objectName();
 }
 
 } // namespace
@@ -81,11 +91,19 @@ private:
     // Puts the focus on xControl, and then (the import window reads a source when its box is
     // left) a source that does not exist into the source box.
     void FocusOn(const QString& xControl) {
-        auto* control = window_->findChild<QWidget*>(xControl);
+        QWidget* control = window_->findChild<QWidget*>(xControl);
+        auto* source = window_->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"));
+        if (xControl.startsWith(u"tool ")) {
+            for (auto* tool : window_->findChildren<QToolButton*>())
+                if (tool->defaultAction() && tool->defaultAction()->objectName() == xControl.mid(5))
+                    control = tool;
+            if (source) // a toolbar button is enabled once both names are there
+                source->setText(dir_.Path(QStringLiteral("missing.txt")));
+        }
         QVERIFY2(control, qPrintable(xControl));
         control->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), control);
-        if (auto* source = window_->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen")))
+        if (source)
             source->setText(dir_.Path(QStringLiteral("missing.txt")));
     }
 
@@ -145,6 +163,12 @@ private slots:
         QTest::newRow("Sort Fields: Enter on the remove button presses it")
             << "Sort Fields"
             << "cmdEliminar" << int(Qt::Key_Return) << none << "sort list emptied";
+        QTest::newRow("Sort Fields: Enter on the Close picture closes")
+            << "Sort Fields"
+            << "tool Volver" << int(Qt::Key_Return) << none << "closed";
+        QTest::newRow("Sort Fields: Space on the Sort picture sorts")
+            << "Sort Fields"
+            << "tool Ordenar" << int(Qt::Key_Space) << none << sortQuestion;
         QTest::newRow("Sort Fields: Escape closes") << "Sort Fields"
                                                     << "lstDisponibles" << int(Qt::Key_Escape) << none << "closed";
         QTest::newRow("Sort Fields: Ctrl+F4 closes") << "Sort Fields"
@@ -155,6 +179,9 @@ private slots:
         QTest::newRow("export: Enter on the source button chooses")
             << "export"
             << "cmdSeleccionarOrigen" << int(Qt::Key_Return) << none << "file dialog";
+        QTest::newRow("export: Enter on the Sort picture exports")
+            << "export"
+            << "tool Aceptar" << int(Qt::Key_Return) << none << noSource;
         QTest::newRow("export: Escape closes") << "export"
                                                << "txtArchivoOrigen" << int(Qt::Key_Escape) << none << "closed";
         QTest::newRow("export: Ctrl+F4 closes") << "export"
@@ -178,6 +205,9 @@ private slots:
         QTest::newRow("new database: Enter on the name button chooses")
             << "new database"
             << "cmdSeleccionarDestino" << int(Qt::Key_Return) << none << "file dialog";
+        QTest::newRow("new database: Enter on the Close picture closes")
+            << "new database"
+            << "tool Volver" << int(Qt::Key_Return) << none << "closed";
         QTest::newRow("new database: Escape closes") << "new database"
                                                      << "txtArchivoDestino" << int(Qt::Key_Escape) << none << "closed";
         QTest::newRow("new database: Ctrl+F4 closes") << "new database"
@@ -207,22 +237,24 @@ private slots:
             QCOMPARE(window_->findChild<QListWidget*>(QStringLiteral("lstOrdenados"))->count(), 0);
     }
 
-    // Tab from the first control visits every control once, in reading order, and comes back.
+    // Tab from the first control visits every control once, in reading order, then the toolbar's
+    // enabled buttons ("tool" and the key), and comes back.
     void tabOrder_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("order");
         const auto names = [](const char16_t* xNames) { return QString::fromUtf16(xNames).split(u','); };
         QTest::newRow("Sort Fields") << "Sort Fields"
-                                     << names(u"lstDisponibles,cmdAgregar,cmdEliminar,lstOrdenados,cmdSubir,cmdBajar");
+                                     << names(u"lstDisponibles,cmdAgregar,cmdEliminar,lstOrdenados,cmdSubir,cmdBajar,"
+                                              u"tool Ordenar,tool Volver");
         QTest::newRow("export") << "export"
                                 << names(u"txtArchivoOrigen,cmdSeleccionarOrigen,txtArchivoDestino,"
-                                         u"cmdSeleccionarDestino");
+                                         u"cmdSeleccionarDestino,tool Aceptar,tool Volver");
         QTest::newRow("import") << "import"
                                 << names(u"txtArchivoOrigen,cmdSeleccionarOrigen,txtArchivoDestino,"
-                                         u"cmdSeleccionarDestino,chkNombres,grdVista");
+                                         u"cmdSeleccionarDestino,chkNombres,grdVista,tool Aceptar,tool Volver");
         QTest::newRow("new database") << "new database"
                                       << names(u"txtArchivoDestino,cmdSeleccionarDestino,grdCampos,type 1,type 2,"
-                                               u"cmdAgregar,cmdQuitar,cmdSubir,cmdBajar");
+                                               u"cmdAgregar,cmdQuitar,cmdSubir,cmdBajar,tool Aceptar,tool Volver");
     }
     void tabOrder() {
         QFETCH(QString, window);
@@ -241,7 +273,7 @@ private slots:
         QStringList visited{order.first()};
         for (int i = 0; i < order.size(); ++i) {
             PressKey(Qt::Key_Tab);
-            visited.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            visited.append(Called(QApplication::focusWidget()));
         }
         QCOMPARE(visited, order + QStringList{order.first()});
     }

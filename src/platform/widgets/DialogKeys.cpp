@@ -1,6 +1,7 @@
 // Enter and Escape seen by a dialog before its controls.
 #include "platform/widgets/DialogKeys.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
@@ -25,6 +26,12 @@ bool DialogKeys::eventFilter(QObject* xWatched, QEvent* xEvent) {
     if (xEvent->type() == QEvent::KeyPress && xEvent != keyInFlight_) {
         const int key = static_cast<QKeyEvent*>(xEvent)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        // Enter on a command button (a toolbar picture reached by Tab, say) presses that button.
+        auto* button = qobject_cast<QAbstractButton*>(xWatched);
+        if (enter && button && !button->isCheckable() && button->hasFocus()) {
+            button->click();
+            return true;
+        }
         if (enter || key == Qt::Key_Escape) {
             keyInFlight_ = xEvent;
             act_(enter);

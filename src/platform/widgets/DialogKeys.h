@@ -13,7 +13,8 @@ namespace platform {
 
 class DialogKeys : public QObject {
 public:
-    // xAct is called with true for Enter, false for Escape.
+    // xAct is called with true for Enter, false for Escape; Enter on a command button that has
+    // the focus presses that button instead.
     DialogKeys(QWidget* xDialog, std::function<void(bool)> xAct);
 
     // Watches the dialog and every control it holds now.

@@ -267,11 +267,24 @@ QVariant GridModel::data(const QModelIndex& xIndex, int xRole) const {
 }
 
 QVariant GridModel::headerData(int xSection, Qt::Orientation xOrientation, int xRole) const {
+    if (xRole == Qt::AccessibleTextRole && xOrientation == Qt::Horizontal && xSection >= 0 &&
+        xSection < qMin(cols_, int(spokenHeadings_.size())) && !spokenHeadings_[xSection].isEmpty())
+        return spokenHeadings_[xSection];
     if (xRole != Qt::DisplayRole)
         return QAbstractTableModel::headerData(xSection, xOrientation, xRole);
     if (xOrientation == Qt::Vertical)
         return xSection + ShownFixed(); // the grid row number, which is the record number
     return ShownFixed() > 0 && xSection < cols_ ? QVariant(Text(0, xSection)) : QVariant();
+}
+
+bool GridModel::setHeaderData(int xSection, Qt::Orientation xOrientation, const QVariant& xValue, int xRole) {
+    if (xRole != Qt::AccessibleTextRole || xOrientation != Qt::Horizontal || xSection < 0)
+        return false;
+    while (spokenHeadings_.size() <= xSection)
+        spokenHeadings_.append(QString());
+    spokenHeadings_[xSection] = xValue.toString();
+    emit headerDataChanged(xOrientation, xSection, xSection);
+    return true;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& xIndex) const {

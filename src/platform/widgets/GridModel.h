@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <vector>
@@ -54,6 +55,9 @@ public:
     int columnCount(const QModelIndex& xParent = QModelIndex()) const override;
     QVariant data(const QModelIndex& xIndex, int xRole = Qt::DisplayRole) const override;
     QVariant headerData(int xSection, Qt::Orientation xOrientation, int xRole = Qt::DisplayRole) const override;
+    // Takes only a column's name for a screen reader (Qt::AccessibleTextRole), told where no heading shows.
+    bool setHeaderData(int xSection, Qt::Orientation xOrientation, const QVariant& xValue,
+                       int xRole = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& xIndex) const override;
 
 signals:
@@ -80,6 +84,7 @@ private:
     QList<qint32> rowData_;
     QList<int> alignCodes_;
     QList<QVariant> alignFlags_; // Qt alignment for each column, built once per change
+    QStringList spokenHeadings_; // the columns' names for a screen reader, by column
     int viewRows_ = 0;           // rows the view has been told about
     bool flushQueued_ = false;
 };

@@ -14,6 +14,7 @@ ToolbarControl::ToolbarControl(QWidget* xParent) : QToolBar(xParent) {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(16, 16));
     setContextMenuPolicy(Qt::PreventContextMenu);
+    setAccessibleName(QStringLiteral("Commands"));
 }
 
 QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip, const QString& xPicture) {
@@ -21,6 +22,9 @@ QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip,
     button->setObjectName(xKey);
     button->setToolTip(xToolTip);
     button->setIconText(xToolTip);
+    // Reached by Tab, so that a keyboard alone (and a screen reader) can press it.
+    if (QWidget* shown = widgetForAction(button))
+        shown->setFocusPolicy(Qt::TabFocus);
     buttons_.insert(xKey, button);
     keys_.append(xKey);
     connect(button, &QAction::triggered, this, [this, xKey] { emit ButtonClick(xKey); });
@@ -29,6 +33,15 @@ QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip,
 
 void ToolbarControl::AddSeparator() {
     addSeparator();
+}
+
+void ToolbarControl::TabAfter(QWidget* xControl) {
+    QWidget* previous = xControl;
+    for (const QString& key : std::as_const(keys_))
+        if (QWidget* shown = widgetForAction(buttons_.value(key))) {
+            setTabOrder(previous, shown);
+            previous = shown;
+        }
 }
 
 QAction* ToolbarControl::Button(const QString& xKey) const {

@@ -1,0 +1,29 @@
+// Names taken from the labels beside controls.
+#include "platform/widgets/AccessibleNames.h"
+
+#include <QLabel>
+
+namespace platform {
+
+namespace {
+
+// A label's text as read: "&&" is one "&", a lone "&" marks the key and is not read.
+QString WithoutKeyMark(const QString& xText) {
+    QString read;
+    read.reserve(xText.size());
+    for (qsizetype i = 0; i < xText.size(); ++i) {
+        if (xText[i] == u'&' && ++i >= xText.size())
+            break;
+        read.append(xText[i]);
+    }
+    return read;
+}
+
+} // namespace
+
+void TieLabel(QLabel* xLabel, QWidget* xControl) {
+    xLabel->setBuddy(xControl);
+    xControl->setAccessibleName(WithoutKeyMark(xLabel->text()));
+}
+
+} // namespace platform
