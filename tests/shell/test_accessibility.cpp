@@ -1,0 +1,284 @@
+// Every window as a screen reader reads it, through Qt's accessibility interfaces: each control
+// that takes the focus or acts has a name of its own, each input a label or a name, each button
+// a key that reaches it, each toolbar and grid column a name.
+#include "explorer/frmActualizarValor.h"
+#include "explorer/frmBuscarRegistro.h"
+#include "explorer/frmMantenimiento.h"
+#include "explorer/frmOrdenar.h"
+#include "export/frmConvertir.h"
+#include "fixtures/PdbFixture.h"
+#include "fixtures/TempDir.h"
+#include "importui/frmImportar.h"
+#include "importui/frmNuevaBase.h"
+#include "platform/AppContext.h"
+#include "platform/widgets/GridControl.h"
+#include "shell/frmInicio.h"
+#include "support/MemorySettingsStore.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessageBox.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// How a control is told in a fault: its object name, else its class.
+QString Called(const QWidget* xWidget) {
+    if (const auto* tool = qobject_cast<const QToolButton*>(xWidget); tool && tool->defaultAction())
+        return QStringLiteral("toolbar button ") + tool->defaultAction()->objectName();
+    return xWidget->objectName().isEmpty() ? QString::fromLatin1(xWidget->metaObject()->className())
+                                           : xWidget->objectName();
+}
+
+bool HasLetter(const QString& xText) {
+    for (const QChar c : xText)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
+// Qt's own parts of a control (a grid's headers, scroll bars and corner, a toolbar's overflow
+// button) are the control's, not controls of the window.
+bool IsQtPart(const QWidget* xWidget) {
+    if (xWidget->objectName().startsWith(u"qt_"))
+        return true;
+    // A control shown in a grid's cell is the window's; the grid's own parts are not.
+    const QWidget* parent = xWidget->parentWidget();
+    if (!parent || parent->objectName() == u"qt_scrollarea_viewport")
+        return false;
+    return qobject_cast<const QAbstractItemView*>(parent) || parent->objectName().startsWith(u"qt_");
+}
+
+bool IsInput(QAccessible::Role xRole) {
+    switch (xRole) {
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A label of its own: a name given to it, or a label tied to it (not a frame's title, which
+// several controls share).
+bool HasOwnLabel(const QWidget* xWidget, QAccessibleInterface* xAccessible) {
+    if (!xWidget->accessibleName().isEmpty())
+        return true;
+    for (const auto& relation : xAccessible->relations(QAccessible::Label))
+        if (relation.first && qobject_cast<QLabel*>(relation.first->object()))
+            return true;
+    return false;
+}
+
+// The controls Tab reaches, pressed from the window's first control until the focus comes round.
+QSet<QWidget*> ReachedByTab(QWidget* xWindow) {
+    QSet<QWidget*> reached;
+    QWidget* top = xWindow->window();
+    QApplication::setActiveWindow(top);
+    if (!QTest::qWaitForWindowActive(top))
+        return reached;
+    if (!QApplication::focusWidget())
+        QTest::keyClick(top, Qt::Key_Tab);
+    const qsizetype controls = xWindow->findChildren<QWidget*>().size();
+    for (qsizetype i = 0; i < 2 * controls + 2 && QApplication::focusWidget(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (xWindow->isAncestorOf(focus))
+            reached.insert(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    return reached;
+}
+
+// What a screen reader user would miss in the window, one line each.
+QStringList Faults(QWidget* xWindow) {
+    QStringList faults;
+    const QSet<QWidget*> tabbed = ReachedByTab(xWindow);
+    QHash<QString, QString> named; // name -> the control that has it
+    for (QWidget* widget : xWindow->findChildren<QWidget*>()) {
+        if (widget->isWindow() || IsQtPart(widget))
+            continue;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible)
+            continue;
+        const QAccessible::Role role = accessible->role();
+        const QString name = accessible->text(QAccessible::Name);
+        if (role == QAccessible::ToolBar && !HasLetter(name))
+            faults << Called(widget) + QStringLiteral(": toolbar without a name");
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (!button && !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        const bool labelled = HasOwnLabel(widget, accessible);
+        if (!HasLetter(name))
+            faults << Called(widget) + QStringLiteral(": no name (\"%1\")").arg(name);
+        else if (widget->accessibleName().isEmpty() && name == accessible->text(QAccessible::Value))
+            faults << Called(widget) + QStringLiteral(": named by its value (\"%1\")").arg(name);
+        // A drop-down list is told by its value on some systems, by the name given it on others.
+        const QString told = widget->accessibleName().isEmpty() ? name : widget->accessibleName();
+        if (HasLetter(name) && named.contains(told))
+            faults << Called(widget) + QStringLiteral(": same name as %1 (\"%2\")").arg(named.value(told), told);
+        named.insert(told, Called(widget));
+        if (IsInput(role) && !labelled)
+            faults << Called(widget) + QStringLiteral(": input without a label or a name");
+        // A button out of sight or disabled now is reached when it is shown or enabled.
+        const bool canTab = widget->isVisibleTo(xWindow) && widget->isEnabled()
+                                ? tabbed.contains(widget)
+                                : bool(widget->focusPolicy() & Qt::TabFocus);
+        if (button && !canTab && button->shortcut().isEmpty())
+            faults << Called(widget) + QStringLiteral(": button reached by no key");
+        // Each column of a grid is told by its heading, shown or not.
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && accessible->tableInterface())
+            for (int c = 0; c < accessible->tableInterface()->columnCount(); ++c)
+                if (view->model()->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString().isEmpty() &&
+                    view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
+                    faults << Called(widget) + QStringLiteral(": column %1 without a heading").arg(c);
+    }
+    return faults;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private:
+    TempDir dir_;
+    platform::ScriptedMessageBox boxes_;
+    platform::ScriptedFileDialogs dialogs_;
+    platform::MemorySettingsStore settings_;
+    QString pdb_;  // a table of three fields and two records, without ".pdb"
+    QString text_; // a comma-delimited text of two columns
+
+    // The windows a case opens; deleted after it.
+    std::vector<std::unique_ptr<QWidget>> open_;
+
+    template <class T> T* Keep(T* xWidget) {
+        open_.emplace_back(xWidget);
+        return xWidget;
+    }
+
+    frmMantenimiento* Explorer() {
+        auto* explorer = Keep(new frmMantenimiento);
+        explorer->OpenPDB(pdb_ + QStringLiteral(".pdb"));
+        explorer->show();
+        return explorer;
+    }
+
+    // A tool window in a frame area of its own, its names filled in so that its accepting
+    // command is enabled.
+    QWidget* ToolWindow(QMdiSubWindow* xWindow) {
+        auto* area = Keep(new QMdiArea);
+        area->resize(900, 700);
+        area->addSubWindow(xWindow);
+        area->show();
+        xWindow->show();
+        if (auto* source = xWindow->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen")))
+            source->setText(xWindow->windowTitle().startsWith(u"Import") ? text_ : pdb_ + QStringLiteral(".pdb"));
+        xWindow->findChild<QLineEdit*>(QStringLiteral("txtArchivoDestino"))->setText(dir_.Path(QStringLiteral("out")));
+        return xWindow;
+    }
+
+    QWidget* Open(const QString& xWindow) {
+        if (xWindow == u"explorer")
+            return Explorer();
+        if (xWindow == u"Update value") {
+            auto* dialog = Keep(new frmActualizarValor);
+            dialog->Parametros(pdb_, 1, 0, QStringLiteral("b"));
+            dialog->show();
+            return dialog;
+        }
+        if (xWindow == u"Find") {
+            frmMantenimiento* explorer = Explorer();
+            auto* dialog = Keep(new frmBuscarRegistro);
+            dialog->Parametros(explorer->grdPDB, pdb_);
+            dialog->show();
+            return dialog;
+        }
+        if (xWindow == u"Sort Fields") {
+            auto* dialog = Keep(new frmOrdenar);
+            dialog->Parametros(pdb_);
+            dialog->show();
+            return dialog;
+        }
+        if (xWindow == u"export")
+            return ToolWindow(new frmConvertir);
+        if (xWindow == u"import") {
+            auto* window = new frmImportar(std::function<void(const QString&)>());
+            QWidget* shown = ToolWindow(window);
+            window->LoadPreview(); // a type list for each column
+            return shown;
+        }
+        if (xWindow == u"new database") {
+            QWidget* window = ToolWindow(new frmNuevaBase(std::function<void(const QString&)>()));
+            auto* add = window->findChild<QAbstractButton*>(QStringLiteral("cmdAgregar"));
+            QTest::mouseClick(add, Qt::LeftButton); // two fields, each with its type list
+            QTest::mouseClick(add, Qt::LeftButton);
+            return window;
+        }
+        auto* main = Keep(new frmInicio);
+        main->show();
+        return main;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.IsValid());
+        PdbFixture fixture;
+        fixture.AddField(QStringLiteral("Name"), PdbFixture::String)
+            .AddField(QStringLiteral("Qty"), PdbFixture::Int)
+            .AddField(QStringLiteral("Paid"), PdbFixture::Boolean);
+        fixture.AddRecord({QStringLiteral("b"), 2, true});
+        fixture.AddRecord({QStringLiteral("a"), 1, false});
+        QVERIFY(fixture.Save(dir_.Path(QStringLiteral("table.pdb"))));
+        pdb_ = dir_.Path(QStringLiteral("table"));
+        text_ = dir_.Path(QStringLiteral("two.csv"));
+        QFile text(text_);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("Name,Qty\nb,2\na,1\n");
+        text.close();
+        platform::App().messageBox = &boxes_;
+        platform::App().fileDialogs = &dialogs_;
+        platform::App().settings = &settings_;
+    }
+
+    void cleanup() {
+        while (!open_.empty())
+            open_.pop_back(); // the last opened (a dialog over its explorer) first
+        QCOMPARE(boxes_.calls.size(), 0);
+    }
+
+    void everyControlTold_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* window :
+             {"explorer", "Update value", "Find", "Sort Fields", "export", "import", "new database", "main window"})
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+    void everyControlTold() {
+        QFETCH(QString, window);
+        QWidget* shown = Open(window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
+        const QStringList faults = Faults(shown);
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "test_accessibility.moc"
