@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/AccessibleNames.h"
+#include "platform/widgets/FocusRing.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowKeys.h"
@@ -71,6 +72,7 @@ void frmOrdenar::BuildControls() {
         list->setObjectName(QString::fromUtf16(xName));
         list->setGeometry(ToPixels(xLeft, 330, 2280, 2430));
         platform::TieLabel(label, list);
+        platform::ShowFocusWhenEmpty(list);
         return list;
     };
     lstDisponibles = makeList(u"lstDisponibles", QStringLiteral("&Fields:"), 120);

@@ -10,6 +10,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/FocusRing.h"
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
@@ -107,6 +108,7 @@ void frmImportar::BuildControls() {
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdVista->setTabKeyNavigation(false); // Tab goes on to the next control
     grdVista->setAccessibleName(QStringLiteral("Preview"));
+    platform::ShowFocusWhenEmpty(grdVista);
 
     prgImportar = new QProgressBar(client);
     prgImportar->setObjectName(QStringLiteral("prgImportar"));

@@ -11,6 +11,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/FocusRing.h"
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
@@ -79,6 +80,7 @@ void frmNuevaBase::BuildControls() {
     grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
     grdCampos->setTabKeyNavigation(false); // Tab goes on to the type lists and the buttons
     grdCampos->setAccessibleName(QStringLiteral("Fields"));
+    platform::ShowFocusWhenEmpty(grdCampos);
 
     const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Remove"), QStringLiteral("&Up"),
                                QStringLiteral("&Down")};

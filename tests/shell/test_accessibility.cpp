@@ -23,10 +23,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPalette>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -154,6 +156,33 @@ QStringList Faults(QWidget* xWindow) {
     return faults;
 }
 
+// The largest difference in brightness (0 to 255) between two pictures of the same size.
+int LargestChange(const QImage& xBefore, const QImage& xAfter) {
+    if (xBefore.size() != xAfter.size())
+        return 255;
+    const QImage a = xBefore.convertToFormat(QImage::Format_RGB32);
+    const QImage b = xAfter.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            largest = qMax(largest, qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+    return largest;
+}
+
+QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    return dark;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -164,8 +193,9 @@ private:
     platform::ScriptedMessageBox boxes_;
     platform::ScriptedFileDialogs dialogs_;
     platform::MemorySettingsStore settings_;
-    QString pdb_;  // a table of three fields and two records, without ".pdb"
-    QString text_; // a comma-delimited text of two columns
+    QString pdb_;      // a table of three fields and two records, without ".pdb"
+    QString text_;     // a comma-delimited text of two columns
+    QPalette palette_; // the application's own, put back after each case
 
     // The windows a case opens; deleted after it.
     std::vector<std::unique_ptr<QWidget>> open_;
@@ -257,12 +287,62 @@ private slots:
         platform::App().messageBox = &boxes_;
         platform::App().fileDialogs = &dialogs_;
         platform::App().settings = &settings_;
+        palette_ = QApplication::palette();
     }
 
     void cleanup() {
+        QApplication::setPalette(palette_);
         while (!open_.empty())
             open_.pop_back(); // the last opened (a dialog over its explorer) first
         QCOMPARE(boxes_.calls.size(), 0);
+    }
+
+    // An empty list or grid given the focus shows it, on a light palette and on a dark one.
+    void emptyListShowsFocus_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* shade = dark ? ", dark" : ", light";
+            QTest::newRow(QByteArray("Sort Fields' sort list") + shade) << "Sort Fields"
+                                                                        << "lstOrdenados" << dark;
+            QTest::newRow(QByteArray("explorer's records grid, no file") + shade) << "explorer"
+                                                                                  << "grdPDB" << dark;
+            QTest::newRow(QByteArray("import preview, no source") + shade) << "import"
+                                                                           << "grdVista" << dark;
+            QTest::newRow(QByteArray("new database's field grid") + shade) << "new database"
+                                                                           << "grdCampos" << dark;
+        }
+    }
+    void emptyListShowsFocus() {
+        QFETCH(QString, window);
+        QFETCH(QString, view);
+        QFETCH(bool, dark);
+        if (dark)
+            QApplication::setPalette(DarkPalette());
+        QWidget* shown = nullptr;
+        if (window == u"Sort Fields")
+            shown = Open(window);
+        else if (window == u"explorer")
+            shown = Keep(new frmMantenimiento);
+        else if (window == u"import")
+            shown = Keep(new frmImportar(std::function<void(const QString&)>()));
+        else
+            shown = Keep(new frmNuevaBase(std::function<void(const QString&)>()));
+        shown->show();
+        auto* list = shown->findChild<QAbstractItemView*>(view);
+        QVERIFY(list);
+        QApplication::setActiveWindow(shown->window());
+        QVERIFY(QTest::qWaitForWindowActive(shown->window()));
+        QCOMPARE(list->model()->rowCount(), 0);
+        list->clearFocus();
+        QTRY_VERIFY(!list->hasFocus());
+        const QImage unfocused = list->grab().toImage();
+
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list->hasFocus());
+        // Told apart at a glance: a change in brightness of a fifth of the range at least.
+        QTRY_VERIFY2(LargestChange(unfocused, list->grab().toImage()) >= 50, qPrintable(view));
     }
 
     void everyControlTold_data() {

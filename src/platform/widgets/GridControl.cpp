@@ -2,6 +2,7 @@
 // a QTableView with fixed-height rows and columns sized only by ColWidth.
 #include "platform/widgets/GridControl.h"
 
+#include "platform/widgets/FocusRing.h"
 #include "platform/widgets/GridModel.h"
 
 #include "platform/widgets/GridSort.h"
@@ -29,6 +30,7 @@ GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new Gri
     setCornerButtonEnabled(false);
     setAlternatingRowColors(true);
     setTabKeyNavigation(false);
+    ShowFocusWhenEmpty(this);
 
     QHeaderView* rowsHeader = verticalHeader();
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
