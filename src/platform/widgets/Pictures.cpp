@@ -1,11 +1,14 @@
 // Pictures rendered from the SVG resources, so they stay sharp at every size and need no plugin.
 // A picture is drawn only when a size of it is first asked for, and only at the one size that
-// serves the request: start-up draws no picture nobody shows.
+// serves the request: start-up draws no picture nobody shows. On a dark palette each picture
+// gets a light rim, so its dark strokes stay legible on a dark toolbar.
 #include "platform/widgets/Pictures.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -53,7 +56,7 @@ public:
     }
 
 private:
-    // The icon of one drawing, at the size that serves a request of xSize.
+    // The icon of one drawing, at the size that serves a request of xSize, for the palette now.
     const QIcon& AtSize(const QSize& xSize) {
         const qint64 area = qint64(qMax(0, xSize.width())) * qMax(0, xSize.height());
         std::size_t at = kSizes.size() - 1;
@@ -62,21 +65,46 @@ private:
                 at = i;
                 break;
             }
-        if (drawn_[at].isNull()) {
+        const QPalette palette = QGuiApplication::palette();
+        const bool dark = palette.color(QPalette::Window).lightness() < 128;
+        QIcon& drawn = (dark ? onDark_ : onLight_)[at];
+        if (drawn.isNull()) {
             const int side = kSizes[at];
             QPixmap pixmap(side, side);
             pixmap.fill(Qt::transparent);
             QPainter painter(&pixmap);
             renderer_->render(&painter);
             painter.end();
-            drawn_[at].addPixmap(pixmap);
+            drawn.addPixmap(dark ? WithRim(pixmap, palette.color(QPalette::WindowText)) : pixmap);
         }
-        return drawn_[at];
+        return drawn;
+    }
+
+    // xInk over its own shape grown by a sixteenth of its side in every direction, in xRim.
+    static QPixmap WithRim(const QPixmap& xInk, QColor xRim) {
+        QPixmap shape = xInk;
+        QPainter tint(&shape);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        xRim.setAlpha(210);
+        tint.fillRect(shape.rect(), xRim);
+        tint.end();
+        QPixmap rimmed(xInk.size());
+        rimmed.fill(Qt::transparent);
+        QPainter painter(&rimmed);
+        const int reach = qMax(1, xInk.width() / 16);
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if (dx != 0 || dy != 0)
+                    painter.drawPixmap(dx, dy, shape);
+        painter.drawPixmap(0, 0, xInk);
+        painter.end();
+        return rimmed;
     }
 
     // Shared by the copies Qt makes of an icon; the drawings are the copy's own.
     std::shared_ptr<QSvgRenderer> renderer_;
-    std::array<QIcon, kSizes.size()> drawn_;
+    std::array<QIcon, kSizes.size()> onLight_;
+    std::array<QIcon, kSizes.size()> onDark_;
 };
 
 } // namespace
