@@ -7,6 +7,7 @@
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
+#include "platform/widgets/FocusKeeper.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowKeys.h"
 
@@ -33,6 +34,7 @@ QString Quoted(const QString& xName) {
 } // namespace
 
 bool frmDiseno::AskFieldFor(const QString& xTitle, QString& xName, quint8& xType, bool xAskName, bool xAskType) {
+    const platform::FocusKeeper focus;
     QDialog ask(this);
     ask.setObjectName(QStringLiteral("frmCampo"));
     ask.setWindowTitle(xTitle);
@@ -218,5 +220,6 @@ void frmDiseno::EnableCommands() {
 }
 
 void frmDiseno::Warn(const QString& xText) {
+    const platform::FocusKeeper focus;
     platform::MsgBox(xText, windowTitle(), platform::vbOKOnly, platform::vbExclamation);
 }

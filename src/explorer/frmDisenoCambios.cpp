@@ -12,6 +12,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
+#include "platform/widgets/FocusKeeper.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -156,6 +157,7 @@ void frmDiseno::ApplyChanges() {
                            "date 0)? Choose No to write nothing.")
                 .arg(Counted(failed, QStringLiteral("value does"), QStringLiteral("values do")),
                      failed == 1 ? QStringLiteral("its") : QStringLiteral("their"));
+        const platform::FocusKeeper focus;
         if (platform::MsgBox(question, windowTitle(), platform::vbYesNo, platform::vbQuestion) != platform::vbYes)
             return;
         defaults = true;
