@@ -38,6 +38,7 @@ bool frmDiseno::AskFieldFor(const QString& xTitle, QString& xName, quint8& xType
     QDialog ask(this);
     ask.setObjectName(QStringLiteral("frmCampo"));
     ask.setWindowTitle(xTitle);
+    ask.setMinimumWidth(ToPixels(4800, 0).width()); // room for the caption and a long name
     auto* name = new QLineEdit(xName, &ask);
     name->setObjectName(QStringLiteral("txtNombre"));
     name->setEnabled(xAskName);

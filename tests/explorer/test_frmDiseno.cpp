@@ -184,6 +184,13 @@ void RunSteps(frmDiseno& xWindow, const QString& xSteps) {
     }
 }
 
+QList<int> ColumnWidths(const platform::GridControl& xGrid) {
+    QList<int> widths;
+    for (int c = 0; c < xGrid.Cols(); ++c)
+        widths << xGrid.ColWidth(c);
+    return widths;
+}
+
 const QString kValues = QStringLiteral("Ann|5|Oslo|12;Bob|-7|Rome|x;Cy|2147483647|Lima|y;Di|0|Kyiv|7");
 
 } // namespace
@@ -446,6 +453,7 @@ private slots:
         QVERIFY(ShowActive(explorer));
         explorer.OpenPDB(path_);
         QCOMPARE(explorer.grdPDB->Rows(), 5);
+        const QList<int> widths = ColumnWidths(*explorer.grdPDB);
         explorer.grdPDB->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), explorer.grdPDB);
         QVERIFY(explorer.mnutable->actions().contains(explorer.mnutabDesign));
@@ -483,6 +491,7 @@ private slots:
         QCOMPARE(TempDir::ReadAll(path_), original);
         QCOMPARE(explorer.grdPDB->Cols(), 4);
         QCOMPARE(explorer.grdPDB->TextMatrix(0, 3), QStringLiteral("Code"));
+        QCOMPARE(ColumnWidths(*explorer.grdPDB), widths); // fitted to the fields again, as at the open
         QCOMPARE(explorer.mnurecRedo->text(), QStringLiteral("&Redo Design Change"));
 
         PressKey(Qt::Key_Y, Qt::ControlModifier);
