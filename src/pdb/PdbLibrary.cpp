@@ -322,6 +322,7 @@ qint32 PdbLibrary::DbUpdateRecord(qint32 xHandle) {
     h->ForgetOffsets();
     h->DropPending();
     h->changed = true;
+    h->verbatim = false;
     return dbOK;
 }
 
@@ -421,6 +422,7 @@ qint32 PdbLibrary::DbDeleteRecord(qint32 xHandle, qint32 xMode, qint16& xDeleted
     h->current = h->NextLive(h->current + 1);
     h->Compact(false);
     h->changed = true;
+    h->verbatim = false;
     xDeleted = -1;
     return dbOK;
 }
@@ -461,6 +463,7 @@ qint32 PdbLibrary::DbSort(qint32 xHandle, const QString& xSpec, qint32& xResult)
         h->t->records.swap(sorted);
         h->DropIndex();
         h->changed = true;
+        h->verbatim = false;
     }
     h->ForgetOffsets();
     h->current = n > 0 ? 0 : -1;
@@ -555,6 +558,7 @@ qint32 PdbLibrary::DbPutRecords(qint32 xHandle, const PdbRecordList& xList) {
     h->ForgetOffsets();
     h->current = t.records.empty() ? -1 : 0;
     h->changed = true;
+    h->verbatim = false;
     return dbOK;
 }
 
@@ -596,6 +600,7 @@ qint32 PdbLibrary::DbPutRecord(qint32 xHandle, const PdbRecordList& xList, qint3
     h->seedRaised = false;
     h->ForgetOffsets();
     h->changed = true;
+    h->verbatim = false;
     return dbOK;
 }
 
@@ -617,6 +622,7 @@ qint32 PdbLibrary::DbRemoveRecords(qint32 xHandle, const PdbRecordList& xList) {
     h->current = h->NextLive(0);
     h->ForgetOffsets();
     h->changed = true;
+    h->verbatim = false;
     return dbOK;
 }
 
@@ -680,11 +686,11 @@ qint32 PdbLibrary::DbPutTable(qint32 xHandle, std::unique_ptr<PdbTable> xTable) 
     h->t = std::move(xTable);
     h->removedCount = 0;
     h->seedRaised = false;
-    h->verbatim = false;
     h->DropIndex();
     h->ForgetOffsets();
     h->current = h->t->records.empty() ? -1 : 0;
     h->changed = true;
+    h->verbatim = false;
     return dbOK;
 }
 
