@@ -73,7 +73,7 @@ void frmMantenimiento::EnableFileCommands() {
         if (key != QLatin1String("Volver"))
             tlbOpciones->SetButtonEnabled(key, shown);
     for (QAction* item : {mnufilePrint, mnufilePreview, mnurecNew, mnurecModify, mnurecDelete, mnurecFind, mnutabSort,
-                          mnutabDeleteAll, mnutabRefresh})
+                          mnutabDeleteAll, mnutabDesign, mnutabRefresh})
         item->setEnabled(shown);
 }
 
@@ -209,6 +209,7 @@ void frmMantenimiento::BuildMenus() {
     mnutable = new QMenu(QStringLiteral("&Table"), this);
     mnutabSort = AddMenuItem(mnutable, QStringLiteral("&Sort"), QStringLiteral("Ordenar"), {});
     mnutabDeleteAll = AddMenuItem(mnutable, QStringLiteral("&Delete All"), QStringLiteral("EliminarTodos"), {});
+    mnutabDesign = AddMenuItem(mnutable, QStringLiteral("D&esign\u2026"), QStringLiteral("Disenar"), {});
     mnutable->addSeparator();
     mnutabRefresh = AddMenuItem(mnutable, QStringLiteral("&Refresh"), QString(), QKeySequence(Qt::Key_F5));
     connect(mnutabRefresh, &QAction::triggered, this, &frmMantenimiento::mnutabRefresh_Click);

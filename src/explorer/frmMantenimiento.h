@@ -70,6 +70,8 @@ public:
     void DeleteAll();
     void SearchRecords();
     void SortRecords();
+    // The table design window; the explorer rereads the file after it (frmMantenimientoDesign.cpp).
+    void DesignTable();
     // Rereads the file shown as the open flow does, keeping the current record where it still is.
     void RefreshTable();
     // Undo and redo of the window's changes to its file (frmMantenimientoUndo.cpp).
@@ -133,6 +135,7 @@ public:
     QMenu* mnutable;
     QAction* mnutabSort;
     QAction* mnutabDeleteAll;
+    QAction* mnutabDesign;
     QAction* mnutabRefresh;
     QMenu* mnuWindow;
     QAction* mnuWindowCascade;
