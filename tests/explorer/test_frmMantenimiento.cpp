@@ -524,7 +524,7 @@ private slots:
             target = window.imgRecuperarPDB;
         else if (focus == u"Search picture")
             target = window.tlbOpciones->widgetForAction(window.tlbOpciones->Button(QStringLiteral("Buscar")));
-        target->setFocus();
+        target->setFocus(Qt::TabFocusReason); // as Tab puts it there: a button takes the focus from keys only
         QTRY_COMPARE(QApplication::focusWidget(), target);
         QString dialogShown;
         QTimer::singleShot(0, this, [&dialogShown] {

@@ -12,6 +12,7 @@
 #include "importui/frmNuevaBase.h"
 #include "platform/AppContext.h"
 #include "platform/widgets/GridControl.h"
+#include "platform/widgets/ToolbarControl.h"
 #include "shell/frmInicio.h"
 #include "support/MemorySettingsStore.h"
 #include "support/ScriptedFileDialogs.h"
@@ -343,6 +344,26 @@ private slots:
         QTRY_VERIFY(list->hasFocus());
         // Told apart at a glance: a change in brightness of a fifth of the range at least.
         QTRY_VERIFY2(LargestChange(unfocused, list->grab().toImage()) >= 50, qPrintable(view));
+    }
+
+    // A window opens with the focus on its first control, not on a toolbar button, which Tab
+    // reaches after the controls: Enter then does what the window is for, not a button's command.
+    // (The main window has no control but its toolbar.)
+    void firstFocusOnAControl_data() {
+        QTest::addColumn<QString>("window");
+        for (const char* window :
+             {"explorer", "Update value", "Find", "Sort Fields", "export", "import", "new database"})
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+    void firstFocusOnAControl() {
+        QFETCH(QString, window);
+        QWidget* shown = Open(window);
+        shown->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown->window()));
+        QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(!qobject_cast<platform::ToolbarControl*>(focus->parentWidget()),
+                 qPrintable(focus->accessibleName() + QLatin1Char('/') + focus->toolTip()));
     }
 
     void everyControlTold_data() {

@@ -5,6 +5,7 @@
 #include "platform/widgets/Twips.h"
 
 #include <QAction>
+#include <QFocusEvent>
 
 namespace platform {
 
@@ -23,12 +24,36 @@ QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip,
     button->setToolTip(xToolTip);
     button->setIconText(xToolTip);
     // Reached by Tab, so that a keyboard alone (and a screen reader) can press it.
-    if (QWidget* shown = widgetForAction(button))
+    if (QWidget* shown = widgetForAction(button)) {
         shown->setFocusPolicy(Qt::TabFocus);
+        shown->installEventFilter(this);
+    }
     buttons_.insert(xKey, button);
     keys_.append(xKey);
     connect(button, &QAction::triggered, this, [this, xKey] { emit ButtonClick(xKey); });
     return button;
+}
+
+bool ToolbarControl::eventFilter(QObject* xWatched, QEvent* xEvent) {
+    if (xEvent->type() != QEvent::FocusIn)
+        return QToolBar::eventFilter(xWatched, xEvent);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(xEvent)->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+        reached_ = true;
+    } else if (!reached_) {
+        // The buttons come first in the window's chain, so a window that gives its first focus
+        // to the first control in it would give it to a button: the first control after the
+        // buttons takes it instead, as it did when they took no focus.
+        auto* button = static_cast<QWidget*>(xWatched);
+        for (QWidget* next = button->nextInFocusChain(); next && next != button; next = next->nextInFocusChain()) {
+            if (next->parentWidget() == this || next->window() != button->window() || !next->isEnabled() ||
+                !next->isVisibleTo(button->window()) || !(next->focusPolicy() & Qt::TabFocus) || next->focusProxy())
+                continue;
+            next->setFocus(reason);
+            break;
+        }
+    }
+    return QToolBar::eventFilter(xWatched, xEvent);
 }
 
 void ToolbarControl::AddSeparator() {

@@ -37,9 +37,13 @@ public:
 signals:
     void ButtonClick(const QString& xKey);
 
+protected:
+    bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
+
 private:
     QHash<QString, QAction*> buttons_;
     QStringList keys_;
+    bool reached_ = false; // a button has had the focus from the keyboard
 };
 
 // The toolbar of a tool window: "tlbOpciones", xWidth twips wide at the top of xParent, with the
