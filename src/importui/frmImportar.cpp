@@ -202,23 +202,21 @@ bool frmImportar::LoadPreview() {
     grdVista->clear();
     grdVista->setRowCount(0);
     grdVista->setColumnCount(0);
-    QString text;
     QString error;
     pdb::PdbFields fields;
-    const bool read = textimport::TextTable::ReadText(source, text, error);
+    const bool read = table.Open(source, error);
     // A new source gets the choice its first line suggests; the user's choice holds after that.
     if (read && source != judgedSource) {
         const QSignalBlocker quiet(chkNombres);
-        chkNombres->setChecked(textimport::TextTable::FirstLineHoldsNames(text, Delimiter(source)));
+        chkNombres->setChecked(table.FirstLineHoldsNames(Delimiter(source)));
         judgedSource = source;
     }
-    if (!read || !table.Read(text, Delimiter(source), error, chkNombres->isChecked()) ||
-        !table.InferFields(fields, error)) {
+    if (!read || !table.Read(Delimiter(source), error, chkNombres->isChecked()) || !table.InferFields(fields, error)) {
         Message(QStringLiteral("%1 cannot be imported: %2").arg(source, error), platform::vbExclamation);
         return false;
     }
     loadedSource = source;
-    const qsizetype shown = qMin<qsizetype>(table.Rows(), kPreviewRows);
+    const qsizetype shown = qMin<qsizetype>(table.KeptRows(), kPreviewRows);
     grdVista->setColumnCount(int(table.Width()));
     grdVista->setRowCount(int(shown) + 1);
     grdVista->setHorizontalHeaderLabels(table.Names());

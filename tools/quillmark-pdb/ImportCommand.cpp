@@ -8,6 +8,7 @@
 #include "import/NewDatabase.h"
 #include "import/TextTable.h"
 #include "pdb/format/FieldTypes.h"
+#include "pdb/format/TextRules.h"
 #include "pdb/os/FileLock.h"
 #include "platform/os/FileIdentity.h"
 #include "safefile/TargetRules.h"
@@ -19,6 +20,8 @@ namespace pdbtool {
 namespace {
 
 const QString kName = QStringLiteral("import");
+// The most of a list of names a message echoes.
+constexpr qsizetype kListShown = 200;
 
 // The delimiter from --delimiter, or else from the file's extension; false when neither tells.
 bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xDelimiter, QString& xError) {
@@ -74,9 +77,9 @@ bool MakeFields(textimport::TextTable& xTable, const pdb::PdbFields& xSchema, bo
     for (const pdb::PdbField& f : xSchema)
         schemaNames << f.name;
     if (schemaNames != xTable.Names()) {
-        xError =
-            LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
-                             .arg(xTable.Names().join(QStringLiteral(", ")), schemaNames.join(QStringLiteral(", "))));
+        xError = LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
+                                  .arg(pdb::Excerpt(xTable.Names().join(QStringLiteral(", ")), kListShown),
+                                       pdb::Excerpt(schemaNames.join(QStringLiteral(", ")), kListShown)));
         return false;
     }
     xFields = xSchema;
@@ -130,12 +133,11 @@ int RunImport(const CommandLine& xArgs) {
     if (!force && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
-    QString text;
-    if (!textimport::TextTable::ReadText(source, text, error))
-        return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
     textimport::TextTable table;
+    if (!table.Open(source, error))
+        return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
     pdb::PdbFields fields;
-    if (!table.Read(text, delimiter, error) || !MakeFields(table, schema, hasSchema, fields, error))
+    if (!table.Read(delimiter, error) || !MakeFields(table, schema, hasSchema, fields, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
 
     pdb::PdbTable database = pdb::PdbTable::New(fields);
