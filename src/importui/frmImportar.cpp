@@ -6,6 +6,7 @@
 #include "importui/ExplorerFiles.h"
 #include "importui/FieldTypeChoice.h"
 #include "pdb/TextForms.h"
+#include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
@@ -290,8 +291,11 @@ bool frmImportar::ImportFile() {
             return !cancelRequested;
         },
         cancelled, error);
-    if (done)
-        done = textimport::NewDatabase::Write(database, target, true, error);
+    if (done) {
+        // The database's lock is held while the new file takes the name, as every writer holds it.
+        modDB::ReplacementLock lock;
+        done = lock.Take(target, error) && textimport::NewDatabase::Write(database, target, true, error, {source});
+    }
     cmdCancelar->setEnabled(false);
     tlbOpciones->setEnabled(true);
     prgImportar->setValue(done ? prgImportar->maximum() : 0);

@@ -9,7 +9,7 @@
 #include "import/TextTable.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/format/TextRules.h"
-#include "pdb/os/FileLock.h"
+#include "pdb/modDB.h"
 #include "platform/os/FileIdentity.h"
 #include "safefile/TargetRules.h"
 
@@ -144,12 +144,12 @@ int RunImport(const CommandLine& xArgs) {
     if (!Convert(table, database, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
     // Held until the new file has the target's name, so no write of the engine's comes between.
-    std::unique_ptr<pdb::os::FileLock> lock;
-    if (!LockForReplacement(target, lock, error))
+    modDB::ReplacementLock lock;
+    if (!lock.Take(target, error))
         return Fail(kName, error);
     if (!textimport::NewDatabase::Write(database, target, force, error, {source}))
         return Fail(kName, error);
-    lock.reset();
+    lock.Release();
     const qsizetype records = qsizetype(database.records.size());
     PrintOut(QStringLiteral("Imported %1 record%2 into %3 (%4).")
                  .arg(records)
