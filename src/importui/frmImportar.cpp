@@ -246,7 +246,9 @@ pdb::PdbFields frmImportar::ChosenFields() const {
 }
 
 bool frmImportar::ValidateFiles(const QString& xSource, const QString& xTarget) {
-    if (!QFileInfo(xSource).isFile()) {
+    // Anything else at the name (a folder, a named pipe, a device, a file that cannot be read)
+    // is told for what it is when it is read.
+    if (!QFileInfo::exists(xSource)) {
         Message(QStringLiteral(u"The source file doesn´t exist"), platform::vbExclamation);
         return false;
     }

@@ -63,6 +63,8 @@ private slots:
     void cancelLeavesNoFile();
     void existingTargetAsksFirst();
     void targetThatIsTheSource();
+    void sourceThatIsNoFileIsNamed_data();
+    void sourceThatIsNoFileIsNamed();
     void targetLockedOrNoFileIsKept_data();
     void targetLockedOrNoFileIsKept();
     void typedSourceNotReadOnClose_data();
@@ -343,6 +345,35 @@ void TestFrmImportar::targetThatIsTheSource() {
     QVERIFY2(boxes.calls[0].text.contains(QStringLiteral("is the text being imported")),
              qPrintable(boxes.calls[0].text));
     QCOMPARE(ReadBytes(source), text);
+}
+
+void TestFrmImportar::sourceThatIsNoFileIsNamed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("nothing there") << "none" << QStringLiteral(u"The source file doesn\u00B4t exist");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("file to open is a directory");
+    QTest::newRow("a named pipe") << "pipe" << QStringLiteral("it is a named pipe, not a regular file");
+    QTest::newRow("an empty file") << "empty" << QStringLiteral("the file is empty");
+}
+
+// A source that is no regular file is told for what it is, not as a name that does not exist.
+void TestFrmImportar::sourceThatIsNoFileIsNamed() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString source = tmp->Path(QStringLiteral("d.csv"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(source));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    else if (kind == QLatin1String("empty"))
+        WriteBytes(source, QByteArray());
+    const QString target = tmp->Path(QStringLiteral("d.pdb"));
+    form->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"))->setText(source);
+    form->findChild<QLineEdit*>(QStringLiteral("txtArchivoDestino"))->setText(target);
+    Accept();
+    QCOMPARE(boxes.calls.size(), 1);
+    QVERIFY2(boxes.calls[0].text.contains(told), qPrintable(boxes.calls[0].text));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestFrmImportar::targetLockedOrNoFileIsKept_data() {
