@@ -72,7 +72,7 @@ void frmMantenimiento::EnableFileCommands() {
         if (key != QLatin1String("Volver"))
             tlbOpciones->SetButtonEnabled(key, shown);
     for (QAction* item : {mnufilePrint, mnufilePreview, mnurecNew, mnurecModify, mnurecDelete, mnurecFind, mnutabSort,
-                          mnutabDeleteAll, mnutabRefresh})
+                          mnutabDeleteAll, mnutabDesign, mnutabRefresh})
         item->setEnabled(shown);
 }
 
@@ -178,6 +178,9 @@ void frmMantenimiento::BuildMenus() {
     mnufile->addSeparator(); // Separador2
     mnufilePrint = AddMenuItem(mnufile, QStringLiteral("&Print"), QStringLiteral("Imprimir"), {});
     mnufilePreview = AddMenuItem(mnufile, QStringLiteral("Print Pre&view"), QStringLiteral("VistaPrevia"), {});
+    // Print, preview and PDF share the width by the columns' texts instead of the grid's widths.
+    mnufileFit = AddMenuItem(mnufile, QStringLiteral("&Fit Columns to Content"), QString(), {});
+    mnufileFit->setCheckable(true);
     mnufile->addSeparator(); // Separador4
     QAction* recentsTemplate = AddMenuItem(mnufile, QStringLiteral("&Recent Files"), QString(), {});
     connect(recentsTemplate, &QAction::triggered, this, [this] { mnufileRecents_Click(0); });
@@ -196,6 +199,7 @@ void frmMantenimiento::BuildMenus() {
     mnutable = new QMenu(QStringLiteral("&Table"), this);
     mnutabSort = AddMenuItem(mnutable, QStringLiteral("&Sort"), QStringLiteral("Ordenar"), {});
     mnutabDeleteAll = AddMenuItem(mnutable, QStringLiteral("&Delete All"), QStringLiteral("EliminarTodos"), {});
+    mnutabDesign = AddMenuItem(mnutable, QStringLiteral("D&esign\u2026"), QStringLiteral("Disenar"), {});
     mnutable->addSeparator();
     mnutabRefresh = AddMenuItem(mnutable, QStringLiteral("&Refresh"), QString(), QKeySequence(Qt::Key_F5));
     connect(mnutabRefresh, &QAction::triggered, this, &frmMantenimiento::mnutabRefresh_Click);

@@ -70,6 +70,8 @@ public:
     void DeleteAll();
     void SearchRecords();
     void SortRecords();
+    // The table design window; the explorer rereads the file after it (frmMantenimientoDesign.cpp).
+    void DesignTable();
     // Rereads the file shown as the open flow does, keeping the current record where it still is.
     void RefreshTable();
     // Undo and redo of the window's changes to its file (frmMantenimientoUndo.cpp).
@@ -120,6 +122,7 @@ public:
     QAction* mnufileClose;
     QAction* mnufilePrint;
     QAction* mnufilePreview;
+    QAction* mnufileFit;            // checked: the report's columns fit their texts
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
     QAction* mnufileFrameCommands;  // the separator below the recent files
     QMenu* mnuRecord;
@@ -132,6 +135,7 @@ public:
     QMenu* mnutable;
     QAction* mnutabSort;
     QAction* mnutabDeleteAll;
+    QAction* mnutabDesign;
     QAction* mnutabRefresh;
     QMenu* mnuWindow;
     QAction* mnuWindowCascade;

@@ -198,6 +198,8 @@ void frmMantenimiento::RereadTable() {
         PrepareRecordsGrid();
     }
     LoadRecords();
+    if (!sameSchema)
+        FitRecordColumns(); // as an open does for fields not shown before
     fraArchivoCambiado->MarkRead();
 }
 

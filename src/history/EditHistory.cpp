@@ -28,6 +28,8 @@ QString NameOf(modDB::ChangeKind xKind, qint32 xField) {
         return QStringLiteral("Delete All");
     case modDB::ChangeKind::Sort:
         return QStringLiteral("Sort");
+    case modDB::ChangeKind::Design:
+        return QStringLiteral("Design Change");
     }
     return QString();
 }
@@ -103,6 +105,9 @@ void EditHistory::Changing(modDB::ChangeKind xKind, qint32 xRecordID, qint32 xFi
         case modDB::ChangeKind::Sort:
             modDB::CopyRecords(taking_.before);
             break;
+        case modDB::ChangeKind::Design:
+            taking_.fileBefore = modDB::FileBytes();
+            break;
         }
         takingValid_ = true;
         peak_ = std::max(peak_, bytes_ + taking_.Bytes());
@@ -130,6 +135,7 @@ void EditHistory::Changed(bool xDone, qint32 xRecordID) {
             break;
         case modDB::ChangeKind::Delete:
         case modDB::ChangeKind::DeleteAll:
+        case modDB::ChangeKind::Design: // the bytes after it are those the close writes
             break;
         case modDB::ChangeKind::Sort:
             if (!OrderOf(taking_.before, modDB::RecordIDs(), taking_.order))
@@ -164,6 +170,15 @@ void EditHistory::Closed(bool xWritten) noexcept {
     }
     if (steps.empty())
         return;
+    // A design change is put back whole: it is kept when it was its database's only change.
+    for (EditStep& step : steps)
+        if (step.kind == modDB::ChangeKind::Design) {
+            step.fileAfter = modDB::ClosedFileBytes();
+            if (steps.size() > 1 || step.fileAfter.isEmpty()) {
+                Clear();
+                return;
+            }
+        }
     redo_.clear();
     for (EditStep& step : steps)
         undo_.push_back(std::move(step));

@@ -51,6 +51,8 @@ private slots:
     void sortRefusesBadSpecs();
     void sortMovesIdsAndAttributes();
     void statusTexts();
+    void putFileWritesItsBytes_data();
+    void putFileWritesItsBytes();
 
 private:
     QString SaveFixture(const PdbFixture& xFixture, const QString& xName = QStringLiteral("t.pdb"));
@@ -833,6 +835,63 @@ void TestEngineOps::statusTexts() {
         texts.insert(DbStatusText(s));
     QCOMPARE(texts.size(), int(dbErrGone) + 1);
     QVERIFY(DbStatusText(999).contains(QStringLiteral("999")));
+}
+
+// A file put back whole is written byte for byte, its header stamps included, unless a change
+// follows it on the same handle; bytes that do not decode change nothing.
+void TestEngineOps::putFileWritesItsBytes_data() {
+    QTest::addColumn<QString>("then");
+    QTest::newRow("nothing after it") << "nothing";
+    QTest::newRow("a record added after it") << "add";
+    QTest::newRow("a sort after it") << "sort";
+}
+
+void TestEngineOps::putFileWritesItsBytes() {
+    QFETCH(QString, then);
+    PdbFixture put;
+    put.modificationNumber = 77;
+    put.modificationDate = 3700000000u;
+    put.AddField(QStringLiteral("K"), PdbFixture::Long);
+    put.AddRecord({3}, 0x05, 20);
+    put.AddRecord({1}, 0x80, 21);
+    put.AddRecord({2}, 0x00, 22);
+    const QByteArray bytes = put.Build();
+    PdbFixture now;
+    now.AddField(QStringLiteral("Other"), PdbFixture::String);
+    now.AddRecord({QStringLiteral("x")});
+    const QString path = SaveFixture(now, QStringLiteral("put.pdb"));
+    const QByteArray before = TempDir::ReadAll(path);
+
+    PdbLibrary lib;
+    qint32 h = Open(lib, path);
+    QCOMPARE(lib.DbPutFile(h, QByteArray("not a table")), qint32(dbErrBadArgument));
+    QCOMPARE(lib.DbPutFile(h, bytes.left(bytes.size() - 1)), qint32(dbErrBadArgument));
+    QCOMPARE(lib.DbPutFile(h, bytes), qint32(dbOK));
+    qint32 count = 0;
+    lib.DbRecordCount(h, count);
+    QCOMPARE(count, 2);
+    if (then == u"add") {
+        QCOMPARE(lib.DbAddRecord(h), qint32(dbOK));
+        QCOMPARE(lib.DbUpdateRecord(h), qint32(dbOK));
+    } else if (then == u"sort") {
+        qint32 sorted = 0;
+        QCOMPARE(lib.DbSort(h, QStringLiteral("K"), sorted), qint32(dbOK));
+        QVERIFY(sorted != 0);
+    }
+    QCOMPARE(lib.DbClose(h), qint32(dbOK));
+    const QByteArray written = TempDir::ReadAll(path);
+    QVERIFY(written != before);
+    if (then == u"nothing") {
+        QCOMPARE(written, bytes);
+        return;
+    }
+    QVERIFY(written != bytes);
+    h = Open(lib, path);
+    lib.DbRecordCount(h, count);
+    QCOMPARE(count, then == u"add" ? 3 : 2);
+    lib.DbMoveFirst(h);
+    QCOMPARE(Get(lib, h, 0, PdbFixture::Long).toInt(), then == u"sort" ? 2 : 3);
+    lib.DbClose(h);
 }
 
 QTEST_GUILESS_MAIN(TestEngineOps)

@@ -16,12 +16,17 @@
 #include "printing/modImpresionGRD.h"
 #include "support/ScriptedPrintDialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -61,7 +66,8 @@ public:
     }
 };
 
-bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrientation = platform::vbPRORPortrait) {
+bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrientation = platform::vbPRORPortrait,
+             bool xFit = false) {
     platform::PrinterCanvas canvas(&xPrinter);
     platform::PresetPrintDialogs confirm(xOrientation);
     platform::IPrintDialogs* dialogs = platform::App().printDialogs;
@@ -71,7 +77,9 @@ bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrient
     clsColImpresionGrd header;
     clsColImpresionGrd footer;
     platform::CommonDialog dialog;
-    const bool printed = modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, dialog, header, footer);
+    modImpresionGRD::PrintOptions options;
+    options.fitColumns = xFit;
+    const bool printed = modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, dialog, header, footer, options);
     platform::App().printer = nullptr;
     platform::App().printDialogs = dialogs;
     return printed;
@@ -208,17 +216,25 @@ private slots:
     void wordsApartAndOnThePage_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("orientation");
-        QTest::newRow("customers, portrait") << "customers.pdb" << int(platform::vbPRORPortrait);
-        QTest::newRow("customers, landscape") << "customers.pdb" << int(platform::vbPRORLandscape);
-        QTest::newRow("inventory") << "inventory.pdb" << int(platform::vbPRORPortrait);
-        QTest::newRow("12 columns") << "12" << int(platform::vbPRORPortrait);
-        QTest::newRow("40 columns") << "40" << int(platform::vbPRORPortrait);
-        QTest::newRow("40 columns, landscape") << "40" << int(platform::vbPRORLandscape);
-        QTest::newRow("255 columns") << "255" << int(platform::vbPRORPortrait);
+        QTest::addColumn<bool>("fit"); // columns by their texts' widths
+        const int portrait = platform::vbPRORPortrait;
+        const int landscape = platform::vbPRORLandscape;
+        QTest::newRow("customers, portrait") << "customers.pdb" << portrait << false;
+        QTest::newRow("customers, landscape") << "customers.pdb" << landscape << false;
+        QTest::newRow("customers, fitted") << "customers.pdb" << portrait << true;
+        QTest::newRow("inventory") << "inventory.pdb" << portrait << false;
+        QTest::newRow("inventory, fitted") << "inventory.pdb" << portrait << true;
+        QTest::newRow("12 columns") << "12" << portrait << false;
+        QTest::newRow("40 columns") << "40" << portrait << false;
+        QTest::newRow("40 columns, landscape") << "40" << landscape << false;
+        QTest::newRow("40 columns, fitted") << "40" << portrait << true;
+        QTest::newRow("255 columns") << "255" << portrait << false;
+        QTest::newRow("255 columns, fitted") << "255" << portrait << true;
     }
     void wordsApartAndOnThePage() {
         QFETCH(QString, source);
         QFETCH(int, orientation);
+        QFETCH(bool, fit);
         TempDir dir;
         const QString pdf = dir.Path(QStringLiteral("report.pdf"));
         PrintBench bench;
@@ -233,10 +249,10 @@ private slots:
             window.OpenPDB(QStringLiteral(QM_SAMPLES_DIR "/") + source);
             QVERIFY(window.grdPDB->Rows() > 1);
             cols = window.grdPDB->Cols();
-            QVERIFY(PrintTo(printer, *window.grdPDB, orientation));
+            QVERIFY(PrintTo(printer, *window.grdPDB, orientation, fit));
         } else {
             cols = source.toInt();
-            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation));
+            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation, fit));
         }
         QString error;
         QSizeF page;
@@ -274,6 +290,41 @@ private slots:
             QVERIFY2(lastLeft >= 9 + usable / 20 * (cols - 1) / cols - 0.5, qPrintable(QString::number(lastLeft)));
             if (cols <= 40)
                 QCOMPARE(headings, cols);
+        }
+    }
+
+    // Fitted to their content, the columns give every value of the customers sample its whole
+    // text, where the grid's widths (the dates' column narrowed by the user) cut the dates.
+    void fittedColumnsPrintWhole() {
+        frmMantenimiento window;
+        window.OpenPDB(QStringLiteral(QM_SAMPLES_DIR "/customers.pdb"));
+        QCOMPARE(window.grdPDB->Rows(), 49);
+        QCOMPARE(window.grdPDB->TextMatrix(0, 2), QStringLiteral("Since"));
+        window.grdPDB->SetColWidth(2, 700);
+        for (const bool fit : {false, true}) {
+            TempDir dir;
+            const QString pdf = dir.Path(QStringLiteral("report.pdf"));
+            PrintBench bench;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            platform::QtPrinting::PreparePrinter(printer);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            QVERIFY(PrintTo(printer, *window.grdPDB, platform::vbPRORPortrait, fit));
+            QString error;
+            const QString text = PdfText(pdf, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QStringList missing;
+            for (int r = 0; r < window.grdPDB->Rows(); ++r)
+                for (int c = 0; c < window.grdPDB->Cols(); ++c)
+                    if (const QString value = window.grdPDB->TextMatrix(r, c).trimmed().replace(
+                            QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+                        !text.contains(value))
+                        missing << value;
+            if (fit)
+                QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" | "))));
+            else
+                QVERIFY(missing.contains(QStringLiteral("21 Nov 2022 16:45:00")));
         }
     }
 
@@ -320,6 +371,45 @@ private slots:
                 .match(fonts)
                 .hasMatch(),
             qPrintable(fonts));
+    }
+
+    // The print dialog offers a range of pages with every page chosen: accepted as it opens, it
+    // asks for the whole report, and a range the user types is the one printed.
+    void printDialogChoosesEveryPage() {
+        for (const bool typeRange : {false, true}) {
+            platform::QtPrinting printing;
+            bool offered = false;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                offered = dialog->testOption(QAbstractPrintDialog::PrintPageRange) &&
+                          dialog->printRange() == QAbstractPrintDialog::AllPages && dialog->maxPage() >= 65535;
+                if (typeRange) { // as the user does: the "Pages from" choice, then its two boxes
+                    auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+                    auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+                    auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+                    if (!range || !from || !to) {
+                        dialog->reject();
+                        return;
+                    }
+                    range->click();
+                    to->setValue(7);
+                    from->setValue(3);
+                }
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(QDir::temp().filePath(QStringLiteral("unprinted.pdf")));
+                dialog->accept();
+            });
+            platform::PrintDialogRequest request;
+            request.flags = modImpresionGRD::kPrintFlags;
+            const platform::PrintDialogResult result = printing.ShowPrinter(request);
+            QVERIFY(offered);
+            QCOMPARE(int(result.outcome), int(platform::PrintDialogResult::Printed));
+            QCOMPARE(result.fromPage, typeRange ? 3 : 0);
+            QCOMPARE(result.toPage, typeRange ? 7 : 0);
+            platform::App().printer = nullptr;
+        }
     }
 
     // A run that fails midway leaves no PDF file and no partial one; the file that was there

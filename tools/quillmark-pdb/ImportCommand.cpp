@@ -10,7 +10,6 @@
 #include "pdb/format/FieldTypes.h"
 #include "pdb/format/TextRules.h"
 #include "pdb/modDB.h"
-#include "platform/os/FileIdentity.h"
 #include "safefile/TargetRules.h"
 
 #include <QFileInfo>
@@ -125,7 +124,7 @@ int RunImport(const CommandLine& xArgs) {
     if (hasSchema && !pdb::IsValidSchema(schema, error))
         return Fail(kName, QStringLiteral("--schema: %1").arg(error));
     // The text would be lost under the new database, whichever name or link leads to it.
-    if (platform::os::SameFile(source, target))
+    if (safefile::SameFile(source, target))
         return Fail(kName,
                     QStringLiteral("%1 is the text file being imported; give the DATABASE another name").arg(target));
     if (const QString kind = safefile::NotRegularAt(target); !kind.isEmpty())
