@@ -28,14 +28,13 @@ int main(int argc, char** argv) {
     const QString& target = args[2];
     const QChar delimiter =
         QFileInfo(source).suffix().toLower() == QLatin1StringView("csv") ? QLatin1Char(',') : QLatin1Char('\t');
-    QString text;
     QString error;
-    if (!textimport::TextTable::ReadText(source, text, error))
-        return Fail(error);
     textimport::TextTable table;
+    if (!table.Open(source, error))
+        return Fail(error);
     pdb::PdbFields fields;
-    const bool names = textimport::TextTable::FirstLineHoldsNames(text, delimiter);
-    if (!table.Read(text, delimiter, error, names) || !table.InferFields(fields, error))
+    const bool names = table.FirstLineHoldsNames(delimiter);
+    if (!table.Read(delimiter, error, names) || !table.InferFields(fields, error))
         return Fail(error);
     pdb::PdbTable database = pdb::PdbTable::New(fields);
     bool cancelled = false;

@@ -148,7 +148,8 @@ bool frmActualizarValor::ApplyNewValue() {
     if (!session.Open(pdb_)) {
         // A file that is gone is told apart from one that is not a database.
         const bool exists = QFileInfo(pdb_).isFile() || QFileInfo(pdb_ + QStringLiteral(".pdb")).isFile();
-        platform::MsgBox(exists ? QStringLiteral("The file selected isn\u00B4t a PDB") : explorer::kFileDoesNotExist,
+        platform::MsgBox(exists ? QStringLiteral("The file selected isn\u00B4t a PDB")
+                                : explorer::NoRegularFileMessage(pdb_),
                          windowTitle(), platform::vbOKOnly, platform::vbExclamation);
         return true;
     }

@@ -66,7 +66,7 @@ bool frmMantenimiento::CommitOrReread(modDB::DbSession& xSession, const std::fun
 bool frmMantenimiento::FileStillThere() {
     if (QFileInfo(fileShown_).isFile())
         return true;
-    ShowWarning(explorer::kFileDoesNotExist);
+    ShowWarning(explorer::NoRegularFileMessage(fileShown_));
     return false;
 }
 

@@ -78,12 +78,9 @@ void frmMantenimiento::OpenFlow(OpenedBy xHow) {
     const QString name = textforms::TrimSpaces(txtArchivoPDB->text());
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).isDir()) { // a folder named like a database is there, but is none
-        ShowWarning(explorer::kFileIsNotPdb + QStringLiteral("\r\n") + modDB::OpenFailureReason(name));
-        return;
-    }
+    // A folder, a named pipe or a device named like a database is there, but is none.
     if (!QFileInfo(name).isFile()) {
-        ShowWarning(explorer::kFileDoesNotExist);
+        ShowWarning(explorer::NoRegularFileMessage(name));
         return;
     }
     // The name without its last four characters is what the caption shows; a name of four
@@ -96,7 +93,7 @@ void frmMantenimiento::RefreshTable() {
     if (fileShown_.isEmpty())
         return;
     if (!QFileInfo(fileShown_).isFile()) {
-        ShowWarning(explorer::kFileDoesNotExist);
+        ShowWarning(explorer::NoRegularFileMessage(fileShown_));
         return;
     }
     const int row = grdPDB->Row();

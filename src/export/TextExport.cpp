@@ -177,7 +177,10 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
     if (!opened) {
         result.failure = ExportFailure::NotAPdb;
         result.reason = QStringLiteral("%1 does not open as a PDB file.").arg(Native(xPDB));
-        platform::MsgBox(MsgNotAPdb(), xTitle, platform::vbOKOnly, platform::vbExclamation);
+        // What the name leads to, or why the file does not read, as the access layer tells it.
+        const QString why = modDB::OpenFailureReason(xPDB);
+        platform::MsgBox(why.isEmpty() ? MsgNotAPdb() : MsgNotAPdb() + QStringLiteral("\r\n") + why, xTitle,
+                         platform::vbOKOnly, platform::vbExclamation);
         return result;
     }
     // The file the access layer actually opened (it may have tried several names), compared

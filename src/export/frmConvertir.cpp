@@ -187,7 +187,9 @@ bool frmConvertir::ValidateFiles() {
                          platform::vbExclamation);
         return false;
     }
-    if (!QFileInfo(source).isFile()) {
+    // Anything else at the name (a folder, a named pipe, a device) is told for what it is by the
+    // export, which does not open it as a database.
+    if (!QFileInfo::exists(source)) {
         platform::MsgBox(QStringLiteral(u"The source file doesn´t exist"), QStringLiteral("Quillmark"),
                          platform::vbOKOnly, platform::vbNoIcon);
         return false;

@@ -26,7 +26,8 @@ void ColumnInference::Observe(QStringView xText) {
     if (candidates_ & cDate) {
         double d = 0;
         if (!number && converter_.ReadDate(xText, d)) {
-            dates_.append(d);
+            if (keepDates_)
+                dates_.append(d);
         } else {
             candidates_ &= ~cDate;
             dates_ = {};

@@ -15,18 +15,21 @@ namespace textimport {
 
 class ColumnInference {
 public:
-    explicit ColumnInference(ValueConverter& xConverter) : converter_(xConverter) {}
+    // With xKeepDates false the dates read are not kept, for a column whose values are read again.
+    explicit ColumnInference(ValueConverter& xConverter, bool xKeepDates = true)
+        : converter_(xConverter), keepDates_(xKeepDates) {}
 
     void Observe(QStringView xText);
     // String also for a column without values.
     quint8 InferredType() const;
-    // The value of every text, in order, when InferredType() is Date.
+    // The value of every text, in order, when InferredType() is Date and the dates are kept.
     const QList<double>& Dates() const { return dates_; }
 
 private:
     enum Candidate { cLong = 1, cSingle = 2, cDate = 4, cBoolean = 8 };
     ValueConverter& converter_;
     int candidates_ = cLong | cSingle | cDate | cBoolean;
+    bool keepDates_;
     bool seen_ = false;
     QList<double> dates_;
 };

@@ -11,7 +11,14 @@ bool NewDatabase::Write(const pdb::PdbTable& xTable, const QString& xPath, bool 
                         const QStringList& xProtect) {
     pdb::PdbHeader header = xTable.header;
     header.NameAndDate(xPath, QDateTime::currentDateTimeUtc());
-    return NewFileSaver::Save(xPath, xTable.Encode(header), xReplace, xError, xProtect);
+    // Written as it is laid out, so the table is never held twice.
+    return NewFileSaver::SaveWith(
+        xPath, xReplace,
+        [&](QFile& xFile, QString& xWhy) {
+            return xTable.EncodeTo(
+                header, [&](QByteArrayView xPiece) { return NewFileSaver::WriteBytes(xFile, xPiece, xPath, xWhy); });
+        },
+        xError, xProtect);
 }
 
 } // namespace textimport

@@ -22,7 +22,7 @@ QString ErrnoText(int xErr) {
 }
 
 // Writes every byte, going on after short writes; false with errno set when the system refuses.
-bool WriteAll(int xFd, const QByteArray& xBytes) {
+bool WriteAll(int xFd, QByteArrayView xBytes) {
     const char* data = xBytes.constData();
     qsizetype left = xBytes.size();
     while (left > 0) {
@@ -52,18 +52,19 @@ bool IsReadOnly(const QString& xPath) {
 
 } // namespace
 
+bool NewFileSaver::WriteBytes(QFile& xFile, QByteArrayView xBytes, const QString& xPath, QString& xError) {
+    // Written straight to the descriptor, so a full disk is named by the system's reason.
+    if (WriteAll(xFile.handle(), xBytes))
+        return true;
+    xError = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
+    return false;
+}
+
 bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
                         const QStringList& xProtect) {
-    // Written straight to the descriptor, so a full disk is named by the system's reason.
     return SaveWith(
-        xPath, xReplace,
-        [&](QFile& xFile, QString& xWhy) {
-            if (WriteAll(xFile.handle(), xBytes))
-                return true;
-            xWhy = QStringLiteral("cannot write %1: %2").arg(xPath, ErrnoText(errno));
-            return false;
-        },
-        xError, xProtect);
+        xPath, xReplace, [&](QFile& xFile, QString& xWhy) { return WriteBytes(xFile, xBytes, xPath, xWhy); }, xError,
+        xProtect);
 }
 
 bool NewFileSaver::SaveWith(const QString& xPath, bool xReplace,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ public:
     static bool SaveWith(const QString& xPath, bool xReplace,
                          const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
                          const QStringList& xProtect = {});
+    // Writes every byte of xBytes to the file SaveWith gives; false with xError naming xPath and
+    // the system's reason otherwise.
+    static bool WriteBytes(QFile& xFile, QByteArrayView xBytes, const QString& xPath, QString& xError);
 };
 
 } // namespace textimport

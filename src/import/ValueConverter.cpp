@@ -45,7 +45,8 @@ bool ReadInteger(const ValueConverter& xConv, QStringView xText, qint64 xMin, qi
         return true;
     const QLatin1StringView type(xType);
     xReason = QStringLiteral("\"%1\" is not %2 %3 (a whole number from %4 to %5)")
-                  .arg(xText, type.startsWith(QLatin1Char('I')) ? QStringLiteral("an") : QStringLiteral("a"), type)
+                  .arg(pdb::Excerpt(xText),
+                       type.startsWith(QLatin1Char('I')) ? QStringLiteral("an") : QStringLiteral("a"), type)
                   .arg(xMin)
                   .arg(xMax);
     return false;
@@ -166,7 +167,7 @@ bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText
     case pdb::ftDate: {
         double d = 0;
         if (!ReadDate(xText, d)) {
-            xReason = QStringLiteral("\"%1\" is not a Date (from 0100-01-01 to 9999-12-31)").arg(xText);
+            xReason = QStringLiteral("\"%1\" is not a Date (from 0100-01-01 to 9999-12-31)").arg(pdb::Excerpt(xText));
             return false;
         }
         pdb::codec::AppendDate(xRecord, d);
@@ -190,7 +191,7 @@ bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText
     case pdb::ftBoolean: {
         bool b = false;
         if (!ReadBoolean(xText, b)) {
-            xReason = QStringLiteral("\"%1\" is not a Boolean (True or False)").arg(xText);
+            xReason = QStringLiteral("\"%1\" is not a Boolean (True or False)").arg(pdb::Excerpt(xText));
             return false;
         }
         pdb::codec::AppendBoolean(xRecord, b);
@@ -199,7 +200,7 @@ bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText
     case pdb::ftSingle: {
         float f = 0;
         if (!ReadSingle(xText, f)) {
-            xReason = QStringLiteral("\"%1\" is not a Single (a finite 32-bit number)").arg(xText);
+            xReason = QStringLiteral("\"%1\" is not a Single (a finite 32-bit number)").arg(pdb::Excerpt(xText));
             return false;
         }
         pdb::codec::AppendSingle(xRecord, f);
@@ -208,7 +209,7 @@ bool ValueConverter::Append(QByteArray& xRecord, quint8 xType, QStringView xText
     case pdb::ftDouble: {
         double d = 0;
         if (!ReadDouble(xText, d)) {
-            xReason = QStringLiteral("\"%1\" is not a Double (a finite number)").arg(xText);
+            xReason = QStringLiteral("\"%1\" is not a Double (a finite number)").arg(pdb::Excerpt(xText));
             return false;
         }
         pdb::codec::AppendDouble(xRecord, d);

@@ -6,6 +6,7 @@
 #include "importui/ExplorerFiles.h"
 #include "importui/FieldTypeChoice.h"
 #include "pdb/TextForms.h"
+#include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
@@ -210,23 +211,21 @@ bool frmImportar::LoadPreview() {
     grdVista->clear();
     grdVista->setRowCount(0);
     grdVista->setColumnCount(0);
-    QString text;
     QString error;
     pdb::PdbFields fields;
-    const bool read = textimport::TextTable::ReadText(source, text, error);
+    const bool read = table.Open(source, error);
     // A new source gets the choice its first line suggests; the user's choice holds after that.
     if (read && source != judgedSource) {
         const QSignalBlocker quiet(chkNombres);
-        chkNombres->setChecked(textimport::TextTable::FirstLineHoldsNames(text, Delimiter(source)));
+        chkNombres->setChecked(table.FirstLineHoldsNames(Delimiter(source)));
         judgedSource = source;
     }
-    if (!read || !table.Read(text, Delimiter(source), error, chkNombres->isChecked()) ||
-        !table.InferFields(fields, error)) {
+    if (!read || !table.Read(Delimiter(source), error, chkNombres->isChecked()) || !table.InferFields(fields, error)) {
         Message(QStringLiteral("%1 cannot be imported: %2").arg(source, error), platform::vbExclamation);
         return false;
     }
     loadedSource = source;
-    const qsizetype shown = qMin<qsizetype>(table.Rows(), kPreviewRows);
+    const qsizetype shown = qMin<qsizetype>(table.KeptRows(), kPreviewRows);
     grdVista->setColumnCount(int(table.Width()));
     grdVista->setRowCount(int(shown) + 1);
     grdVista->setHorizontalHeaderLabels(table.Names());
@@ -258,7 +257,9 @@ pdb::PdbFields frmImportar::ChosenFields() const {
 }
 
 bool frmImportar::ValidateFiles(const QString& xSource, const QString& xTarget) {
-    if (!QFileInfo(xSource).isFile()) {
+    // Anything else at the name (a folder, a named pipe, a device, a file that cannot be read)
+    // is told for what it is when it is read.
+    if (!QFileInfo::exists(xSource)) {
         Message(QStringLiteral(u"The source file doesn´t exist"), platform::vbExclamation);
         return false;
     }
@@ -303,8 +304,11 @@ bool frmImportar::ImportFile() {
             return !cancelRequested;
         },
         cancelled, error);
-    if (done)
-        done = textimport::NewDatabase::Write(database, target, true, error);
+    if (done) {
+        // The database's lock is held while the new file takes the name, as every writer holds it.
+        modDB::ReplacementLock lock;
+        done = lock.Take(target, error) && textimport::NewDatabase::Write(database, target, true, error, {source});
+    }
     cmdCancelar->setEnabled(false);
     tlbOpciones->setEnabled(true);
     prgImportar->setValue(done ? prgImportar->maximum() : 0);

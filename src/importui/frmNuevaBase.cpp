@@ -7,6 +7,7 @@
 #include "importui/FieldTypeChoice.h"
 #include "pdb/TextForms.h"
 #include "pdb/format/PdbTable.h"
+#include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
@@ -226,10 +227,13 @@ bool frmNuevaBase::CreateFile() {
         platform::MsgBox(QStringLiteral("The target file already exist, replace it?"), windowTitle(), platform::vbYesNo,
                          platform::vbQuestion) != platform::vbYes)
         return false;
-    if (!textimport::NewDatabase::Write(pdb::PdbTable::New(fields), target, true, error)) {
+    // The database's lock is held while the new file takes the name, as every writer holds it.
+    modDB::ReplacementLock lock;
+    if (!lock.Take(target, error) || !textimport::NewDatabase::Write(pdb::PdbTable::New(fields), target, true, error)) {
         Message(error);
         return false;
     }
+    lock.Release();
     if (openDatabase)
         openDatabase(target);
     return true;

@@ -6,6 +6,7 @@
 #include "pdb/PdbLibrary.h"
 #include "pdb/TextForms.h"
 #include "pdb/format/PdbFileLoader.h"
+#include "pdb/os/FileLock.h"
 #include "pdb/os/PdbOs.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -703,6 +704,31 @@ Boolean SortDatabase(const QString& xSpec) {
 
 QString CurrentFileName() {
     return gCurrentHandle != 0 ? gCurrentName : QString();
+}
+
+struct ReplacementLock::Held {
+    std::unique_ptr<pdb::os::FileLock> lock;
+};
+
+ReplacementLock::ReplacementLock() = default;
+ReplacementLock::~ReplacementLock() = default;
+
+bool ReplacementLock::Take(const QString& xPath, QString& xError) {
+    held_.reset();
+    if (!QFileInfo(QFileInfo(xPath).absolutePath()).isDir())
+        return true;
+    auto held = std::make_unique<Held>();
+    held->lock = pdb::os::FileLock::TakeForWrite(xPath, xError);
+    if (!held->lock) {
+        xError = QStringLiteral("%1: %2").arg(xPath, xError);
+        return false;
+    }
+    held_ = std::move(held);
+    return true;
+}
+
+void ReplacementLock::Release() {
+    held_.reset();
 }
 
 QString OpenFailureReason(const QString& xName) {

@@ -41,6 +41,26 @@ QString OpenFailureReason(const QString& xName);
 // False when the current database's file, or its folder, cannot be written (a change would be
 // refused at close); true when none is current.
 bool CurrentFileWritable();
+// The database's lock held by a window or command that puts a new file in place of xPath
+// (which need not exist yet), as the engine's writes take it: while it lives, no engine write
+// of that file comes between. Take() waits as the engine does; false, with the engine's text
+// for the reason after "<xPath>: " in xError, when it is not taken. Without the folder there is
+// nothing to lock, and the writer then tells the folder is missing.
+class ReplacementLock {
+public:
+    ReplacementLock();
+    ~ReplacementLock();
+    ReplacementLock(const ReplacementLock&) = delete;
+    ReplacementLock& operator=(const ReplacementLock&) = delete;
+    bool Take(const QString& xPath, QString& xError);
+    // Lets the lock go (as the end of the object's life does).
+    void Release();
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
 // Closes the current handle (also when it is 0), writing its changes; raises
 // platform::RuntimeError when the write fails. CurrentHandle is 0 afterwards in every case.
 void CloseDatabase();

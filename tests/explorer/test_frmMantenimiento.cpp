@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 using platform::twips::FromPixelsX;
 using platform::twips::ToPixelsX;
 using platform::twips::ToPixelsY;
@@ -195,6 +197,7 @@ private slots:
         QVERIFY(TempDir::WriteAll(dir_.Path(QStringLiteral("text.pdb")), "just some text, not a table\n"));
         QVERIFY(TempDir::WriteAll(dir_.Path(QStringLiteral("abc")), "x"));
         QVERIFY(QDir().mkpath(dir_.Path(QStringLiteral("folder.pdb"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir_.Path(QStringLiteral("pipe.pdb"))).constData(), 0600), 0);
         platform::App().messageBox = &boxes_;
         platform::App().fileDialogs = &dialogs_;
     }
@@ -373,6 +376,8 @@ private slots:
             {"a folder", QStringLiteral("."), kNotPdb + QStringLiteral("\r\nIt is a folder, not a regular file.")},
             {"a folder named as a PDB", QStringLiteral("folder.pdb"),
              kNotPdb + QStringLiteral("\r\nIt is a folder, not a regular file.")},
+            {"a named pipe", QStringLiteral("pipe.pdb"),
+             kNotPdb + QStringLiteral("\r\nIt is a named pipe, not a regular file.")},
             {"not a PDB", QStringLiteral("text.pdb"),
              kNotPdb +
                  QStringLiteral("\r\nInvalid at offset 28: the file ends after 28 bytes, inside the 78-byte header.")},

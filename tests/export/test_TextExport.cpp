@@ -309,7 +309,10 @@ void TestTextExport::sourceThatIsNoPdb() {
     QCOMPARE(result.failure, ExportFailure::NotAPdb);
     QVERIFY(!result.reason.isEmpty());
     QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].text, QStringLiteral(u"The file selected isn\u00B4t a PDB"));
+    // The reason the file is none follows.
+    QCOMPARE(boxes.calls[0].text,
+             QStringLiteral(u"The file selected isn\u00B4t a PDB\r\n"
+                            u"Invalid at offset 15: the file ends after 15 bytes, inside the 78-byte header."));
     QCOMPARE(boxes.calls[0].title, kTitle);
     QCOMPARE(boxes.calls[0].icon, int(platform::vbExclamation));
     QVERIFY(!QFile::exists(target));

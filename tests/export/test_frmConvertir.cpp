@@ -350,10 +350,24 @@ void TestFrmConvertir::checksAndQuestions_data() {
                            QStringLiteral("The Folder %Rlost/new/ not exist.\r\nDo you want to create this Folder?")),
                        Box(QStringLiteral("The Folder %Rlost/new/ could not be created: *"))}
         << "none";
-    QTest::newRow("source is no PDB") << "text" << QStringLiteral("out.txt") << QString() << QList<int>{}
-                                      << QStringList{Box(QStringLiteral(u"The file selected isn\u00B4t a PDB")),
-                                                     Box(kNotConverted)}
-                                      << "none";
+    // What stands at the source's name, or why it is no table, is told after the refusal.
+    const auto notPdb = [](const char16_t* xWhy) {
+        return Box(QStringLiteral(u"The file selected isn\u00B4t a PDB\r\n") + QString::fromUtf16(xWhy));
+    };
+    QTest::newRow("source is no PDB")
+        << "text" << QStringLiteral("out.txt") << QString() << QList<int>{}
+        << QStringList{notPdb(u"Invalid at offset 12: the file ends after 12 bytes, inside the 78-byte header."),
+                       Box(kNotConverted)}
+        << "none";
+    QTest::newRow("source is empty") << "empty" << QStringLiteral("out.txt") << QString() << QList<int>{}
+                                     << QStringList{notPdb(u"Invalid at offset 0: *"), Box(kNotConverted)} << "none";
+    QTest::newRow("source is a folder") << "folder" << QStringLiteral("out.txt") << QString() << QList<int>{}
+                                        << QStringList{notPdb(u"It is a folder, not a regular file."),
+                                                       Box(kNotConverted)}
+                                        << "none";
+    QTest::newRow("source is a named pipe")
+        << "pipe" << QStringLiteral("out.txt") << QString() << QList<int>{}
+        << QStringList{notPdb(u"It is a named pipe, not a regular file."), Box(kNotConverted)} << "none";
     QTest::newRow("table without fields") << "nofields" << QStringLiteral("out.txt") << "file" << QList<int>{yes}
                                           << QStringList{replace, Box(kNotConverted)} << "old";
     QTest::newRow("export done") << "table" << QStringLiteral("out.txt") << QString() << QList<int>{}
@@ -376,6 +390,15 @@ void TestFrmConvertir::checksAndQuestions() {
     } else if (source == QLatin1String("text")) {
         sourcePath = tmp->Path(QStringLiteral("notes.pdb"));
         QVERIFY(TempDir::WriteAll(sourcePath, "not a table\n"));
+    } else if (source == QLatin1String("empty")) {
+        sourcePath = tmp->Path(QStringLiteral("zero.pdb"));
+        QVERIFY(TempDir::WriteAll(sourcePath, QByteArray()));
+    } else if (source == QLatin1String("folder")) {
+        sourcePath = tmp->Path(QStringLiteral("photos.pdb"));
+        QVERIFY(QDir().mkdir(sourcePath));
+    } else if (source == QLatin1String("pipe")) {
+        sourcePath = tmp->Path(QStringLiteral("pipe.pdb"));
+        QCOMPARE(::mkfifo(QFile::encodeName(sourcePath).constData(), 0600), 0);
     } else if (source == QLatin1String("nofields")) {
         sourcePath = tmp->Path(QStringLiteral("empty.pdb"));
         QVERIFY(SaveTable(sourcePath, {}, {}));

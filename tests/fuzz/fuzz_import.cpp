@@ -71,7 +71,7 @@ void CheckValue(quint8 xType, const char* xData, QStringView xText, qsizetype xR
 }
 
 // The file written against the table converted and the text read.
-void CheckWritten(const textimport::TextTable& xText, const pdb::PdbTable& xConverted) {
+void CheckWritten(textimport::TextTable& xText, const pdb::PdbTable& xConverted) {
     QFile file(WorkPath(QStringLiteral("out.pdb")));
     if (!file.open(QIODevice::ReadOnly))
         Mismatch("the file written does not open", -1, -1);
@@ -90,17 +90,26 @@ void CheckWritten(const textimport::TextTable& xText, const pdb::PdbTable& xConv
             Mismatch("a field's name or type differs", -1, qsizetype(c));
     if (qsizetype(decoded->records.size()) != xText.Rows() || decoded->records.size() != xConverted.records.size())
         Mismatch("the record count differs", -1, -1);
-    for (qsizetype r = 0; r < xText.Rows(); ++r) {
-        const pdb::PdbRecord& got = decoded->records[size_t(r)];
-        const pdb::PdbRecord& want = xConverted.records[size_t(r)];
-        const char* data = decoded->DataOf(got);
-        if (QByteArrayView(data, got.length) != QByteArrayView(xConverted.DataOf(want), want.length))
-            Mismatch("a record's bytes differ from those converted", r, -1);
-        for (size_t c = 0; c < fields.size(); ++c) {
-            CheckValue(fields[c].type, data, xText.At(r, qsizetype(c)), r, qsizetype(c));
-            data += pdb::codec::ValueSize(fields[c].type, data);
-        }
-    }
+    // The text is read again, row by row, as the conversion read it.
+    qsizetype r = 0;
+    QString error;
+    const bool walked = xText.EachRow(
+        [&](const QList<QStringView>& xValues, qsizetype, QString&) {
+            const pdb::PdbRecord& got = decoded->records[size_t(r)];
+            const pdb::PdbRecord& want = xConverted.records[size_t(r)];
+            const char* data = decoded->DataOf(got);
+            if (QByteArrayView(data, got.length) != QByteArrayView(xConverted.DataOf(want), want.length))
+                Mismatch("a record's bytes differ from those converted", r, -1);
+            for (size_t c = 0; c < fields.size(); ++c) {
+                CheckValue(fields[c].type, data, xValues[qsizetype(c)], r, qsizetype(c));
+                data += pdb::codec::ValueSize(fields[c].type, data);
+            }
+            ++r;
+            return true;
+        },
+        error);
+    if (!walked || r != xText.Rows())
+        Mismatch("the text reads differently a second time", r, -1);
 }
 
 } // namespace
@@ -117,10 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
     }
-    QString text;
     QString error;
     textimport::TextTable table;
-    if (!textimport::TextTable::ReadText(source, text, error) || !table.Read(text, delimiter, error))
+    if (!table.Open(source, error) || !table.Read(delimiter, error))
         return 0;
     pdb::PdbFields fields;
     if (!table.InferFields(fields, error))

@@ -4,9 +4,11 @@
 #include "export/TextExport.h"
 #include "fixtures/TempDir.h"
 #include "importui/frmImportar.h"
+#include "pdb/PdbStatus.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbDecoder.h"
 #include "pdb/format/PdbFormat.h"
+#include "pdb/os/FileLock.h"
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,10 @@ private slots:
     void cancelLeavesNoFile();
     void existingTargetAsksFirst();
     void targetThatIsTheSource();
+    void sourceThatIsNoFileIsNamed_data();
+    void sourceThatIsNoFileIsNamed();
+    void targetLockedOrNoFileIsKept_data();
+    void targetLockedOrNoFileIsKept();
     void typedSourceNotReadOnClose_data();
     void typedSourceNotReadOnClose();
 
@@ -338,6 +345,78 @@ void TestFrmImportar::targetThatIsTheSource() {
     QVERIFY2(boxes.calls[0].text.contains(QStringLiteral("is the text being imported")),
              qPrintable(boxes.calls[0].text));
     QCOMPARE(ReadBytes(source), text);
+}
+
+void TestFrmImportar::sourceThatIsNoFileIsNamed_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("nothing there") << "none" << QStringLiteral(u"The source file doesn\u00B4t exist");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("file to open is a directory");
+    QTest::newRow("a named pipe") << "pipe" << QStringLiteral("it is a named pipe, not a regular file");
+    QTest::newRow("an empty file") << "empty" << QStringLiteral("the file is empty");
+}
+
+// A source that is no regular file is told for what it is, not as a name that does not exist.
+void TestFrmImportar::sourceThatIsNoFileIsNamed() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString source = tmp->Path(QStringLiteral("d.csv"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(source));
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    else if (kind == QLatin1String("empty"))
+        WriteBytes(source, QByteArray());
+    const QString target = tmp->Path(QStringLiteral("d.pdb"));
+    form->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"))->setText(source);
+    form->findChild<QLineEdit*>(QStringLiteral("txtArchivoDestino"))->setText(target);
+    Accept();
+    QCOMPARE(boxes.calls.size(), 1);
+    QVERIFY2(boxes.calls[0].text.contains(told), qPrintable(boxes.calls[0].text));
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestFrmImportar::targetLockedOrNoFileIsKept_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another writer holds the lock") << "lock" << pdb::DbStatusText(pdb::dbErrLocked);
+    QTest::newRow("a named pipe") << "pipe" << QStringLiteral("it is a named pipe, not a regular file");
+}
+
+// The import waits for the database's lock as every writer does and, refused it, writes
+// nothing; a target that is no regular file is never replaced.
+void TestFrmImportar::targetLockedOrNoFileIsKept() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString source = tmp->Path(QStringLiteral("c.csv"));
+    WriteBytes(source, "N\r\n\r\n1\r\n");
+    const QString target = tmp->Path(QStringLiteral("c.pdb"));
+    std::unique_ptr<pdb::os::FileLock> held;
+    if (kind == QLatin1String("lock")) {
+        WriteBytes(target, "old");
+        pdb::os::FileLock::Status status = pdb::os::FileLock::Status::Failed;
+        held = pdb::os::FileLock::Take(target, 0, status);
+        QCOMPARE(status, pdb::os::FileLock::Status::Held);
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    Fill(source, target);
+    boxes.answers << platform::vbYes; // replace it
+    Accept();
+    QCOMPARE(boxes.calls.size(), 2);
+    QVERIFY2(boxes.calls[1].text.startsWith(QStringLiteral("The text was not imported; no file was written.")) &&
+                 boxes.calls[1].text.contains(told),
+             qPrintable(boxes.calls[1].text));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &st), 0);
+    if (held)
+        QCOMPARE(ReadBytes(target), QByteArray("old"));
+    else
+        QVERIFY(S_ISFIFO(st.st_mode));
+    held.reset();
+    QCOMPARE(
+        QDir(tmp->Path(QString())).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{QStringLiteral("c.csv"), QStringLiteral("c.pdb")}));
 }
 
 void TestFrmImportar::typedSourceNotReadOnClose_data() {

@@ -2,9 +2,11 @@
 // with Up and Down, a field removed, names the format refuses and the replace question.
 #include "fixtures/TempDir.h"
 #include "importui/frmNuevaBase.h"
+#include "pdb/PdbStatus.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbDecoder.h"
 #include "pdb/format/PdbFormat.h"
+#include "pdb/os/FileLock.h"
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
@@ -21,6 +23,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestFrmNuevaBase : public QObject, support::ToolWindowCase<frmNuevaBase> {
     Q_OBJECT
 
@@ -32,6 +36,8 @@ private slots:
     void refusedNames();
     void existingTargetAsksFirst();
     void acceptWaitsForTarget();
+    void targetLockedOrNoFileIsKept_data();
+    void targetLockedOrNoFileIsKept();
 
 private:
     void Click(const char* xName) {
@@ -156,6 +162,47 @@ void TestFrmNuevaBase::acceptWaitsForTarget() {
     Accept();
     QVERIFY(boxes.calls.isEmpty());
     QVERIFY(opened.isEmpty());
+}
+
+void TestFrmNuevaBase::targetLockedOrNoFileIsKept_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another writer holds the lock") << "lock" << pdb::DbStatusText(pdb::dbErrLocked);
+    QTest::newRow("a named pipe") << "pipe" << QStringLiteral("it is a named pipe, not a regular file");
+}
+
+// The new database waits for the database's lock as every writer does and, refused it, writes
+// nothing; a target that is no regular file is never replaced.
+void TestFrmNuevaBase::targetLockedOrNoFileIsKept() {
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    const QString target = tmp->Path(QStringLiteral("held.pdb"));
+    std::unique_ptr<pdb::os::FileLock> held;
+    if (kind == QLatin1String("lock")) {
+        QVERIFY(TempDir::WriteAll(target, "old"));
+        pdb::os::FileLock::Status status = pdb::os::FileLock::Status::Failed;
+        held = pdb::os::FileLock::Take(target, 0, status);
+        QCOMPARE(status, pdb::os::FileLock::Status::Held);
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    }
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("txtArchivoDestino")), target);
+    Click("cmdAgregar");
+    boxes.answers << platform::vbYes; // replace it
+    Accept();
+    QCOMPARE(boxes.calls.size(), 2);
+    QVERIFY2(boxes.calls[1].text.contains(told), qPrintable(boxes.calls[1].text));
+    QVERIFY(opened.isEmpty());
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &st), 0);
+    if (held)
+        QCOMPARE(TempDir::ReadAll(target), QByteArray("old"));
+    else
+        QVERIFY(S_ISFIFO(st.st_mode));
+    held.reset();
+    QCOMPARE(
+        QDir(tmp->Path(QString())).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("held.pdb")});
 }
 
 QTEST_MAIN(TestFrmNuevaBase)

@@ -90,6 +90,8 @@ private slots:
     void EveryLineIsEscaped();
     void ImportReadsOnlyARegularFile_data();
     void ImportReadsOnlyARegularFile();
+    void ImportStopsAtWhatNoTableHolds_data();
+    void ImportStopsAtWhatNoTableHolds();
     void BadTextIsToldOnItsLine_data();
     void BadTextIsToldOnItsLine();
     void FullDiskNamesTheReason_data();
@@ -406,6 +408,54 @@ void TestCliFiles::ImportReadsOnlyARegularFile() {
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestCliFiles::ImportStopsAtWhatNoTableHolds_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QStringList>("told");
+
+    QByteArray rows("A\n");
+    for (int i = 0; i < 65536; ++i)
+        rows += "1\n";
+    QTest::newRow("more than 65,535 records")
+        << rows << QStringList{QStringLiteral("line 65537: more than 65535 rows")};
+    QTest::newRow("a row longer than any record")
+        << "A,B\n1,2\n3," + QByteArray(300000, 'x') + "\n"
+        << QStringList{
+               QStringLiteral("line 3: the row is longer than 262144 characters; a record holds at most 65535 bytes")};
+    QTest::newRow("a field name over 255 bytes")
+        << "A," + QByteArray(256, 'n') + "\n1,2\n"
+        << QStringList{QStringLiteral("line 1: the field name \"nnnnnnnnnnnnnnnnnnnn...\" is longer than 255 bytes")};
+    QTest::newRow("a field name of gigabytes of zeros")
+        << QByteArray()
+        << QStringList{QStringLiteral("line 1: the field name \"\\u0000\\u0000"),
+                       QStringLiteral("...\" holds a control character")};
+}
+
+// Text no table can hold is refused at the first such row, whatever follows it: here gigabytes
+// of a sparse file, which the import would run out of its memory reading.
+void TestCliFiles::ImportStopsAtWhatNoTableHolds() {
+    QFETCH(QByteArray, start);
+    QFETCH(QStringList, told);
+    TempDir dir;
+    const QString source = dir.Path(QStringLiteral("in.csv"));
+    QVERIFY(TempDir::WriteAll(source, start));
+    QCOMPARE(::truncate(QFile::encodeName(source).constData(), off_t(start.size()) + (off_t(3) << 30)), 0);
+    const QString target = dir.Path(QStringLiteral("out.pdb"));
+    // A sanitizer build reserves terabytes of address space for its shadow memory, so the
+    // memory limit holds only for a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+    const qint64 memoryLimit = 0;
+#else
+    const qint64 memoryLimit = qint64(2) << 30;
+#endif
+    const ToolRun run = ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 60000, memoryLimit);
+    QCOMPARE(run.status, 1);
+    for (const QString& part : told)
+        QVERIFY2(run.err.contains(part), qPrintable(run.err));
+    // An echoed text is cut to a readable length.
+    QVERIFY2(run.err.size() < 600, qPrintable(run.err));
+    QCOMPARE(Entries(dir.Path(QStringLiteral("."))), QStringList{QStringLiteral("in.csv")});
 }
 
 void TestCliFiles::BadTextIsToldOnItsLine_data() {

@@ -2,6 +2,7 @@
 // forms, plain tab-delimited lines, line numbers and the unterminated quote.
 #include "DelimitedReader.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using pdbtool::DelimitedReader;
@@ -13,7 +14,45 @@ private slots:
     void Rows_data();
     void Rows();
     void UnterminatedQuote();
+    void StreamedText_data();
+    void StreamedText();
+    void LongRowIsCut();
 };
+
+namespace {
+
+// Every row of the reader as texts, and the line each starts on; the error at the end.
+struct Read {
+    QList<QStringList> rows;
+    QList<qsizetype> lines;
+    QString error;
+};
+
+Read ReadAll(DelimitedReader& xReader) {
+    Read read;
+    QList<QStringView> values;
+    while (xReader.Next(values)) {
+        QStringList row;
+        for (QStringView v : values)
+            row << v.toString();
+        read.rows << row;
+        read.lines << xReader.LineNumber();
+    }
+    read.error = xReader.Error();
+    return read;
+}
+
+QStringList Texts(std::initializer_list<const char*> xTexts) {
+    QStringList list;
+    for (const char* t : xTexts)
+        list << QString::fromUtf8(t);
+    return list;
+}
+
+// Block sizes that put a block's end at every place in a short text, and one that holds it all.
+const qsizetype kBlocks[] = {1, 2, 3, 5, 1 << 20};
+
+} // namespace
 
 void TestDelimitedReader::Rows_data() {
     QTest::addColumn<QString>("text");
@@ -72,19 +111,23 @@ void TestDelimitedReader::Rows() {
     QFETCH(QList<qsizetype>, lines);
 
     DelimitedReader reader(text, delimiter.at(0), delimiter == QStringLiteral(","));
-    QList<QStringList> got;
-    QList<qsizetype> gotLines;
-    QList<QStringView> values;
-    while (reader.Next(values)) {
-        QStringList row;
-        for (QStringView v : values)
-            row << v.toString();
-        got << row;
-        gotLines << reader.LineNumber();
+    const Read whole = ReadAll(reader);
+    QCOMPARE(whole.error, QString());
+    QCOMPARE(whole.rows, rows);
+    QCOMPARE(whole.lines, lines);
+
+    // Read from a file in blocks, wherever a block ends, the rows are the same.
+    QByteArray bytes = text.toUtf8();
+    for (const qsizetype block : kBlocks) {
+        QBuffer file(&bytes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        DelimitedReader streamed(file, QStringLiteral("in.csv"), delimiter.at(0), delimiter == QStringLiteral(","),
+                                 block);
+        const Read got = ReadAll(streamed);
+        QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+        QCOMPARE(got.rows, rows);
+        QCOMPARE(got.lines, lines);
     }
-    QCOMPARE(reader.Error(), QString());
-    QCOMPARE(got, rows);
-    QCOMPARE(gotLines, lines);
 }
 
 void TestDelimitedReader::UnterminatedQuote() {
@@ -94,6 +137,87 @@ void TestDelimitedReader::UnterminatedQuote() {
     QVERIFY(reader.Next(values));
     QVERIFY(!reader.Next(values));
     QCOMPARE(reader.Error(), QStringLiteral("line 2: a quoted value has no closing quote"));
+}
+
+void TestDelimitedReader::StreamedText_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("characters of two, three and four bytes")
+        << QByteArray("\xC3\xA9,\xE2\x82\xAC\r\n\xF0\x9F\x98\x80,x")
+        << QList<QStringList>{{QStringLiteral(u"\u00e9"), QStringLiteral(u"\u20ac")},
+                              {QString::fromUtf8("\xF0\x9F\x98\x80"), QStringLiteral("x")}}
+        << QString();
+    QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBF"
+                                                           "a,b")
+                                             << QList<QStringList>{Texts({"a", "b"})} << QString();
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QList<QStringList>{} << QString();
+    QTest::newRow("U+FEFF after the start is text")
+        << QByteArray("a\n\xEF\xBB\xBF"
+                      "b")
+        << QList<QStringList>{Texts({"a"}), {QStringLiteral(u"\ufeffb")}} << QString();
+    QTest::newRow("bad byte told on its line, rows before it read")
+        << QByteArray("a\r\nb\r\nc\xFF\r\n") << QList<QStringList>{Texts({"a"}), Texts({"b"})}
+        << QStringLiteral("line 3: the text is not valid UTF-8");
+    QTest::newRow("bad byte after a lone CR") << QByteArray("a\r\xFF") << QList<QStringList>{Texts({"a"})}
+                                              << QStringLiteral("line 2: the text is not valid UTF-8");
+    QTest::newRow("bad byte inside quotes over lines") << QByteArray("\"a\nb\n\xC3\"") << QList<QStringList>{}
+                                                       << QStringLiteral("line 3: the text is not valid UTF-8");
+    QTest::newRow("character cut short by the end") << QByteArray("a\n\xE2\x82") << QList<QStringList>{Texts({"a"})}
+                                                    << QStringLiteral("line 2: the text is not valid UTF-8");
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF") << QList<QStringList>{}
+                                   << QStringLiteral("line 1: the text is not valid UTF-8");
+}
+
+// Text read from a file a block at a time: characters split by a block's end, the byte-order
+// mark and bytes that are not UTF-8, for every place a block can end.
+void TestDelimitedReader::StreamedText() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, error);
+    for (const qsizetype block : kBlocks) {
+        QBuffer file(&bytes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        DelimitedReader reader(file, QStringLiteral("in.csv"), QLatin1Char(','), true, block);
+        const Read got = ReadAll(reader);
+        QCOMPARE(got.rows, rows);
+        QCOMPARE(got.error, error);
+    }
+}
+
+// A row longer than any record's text stops the reading at its start; a quote left open there
+// is told as such.
+void TestDelimitedReader::LongRowIsCut() {
+    const qsizetype longest = DelimitedReader::kLongestRow;
+    struct Case {
+        QByteArray bytes;
+        QString error;
+        qsizetype rows;
+    };
+    const QList<Case> cases{
+        {"a\n" + QByteArray(longest - 1, 'x') + "\nb\n", QString(), 3},
+        {"a\n" + QByteArray(longest + 1, 'x') + "\nb\n",
+         QStringLiteral("line 2: the row is longer than 262144 characters; a record holds at most 65535 bytes"), 1},
+        {"a\n" + QByteArray(longest * 5, 'x'),
+         QStringLiteral("line 2: the row is longer than 262144 characters; a record holds at most 65535 bytes"), 1},
+        {"a\n\"open\n" + QByteArray(longest * 2, 'x'), QStringLiteral("line 2: a quoted value has no closing quote"),
+         1},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype block : {qsizetype(4096), DelimitedReader::kBlockSize}) {
+            QByteArray bytes = c.bytes;
+            QBuffer file(&bytes);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            DelimitedReader reader(file, QStringLiteral("in.csv"), QLatin1Char(','), true, block);
+            const Read got = ReadAll(reader);
+            QCOMPARE(got.error, c.error);
+            QCOMPARE(got.rows.size(), c.rows);
+            QCOMPARE(reader.WasCut(), !c.error.isEmpty());
+            // No more of the file is read than the longest row and a block or two.
+            QVERIFY(file.pos() <= longest + 2 * block);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDelimitedReader)

@@ -7,12 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
-
-namespace pdb::os {
-class FileLock;
-}
-
 namespace pdbtool {
 
 struct CommandDef {
@@ -30,11 +24,6 @@ CommandDef CheckCommand();
 CommandDef ExportCommand();
 CommandDef PrintCommand();
 CommandDef AlterCommand();
-
-// Takes the database's lock into xLock for the replacement of xTarget by a new database, as the
-// engine's writes take it; false, with the engine's reason in xError, when it cannot be taken.
-// Where the target's folder does not exist no lock is taken: the write itself fails there.
-bool LockForReplacement(const QString& xTarget, std::unique_ptr<pdb::os::FileLock>& xLock, QString& xError);
 
 // Every command but print, in the order the general help lists them; print comes last, in the
 // print program only.

@@ -5,7 +5,7 @@
 
 #include "import/NewDatabase.h"
 #include "pdb/format/FieldTypes.h"
-#include "pdb/os/FileLock.h"
+#include "pdb/modDB.h"
 
 namespace pdbtool {
 
@@ -33,12 +33,12 @@ int RunCreate(const CommandLine& xArgs) {
 
     const pdb::PdbTable table = pdb::PdbTable::New(fields);
     QString error;
-    std::unique_ptr<pdb::os::FileLock> lock;
-    if (!LockForReplacement(args[0], lock, error))
+    modDB::ReplacementLock lock;
+    if (!lock.Take(args[0], error))
         return Fail(kName, error);
     if (!textimport::NewDatabase::Write(table, args[0], xArgs.Has(QStringLiteral("force")), error))
         return Fail(kName, error);
-    lock.reset();
+    lock.Release();
     PrintOut(QStringLiteral("Created %1 with %2 field%3 and no records.")
                  .arg(args[0])
                  .arg(fields.size())

@@ -8,7 +8,8 @@
 #include "import/NewDatabase.h"
 #include "import/TextTable.h"
 #include "pdb/format/FieldTypes.h"
-#include "pdb/os/FileLock.h"
+#include "pdb/format/TextRules.h"
+#include "pdb/modDB.h"
 #include "safefile/TargetRules.h"
 
 #include <QFileInfo>
@@ -18,6 +19,8 @@ namespace pdbtool {
 namespace {
 
 const QString kName = QStringLiteral("import");
+// The most of a list of names a message echoes.
+constexpr qsizetype kListShown = 200;
 
 // The delimiter from --delimiter, or else from the file's extension; false when neither tells.
 bool ChooseDelimiter(const CommandLine& xArgs, const QString& xSource, QChar& xDelimiter, QString& xError) {
@@ -73,9 +76,9 @@ bool MakeFields(textimport::TextTable& xTable, const pdb::PdbFields& xSchema, bo
     for (const pdb::PdbField& f : xSchema)
         schemaNames << f.name;
     if (schemaNames != xTable.Names()) {
-        xError =
-            LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
-                             .arg(xTable.Names().join(QStringLiteral(", ")), schemaNames.join(QStringLiteral(", "))));
+        xError = LineError(1, QStringLiteral("the fields %1 differ from those of --schema (%2)")
+                                  .arg(pdb::Excerpt(xTable.Names().join(QStringLiteral(", ")), kListShown),
+                                       pdb::Excerpt(schemaNames.join(QStringLiteral(", ")), kListShown)));
         return false;
     }
     xFields = xSchema;
@@ -129,24 +132,23 @@ int RunImport(const CommandLine& xArgs) {
     if (!force && QFileInfo::exists(target))
         return Fail(kName, QStringLiteral("%1 already exists (--force replaces it)").arg(target));
 
-    QString text;
-    if (!textimport::TextTable::ReadText(source, text, error))
-        return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
     textimport::TextTable table;
+    if (!table.Open(source, error))
+        return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
     pdb::PdbFields fields;
-    if (!table.Read(text, delimiter, error) || !MakeFields(table, schema, hasSchema, fields, error))
+    if (!table.Read(delimiter, error) || !MakeFields(table, schema, hasSchema, fields, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
 
     pdb::PdbTable database = pdb::PdbTable::New(fields);
     if (!Convert(table, database, error))
         return Fail(kName, QStringLiteral("%1: %2").arg(source, error));
     // Held until the new file has the target's name, so no write of the engine's comes between.
-    std::unique_ptr<pdb::os::FileLock> lock;
-    if (!LockForReplacement(target, lock, error))
+    modDB::ReplacementLock lock;
+    if (!lock.Take(target, error))
         return Fail(kName, error);
     if (!textimport::NewDatabase::Write(database, target, force, error, {source}))
         return Fail(kName, error);
-    lock.reset();
+    lock.Release();
     const qsizetype records = qsizetype(database.records.size());
     PrintOut(QStringLiteral("Imported %1 record%2 into %3 (%4).")
                  .arg(records)

@@ -14,11 +14,11 @@ bool IsValidFieldName(const QString& xName, QString& xReason) {
         return false;
     }
     if (HasControlCharacter(xName)) {
-        xReason = QStringLiteral("the field name \"%1\" holds a control character").arg(xName);
+        xReason = QStringLiteral("the field name \"%1\" holds a control character").arg(Excerpt(xName));
         return false;
     }
     if (xName.contains(QLatin1Char(','))) {
-        xReason = QStringLiteral("the field name \"%1\" holds a comma").arg(xName);
+        xReason = QStringLiteral("the field name \"%1\" holds a comma").arg(Excerpt(xName));
         return false;
     }
     if (xName.toUtf8().size() > qsizetype(kMaxNameBytes)) {
@@ -39,11 +39,11 @@ bool IsValidSchema(const PdbFields& xFields, QString& xReason) {
         if (!IsValidFieldName(field.name, xReason))
             return false;
         if (!IsKnownType(field.type)) {
-            xReason = QStringLiteral("the field \"%1\" has no valid type").arg(field.name);
+            xReason = QStringLiteral("the field \"%1\" has no valid type").arg(Excerpt(field.name));
             return false;
         }
         if (seen.contains(field.name)) {
-            xReason = QStringLiteral("two fields are named \"%1\"").arg(field.name);
+            xReason = QStringLiteral("two fields are named \"%1\"").arg(Excerpt(field.name));
             return false;
         }
         seen.insert(field.name);

@@ -44,24 +44,25 @@ void PdbTable::SetData(PdbRecord& xRec, QByteArrayView xData) {
     arena.append(xData.data(), xData.size());
 }
 
-QByteArray PdbTable::Encode(const PdbHeader& xHeader, PdbTable* xAsRead) const {
-    std::vector<const PdbRecord*> out;
-    out.reserve(records.size() + marked.size());
+PdbTable::Layout PdbTable::LayOut() const {
+    Layout l;
+    l.out.reserve(records.size() + marked.size());
     quint32 maxId = 0;
-    quint64 dataSize = 0;
     for (const auto* list : {&records, &marked})
         for (const auto& r : *list)
             if (!(r.flags & PdbRecord::kRemoved)) {
-                out.push_back(&r);
+                l.out.push_back(&r);
                 maxId = std::max(maxId, r.id);
-                dataSize += r.length;
+                l.dataSize += r.length;
             }
-    const quint32 schemaSize = SchemaSize(fields);
-    const quint32 appInfo = kHeaderSize + kEntrySize * quint32(out.size()) + 2;
+    l.schemaSize = SchemaSize(fields);
+    l.appInfo = kHeaderSize + kEntrySize * quint32(l.out.size()) + 2;
+    l.maxId = maxId;
+    return l;
+}
 
-    // The whole file is laid out in one buffer of its final size.
-    QByteArray b(qsizetype(appInfo + schemaSize + dataSize), Qt::Uninitialized);
-    char* w = b.data();
+// The header, the record list and the schema block: everything before the records' data.
+char* PdbTable::PutHead(char* w, const PdbHeader& xHeader, const Layout& xLayout) const {
     auto put = [&w](const void* xData, size_t xSize) {
         std::memcpy(w, xData, xSize);
         w += xSize;
@@ -81,17 +82,16 @@ QByteArray PdbTable::Encode(const PdbHeader& xHeader, PdbTable* xAsRead) const {
     u32(xHeader.modificationDate);
     u32(xHeader.lastBackupDate);
     u32(xHeader.modificationNumber);
-    u32(appInfo);
+    u32(xLayout.appInfo);
     u32(0); // sortInfoID
     put(xHeader.type.constData(), 4);
     put(xHeader.creator.constData(), 4);
-    const quint32 seed = xHeader.uniqueIdSeed > maxId ? xHeader.uniqueIdSeed : maxId + 1;
-    u32(seed);
+    u32(Seed(xHeader, xLayout));
     u32(0); // nextRecordListID
-    u16(quint16(out.size()));
+    u16(quint16(xLayout.out.size()));
 
-    quint32 offset = appInfo + schemaSize;
-    for (const PdbRecord* r : out) {
+    quint32 offset = xLayout.appInfo + xLayout.schemaSize;
+    for (const PdbRecord* r : xLayout.out) {
         u32(offset);
         u32((quint32(r->attributes) << 24) | r->id);
         offset += r->length;
@@ -106,15 +106,51 @@ QByteArray PdbTable::Encode(const PdbHeader& xHeader, PdbTable* xAsRead) const {
         *w++ = char(n.size());
         put(n.constData(), size_t(n.size()));
     }
-    // Records whose data lie end to end where they are kept (most of a file read and barely
-    // changed) are copied in one block.
+    return w;
+}
+
+// Records whose data lie end to end where they are kept (most of a file read and barely
+// changed) are given as one block.
+bool PdbTable::EachDataRun(const Layout& xLayout, const std::function<bool(QByteArrayView)>& xRun) const {
+    const auto& out = xLayout.out;
     for (size_t i = 0; i < out.size();) {
         const PdbRecord& first = *out[i];
         quint64 end = quint64(first.offset) + first.length;
         for (++i; i < out.size() && out[i]->flags == first.flags && out[i]->offset == end; ++i)
             end += out[i]->length;
-        put(DataOf(first), size_t(end - first.offset));
+        if (!xRun(QByteArrayView(DataOf(first), qsizetype(end - first.offset))))
+            return false;
     }
+    return true;
+}
+
+quint32 PdbTable::Seed(const PdbHeader& xHeader, const Layout& xLayout) {
+    return xHeader.uniqueIdSeed > xLayout.maxId ? xHeader.uniqueIdSeed : xLayout.maxId + 1;
+}
+
+bool PdbTable::EncodeTo(const PdbHeader& xHeader, const std::function<bool(QByteArrayView)>& xWrite) const {
+    const Layout layout = LayOut();
+    QByteArray head(qsizetype(layout.appInfo + layout.schemaSize), Qt::Uninitialized);
+    [[maybe_unused]] const char* end = PutHead(head.data(), xHeader, layout);
+    Q_ASSERT(end == head.constData() + head.size());
+    return xWrite(head) && EachDataRun(layout, xWrite);
+}
+
+QByteArray PdbTable::Encode(const PdbHeader& xHeader, PdbTable* xAsRead) const {
+    const Layout layout = LayOut();
+    const auto& out = layout.out;
+    const quint32 appInfo = layout.appInfo;
+    const quint32 schemaSize = layout.schemaSize;
+    const quint32 seed = Seed(xHeader, layout);
+
+    // The whole file is laid out in one buffer of its final size.
+    QByteArray b(qsizetype(appInfo + schemaSize + layout.dataSize), Qt::Uninitialized);
+    char* w = PutHead(b.data(), xHeader, layout);
+    EachDataRun(layout, [&w](QByteArrayView xRun) {
+        std::memcpy(w, xRun.data(), size_t(xRun.size()));
+        w += xRun.size();
+        return true;
+    });
     Q_ASSERT(w == b.constData() + b.size());
     if (xAsRead) {
         // As the decoder reads them: entries in file order, those with the delete bit apart.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace pdb {
@@ -44,6 +45,11 @@ public:
     // them: the same header, fields and entries, its data in the new bytes.
     QByteArray Encode(const PdbHeader& xHeader, PdbTable* xAsRead = nullptr) const;
 
+    // The same bytes as Encode(), given to xWrite piece by piece (the head, then the records'
+    // data as it is kept), so a file of any size is written without a copy of it; false as
+    // soon as xWrite returns false.
+    bool EncodeTo(const PdbHeader& xHeader, const std::function<bool(QByteArrayView)>& xWrite) const;
+
     const char* DataOf(const PdbRecord& xRec) const {
         return (xRec.flags & PdbRecord::kInArena ? arena.constData() : file.constData()) + xRec.offset;
     }
@@ -56,6 +62,20 @@ public:
     PdbFields fields;
     std::vector<PdbRecord> records; // the table, in order (entries flagged kRemoved are gone)
     std::vector<PdbRecord> marked;  // records with the delete bit: outside the table, kept in the file
+
+private:
+    // The records a file holds, in file order, and the sizes that place them.
+    struct Layout {
+        std::vector<const PdbRecord*> out;
+        quint32 appInfo = 0;
+        quint32 schemaSize = 0;
+        quint32 maxId = 0;
+        quint64 dataSize = 0;
+    };
+    Layout LayOut() const;
+    static quint32 Seed(const PdbHeader& xHeader, const Layout& xLayout);
+    char* PutHead(char* xAt, const PdbHeader& xHeader, const Layout& xLayout) const;
+    bool EachDataRun(const Layout& xLayout, const std::function<bool(QByteArrayView)>& xRun) const;
 };
 
 } // namespace pdb

@@ -119,4 +119,13 @@ QString TextFromUtf8(const char* xData, qsizetype xSize) {
     return QString::fromUtf8(xData, xSize);
 }
 
+QString Excerpt(QStringView xText, qsizetype xMost) {
+    if (xText.size() <= xMost)
+        return xText.toString();
+    qsizetype cut = xMost;
+    if (xText[cut - 1].isHighSurrogate())
+        --cut;
+    return xText.first(cut).toString() + QStringLiteral("...");
+}
+
 } // namespace pdb

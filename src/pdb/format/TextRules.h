@@ -18,5 +18,8 @@ bool HasControlCharacter(QStringView xText);
 // The text of stored UTF-8 bytes, every code point kept: a leading U+FEFF is part of the
 // text, not a byte-order mark to drop.
 QString TextFromUtf8(const char* xData, qsizetype xSize);
+// A text from a file as a message echoes it: whole when it has at most xMost characters (UTF-16
+// units), else its first xMost (a character never split) and "...".
+QString Excerpt(QStringView xText, qsizetype xMost = 64);
 
 } // namespace pdb
