@@ -281,6 +281,7 @@ void frmMantenimiento::LoadRecords() {
     }
     grdPDB->SetLeftCol(0);
     ShowCurrentRow();
+    ShowViewOrder(-1, false); // the file's order
 }
 
 void frmMantenimiento::grdPDB_SelChange() {
