@@ -103,7 +103,7 @@ _quillmark_pdb() {
                     info) options="--json --help" ;;
                     check) options="--help" ;;
                     export) options="--delimiter --force --help" ;;
-                    print) options="--paper --landscape --pages --force --help" ;;
+                    print) options="--paper --landscape --pages --fit --force --help" ;;
                 esac
                 _quillmark_pdb_add -W "$options" -- "$cur"
                 ;;

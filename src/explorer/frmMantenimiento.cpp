@@ -185,6 +185,9 @@ void frmMantenimiento::BuildMenus() {
     mnufile->addSeparator(); // Separador2
     mnufilePrint = AddMenuItem(mnufile, QStringLiteral("&Print"), QStringLiteral("Imprimir"), {});
     mnufilePreview = AddMenuItem(mnufile, QStringLiteral("Print Pre&view"), QStringLiteral("VistaPrevia"), {});
+    // Print, preview and PDF share the width by the columns' texts instead of the grid's widths.
+    mnufileFit = AddMenuItem(mnufile, QStringLiteral("&Fit Columns to Content"), QString(), {});
+    mnufileFit->setCheckable(true);
     mnufile->addSeparator(); // Separador4
     QAction* recentsTemplate = AddMenuItem(mnufile, QStringLiteral("&Recent Files"), QString(), {});
     connect(recentsTemplate, &QAction::triggered, this, [this] { mnufileRecents_Click(0); });

@@ -139,6 +139,7 @@ public:
     QAction* mnufileClose;
     QAction* mnufilePrint;
     QAction* mnufilePreview;
+    QAction* mnufileFit;            // checked: the report's columns fit their texts
     QList<QAction*> mnufileRecents; // item 0 is the template "&Recent Files"
     QAction* mnufileFrameCommands;  // the separator below the recent files
     QMenu* mnuRecord;

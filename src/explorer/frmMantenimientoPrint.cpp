@@ -53,10 +53,11 @@ private:
 // The report's pages for the preview, laid out once and drawn when looked at.
 class GridPages : public platform::IPagedReport {
 public:
-    GridPages(const QString& xTitulo, const platform::IGridSource& xGrilla)
+    GridPages(const QString& xTitulo, const platform::IGridSource& xGrilla, bool xFit)
         : report_(xTitulo, xGrilla, encabezado_, pie_) {
         encabezado_.Add(QStringLiteral("Data Base Report"), 2);
         pie_.Add(QStringLiteral("End of Report"), 2);
+        report_.FitColumnsToContent(xFit);
     }
     int Prepare(platform::IPrinterCanvas& xCanvas) override {
         report_.Prepare(xCanvas);
@@ -88,6 +89,7 @@ void frmMantenimiento::PrintTable() {
             PrintProgress progress(this);
             modImpresionGRD::PrintOptions options;
             options.progress = &progress;
+            options.fitColumns = mnufileFit->isChecked();
             modImpresionGRD::OutImpresion(windowTitle(), *grdPDB, *dlgArchivo, *encabezado, *pie, options);
         });
     }
@@ -97,7 +99,7 @@ void frmMantenimiento::PrintTable() {
 
 void frmMantenimiento::PreviewTable() {
     IgnoringErrors([&] {
-        GridPages pages(windowTitle(), *grdPDB);
+        GridPages pages(windowTitle(), *grdPDB, mnufileFit->isChecked());
         platform::ShowPrintPreview(this, pages, [this] { PrintTable(); });
     });
 }

@@ -10,7 +10,6 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
-#include "platform/os/FileIdentity.h"
 #include "safefile/FileReplacement.h"
 #include "safefile/TargetRules.h"
 
@@ -183,7 +182,7 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
     }
     // The file the access layer actually opened (it may have tried several names), compared
     // by identity: another spelling or a link of it would be replaced by the export.
-    if (platform::os::SameFile(modDB::CurrentFileName(), xTarget)) {
+    if (safefile::SameFile(modDB::CurrentFileName(), xTarget)) {
         result.failure = ExportFailure::SameFile;
         result.reason = SameFileReason(xTarget);
         platform::MsgBox(result.reason, xTitle, platform::vbOKOnly, platform::vbExclamation);

@@ -8,7 +8,7 @@
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
-#include "platform/os/FileIdentity.h"
+#include "safefile/TargetRules.h"
 
 #include "platform/CommonDialog.h"
 #include "platform/widgets/MdiWindows.h"
@@ -194,7 +194,7 @@ bool frmConvertir::ValidateFiles() {
     }
     // Refused before the question about replacing it; the export checks again against the file
     // it actually opens.
-    if (platform::os::SameFile(source, target)) {
+    if (safefile::SameFile(source, target)) {
         platform::MsgBox(TextExport::SameFileReason(target), windowTitle(), platform::vbOKOnly,
                          platform::vbExclamation);
         return false;

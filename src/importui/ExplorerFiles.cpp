@@ -2,7 +2,7 @@
 #include "importui/ExplorerFiles.h"
 
 #include "explorer/frmMantenimiento.h"
-#include "platform/os/FileIdentity.h"
+#include "safefile/TargetRules.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,7 +15,7 @@ bool ShownInExplorer(const QMdiSubWindow* xWindow, const QString& xPath) {
         return false;
     for (const QMdiSubWindow* child : area->subWindowList()) {
         const auto* explorer = qobject_cast<const frmMantenimiento*>(child->widget());
-        if (explorer && !explorer->FileShown().isEmpty() && platform::os::SameFile(explorer->FileShown(), xPath))
+        if (explorer && !explorer->FileShown().isEmpty() && safefile::SameFile(explorer->FileShown(), xPath))
             return true;
     }
     return false;

@@ -10,11 +10,11 @@
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
-#include "platform/os/FileIdentity.h"
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowKeys.h"
+#include "safefile/TargetRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -252,7 +252,7 @@ bool frmImportar::ValidateFiles(const QString& xSource, const QString& xTarget) 
         return false;
     }
     // The text would be lost under the new database, whichever name or link leads to it.
-    if (platform::os::SameFile(xSource, xTarget)) {
+    if (safefile::SameFile(xSource, xTarget)) {
         Message(QStringLiteral("%1 is the text being imported; give the database another name").arg(xTarget),
                 platform::vbExclamation);
         return false;

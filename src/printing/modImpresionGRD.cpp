@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using printing::AddInt32;
 using printing::SubInt32;
@@ -126,17 +129,52 @@ void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayo
     xPrinter.Print(text);
 }
 
-// The columns' places: each column's share of the usable width is in proportion to its grid
-// width plus the gap, so the last one ends at the usable width whatever their number; a column's
-// texts use its share less the gap.
-void LayColumns(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla, ReportLayout& xLayout) {
+// The widths of the texts of each column at the detail font, heading and values as printed
+// (spaces trimmed). Only a column's longest texts by length are measured: in any font a text
+// many characters longer than another is wider, and measuring every cell of a large table
+// would cost more than printing it. Each width is xAllowance times its text's.
+QList<double> ContentWidths(platform::IPrinterCanvas& xPrinter, const platform::IGridSource& xGrilla,
+                            double xAllowance) {
+    constexpr int kMeasured = 24; // texts measured in each column, the longest first
     const int cols = xGrilla.Cols();
-    QList<double> widths;
-    xLayout.AnchoGrilla = 0;
-    for (int c = 0; c < cols; ++c) {
-        widths.append(std::max(0, xGrilla.ColWidth(c)));
-        xLayout.AnchoGrilla = xLayout.AnchoGrilla + widths.back() + kColumnGap;
+    const int rows = xGrilla.Rows();
+    std::vector<std::vector<std::pair<qsizetype, int>>> longest(size_t(std::max(0, cols)));
+    for (int r = 1; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const qsizetype length = xGrilla.TextMatrix(r, c).size();
+            auto& kept = longest[size_t(c)]; // a min-heap on the length
+            if (kept.size() < size_t(kMeasured)) {
+                kept.emplace_back(length, r);
+                std::push_heap(kept.begin(), kept.end(), std::greater<>());
+            } else if (length > kept.front().first) {
+                std::pop_heap(kept.begin(), kept.end(), std::greater<>());
+                kept.back() = {length, r};
+                std::push_heap(kept.begin(), kept.end(), std::greater<>());
+            }
+        }
     }
+    const float size = xPrinter.FontSize();
+    xPrinter.SetFontSize(kFontSize);
+    QList<double> widths;
+    for (int c = 0; c < cols; ++c) {
+        double widest = double(xPrinter.TextWidth(printing::TrimSpaces(xGrilla.TextMatrix(0, c))));
+        for (const auto& [length, row] : longest[size_t(c)])
+            if (length > 0)
+                widest = std::max(widest, double(xPrinter.TextWidth(printing::TrimSpaces(xGrilla.TextMatrix(row, c)))));
+        widths.append(std::ceil(widest * xAllowance));
+    }
+    xPrinter.SetFontSize(size);
+    return widths;
+}
+
+// The columns' places: each column's share of the usable width is in proportion to its width
+// plus the gap, so the last one ends at the usable width whatever their number; a column's texts
+// use its share less the gap.
+void LayColumns(platform::IPrinterCanvas& xPrinter, const QList<double>& xWidths, ReportLayout& xLayout) {
+    const qsizetype cols = xWidths.size();
+    xLayout.AnchoGrilla = 0;
+    for (const double width : xWidths)
+        xLayout.AnchoGrilla = xLayout.AnchoGrilla + width + kColumnGap;
     xLayout.TamanoLetraDetalle = kFontSize;
     const double q = printing::RoundDecimals(printing::Divide(xPrinter.Width(), xLayout.AnchoGrilla), 2);
     if (q < 1)
@@ -147,10 +185,10 @@ void LayColumns(platform::IPrinterCanvas& xPrinter, const platform::IGridSource&
     QList<qint32> lefts;
     QList<qint32> ends;
     double before = 0; // the grid's width left of the column
-    for (int c = 0; c < cols; ++c) {
+    for (qsizetype c = 0; c < cols; ++c) {
         lefts.append(ToInt32(before * scale));
-        ends.append(ToInt32((before + widths[c]) * scale));
-        before += widths[c] + kColumnGap;
+        ends.append(ToInt32((before + xWidths[c]) * scale));
+        before += xWidths[c] + kColumnGap;
     }
     xLayout.PosicionColumna = lefts;
     xLayout.FinColumna = ends;
@@ -166,14 +204,34 @@ GridReport::GridReport(const QString& xTitulo, const platform::IGridSource& xGri
                        const clsColImpresionGrd& xEncabezado, const clsColImpresionGrd& xPie)
     : titulo_(xTitulo), grilla_(xGrilla), encabezado_(xEncabezado), pie_(xPie) {}
 
+const QList<double>& GridReport::ColumnWidths(platform::IPrinterCanvas& xPrinter) {
+    if (widths_.size() != grilla_.Cols()) {
+        widths_.clear();
+        if (fit_) {
+            // The columns share the usable width, but the font shrinks by the paper's width
+            // (rounded down to whole points, the ratio to two decimals): widths that allow for
+            // the margin and that rounding give every text its room.
+            const double allowance =
+                1.01 * std::max(1.0, printing::Divide(xPrinter.Width(), std::max<qint32>(1, layout_.AnchoUtil)));
+            widths_ = ContentWidths(xPrinter, grilla_, allowance);
+        } else {
+            for (int c = 0; c < grilla_.Cols(); ++c)
+                widths_.append(std::max(0, grilla_.ColWidth(c)));
+        }
+    }
+    return widths_;
+}
+
 void GridReport::Prepare(platform::IPrinterCanvas& xPrinter) {
     layout_ = ReportLayout();
+    widths_.clear();
     xPrinter.SetFontName(QStringLiteral("Arial"));
     xPrinter.SetFontSize(kFontSize);
     layout_.AltoLinea = xPrinter.TextHeight(QStringLiteral("W"));
     // The rules reach 100 twips past the usable width, and stay on the printable area.
     layout_.AnchoUtil =
         std::min(SubInt32(xPrinter.Width(), kMargin), SubInt32(xPrinter.PrintableWidth(), kRuleOverhang));
+    ColumnWidths(xPrinter);
     MeasuringCanvas measure(xPrinter);
     ImprimirRotulo(measure, 1);
     layout_.TopeCuerpo = measure.CurrentY();
@@ -204,7 +262,7 @@ void GridReport::ImprimirRotulo(platform::IPrinterCanvas& xPrinter, int xPage) {
     try {
         ImprimirEncabezado(xPrinter, layout_, encabezado_, titulo_, xPage);
         const float y1 = xPrinter.CurrentY();
-        LayColumns(xPrinter, grilla_, layout_);
+        LayColumns(xPrinter, ColumnWidths(xPrinter), layout_);
         const int cols = grilla_.Cols();
         for (int c = 0; c < cols; ++c)
             PrintInColumn(xPrinter, layout_, c, grilla_.ColAlignment(c), grilla_.TextMatrix(0, c), y1);
@@ -257,6 +315,7 @@ void NewPage(platform::IPrinterCanvas& xPrinter) {
 void RunReport(platform::IPrinterCanvas& xPrinter, GridReport& xReport, const platform::CommonDialog& xDialogo,
                const PrintOptions& xOptions) {
     xPrinter.SetOrientation(xDialogo.Orientation);
+    xReport.FitColumnsToContent(xOptions.fitColumns);
     try {
         xReport.Prepare(xPrinter);
     } catch (...) {

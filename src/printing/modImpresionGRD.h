@@ -49,6 +49,10 @@ public:
     GridReport(const QString& xTitulo, const platform::IGridSource& xGrilla, const clsColImpresionGrd& xEncabezado,
                const clsColImpresionGrd& xPie);
 
+    // With xFit, the columns share the width by the widths of their texts (heading and values, as
+    // printed) instead of the grid's widths, so dates and long names print whole where they can.
+    void FitColumnsToContent(bool xFit) { fit_ = xFit; }
+
     // Works out the layout on xPrinter's paper and orientation (drawing nothing). Raises the
     // layout's error (a grid without columns, positions beyond their widths).
     void Prepare(platform::IPrinterCanvas& xPrinter);
@@ -64,18 +68,23 @@ public:
 
 private:
     void PrintRow(platform::IPrinterCanvas& xPrinter, int xRow, float xPosicionFila);
+    // The widths the columns share the usable width by: the grid's, or their texts' when fitting.
+    const QList<double>& ColumnWidths(platform::IPrinterCanvas& xPrinter);
 
     const QString titulo_;
     const platform::IGridSource& grilla_;
     const clsColImpresionGrd& encabezado_;
     const clsColImpresionGrd& pie_;
     ReportLayout layout_;
+    bool fit_ = false;
+    QList<double> widths_;
 };
 
 // What a run prints: pages xFromPage to xToPage of the report (0: from the first, to the last).
 struct PrintOptions {
     int fromPage = 0;
     int toPage = 0;
+    bool fitColumns = false; // columns by the widths of their texts (GridReport::FitColumnsToContent)
     IReportProgress* progress = nullptr;
     ReportLayout* layout = nullptr; // receives the run's layout when given
 };

@@ -11,9 +11,9 @@
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
-#include "platform/os/FileIdentity.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "safefile/TargetRules.h"
 #include "shell/frmInicio.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
@@ -126,7 +126,7 @@ void TestImportWindowsWithExplorer::newTableOpensInExplorer() {
     QCOMPARE(explorers.size(), 1);
     frmMantenimiento* explorer = explorers.constFirst();
     QVERIFY(explorer->isVisible());
-    QVERIFY(platform::os::SameFile(explorer->FileShown(), target));
+    QVERIFY(safefile::SameFile(explorer->FileShown(), target));
     QCOMPARE(explorer->windowTitle(), QStringLiteral("new"));
     const platform::GridControl& schema = *explorer->grdCampos;
     QCOMPARE(schema.Rows(), int(types.size()));

@@ -61,7 +61,8 @@ public:
     }
 };
 
-bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrientation = platform::vbPRORPortrait) {
+bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrientation = platform::vbPRORPortrait,
+             bool xFit = false) {
     platform::PrinterCanvas canvas(&xPrinter);
     platform::PresetPrintDialogs confirm(xOrientation);
     platform::IPrintDialogs* dialogs = platform::App().printDialogs;
@@ -71,7 +72,9 @@ bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrient
     clsColImpresionGrd header;
     clsColImpresionGrd footer;
     platform::CommonDialog dialog;
-    const bool printed = modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, dialog, header, footer);
+    modImpresionGRD::PrintOptions options;
+    options.fitColumns = xFit;
+    const bool printed = modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, dialog, header, footer, options);
     platform::App().printer = nullptr;
     platform::App().printDialogs = dialogs;
     return printed;
@@ -208,17 +211,25 @@ private slots:
     void wordsApartAndOnThePage_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("orientation");
-        QTest::newRow("customers, portrait") << "customers.pdb" << int(platform::vbPRORPortrait);
-        QTest::newRow("customers, landscape") << "customers.pdb" << int(platform::vbPRORLandscape);
-        QTest::newRow("inventory") << "inventory.pdb" << int(platform::vbPRORPortrait);
-        QTest::newRow("12 columns") << "12" << int(platform::vbPRORPortrait);
-        QTest::newRow("40 columns") << "40" << int(platform::vbPRORPortrait);
-        QTest::newRow("40 columns, landscape") << "40" << int(platform::vbPRORLandscape);
-        QTest::newRow("255 columns") << "255" << int(platform::vbPRORPortrait);
+        QTest::addColumn<bool>("fit"); // columns by their texts' widths
+        const int portrait = platform::vbPRORPortrait;
+        const int landscape = platform::vbPRORLandscape;
+        QTest::newRow("customers, portrait") << "customers.pdb" << portrait << false;
+        QTest::newRow("customers, landscape") << "customers.pdb" << landscape << false;
+        QTest::newRow("customers, fitted") << "customers.pdb" << portrait << true;
+        QTest::newRow("inventory") << "inventory.pdb" << portrait << false;
+        QTest::newRow("inventory, fitted") << "inventory.pdb" << portrait << true;
+        QTest::newRow("12 columns") << "12" << portrait << false;
+        QTest::newRow("40 columns") << "40" << portrait << false;
+        QTest::newRow("40 columns, landscape") << "40" << landscape << false;
+        QTest::newRow("40 columns, fitted") << "40" << portrait << true;
+        QTest::newRow("255 columns") << "255" << portrait << false;
+        QTest::newRow("255 columns, fitted") << "255" << portrait << true;
     }
     void wordsApartAndOnThePage() {
         QFETCH(QString, source);
         QFETCH(int, orientation);
+        QFETCH(bool, fit);
         TempDir dir;
         const QString pdf = dir.Path(QStringLiteral("report.pdf"));
         PrintBench bench;
@@ -233,10 +244,10 @@ private slots:
             window.OpenPDB(QStringLiteral(QM_SAMPLES_DIR "/") + source);
             QVERIFY(window.grdPDB->Rows() > 1);
             cols = window.grdPDB->Cols();
-            QVERIFY(PrintTo(printer, *window.grdPDB, orientation));
+            QVERIFY(PrintTo(printer, *window.grdPDB, orientation, fit));
         } else {
             cols = source.toInt();
-            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation));
+            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation, fit));
         }
         QString error;
         QSizeF page;
@@ -274,6 +285,41 @@ private slots:
             QVERIFY2(lastLeft >= 9 + usable / 20 * (cols - 1) / cols - 0.5, qPrintable(QString::number(lastLeft)));
             if (cols <= 40)
                 QCOMPARE(headings, cols);
+        }
+    }
+
+    // Fitted to their content, the columns give every value of the customers sample its whole
+    // text, where the grid's widths (the dates' column narrowed by the user) cut the dates.
+    void fittedColumnsPrintWhole() {
+        frmMantenimiento window;
+        window.OpenPDB(QStringLiteral(QM_SAMPLES_DIR "/customers.pdb"));
+        QCOMPARE(window.grdPDB->Rows(), 49);
+        QCOMPARE(window.grdPDB->TextMatrix(0, 2), QStringLiteral("Since"));
+        window.grdPDB->SetColWidth(2, 700);
+        for (const bool fit : {false, true}) {
+            TempDir dir;
+            const QString pdf = dir.Path(QStringLiteral("report.pdf"));
+            PrintBench bench;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            platform::QtPrinting::PreparePrinter(printer);
+            printer.setPageSize(QPageSize(QPageSize::Letter));
+            QVERIFY(PrintTo(printer, *window.grdPDB, platform::vbPRORPortrait, fit));
+            QString error;
+            const QString text = PdfText(pdf, error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QStringList missing;
+            for (int r = 0; r < window.grdPDB->Rows(); ++r)
+                for (int c = 0; c < window.grdPDB->Cols(); ++c)
+                    if (const QString value = window.grdPDB->TextMatrix(r, c).trimmed().replace(
+                            QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+                        !text.contains(value))
+                        missing << value;
+            if (fit)
+                QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" | "))));
+            else
+                QVERIFY(missing.contains(QStringLiteral("21 Nov 2022 16:45:00")));
         }
     }
 

@@ -77,6 +77,23 @@ private slots:
                  QStringList{QStringLiteral("customers.pdf")});
     }
 
+    // --fit lays the columns out by their texts: the dates the grid's widths cut print whole.
+    void fitColumnsToContent() {
+        TempDir dir;
+        for (const bool fit : {false, true}) {
+            const QString pdf = dir.Path(fit ? QStringLiteral("fit.pdf") : QStringLiteral("grid.pdf"));
+            QStringList args{QStringLiteral("print"), kCustomers, pdf};
+            if (fit)
+                args << QStringLiteral("--fit");
+            const Run run = Tool(args);
+            QCOMPARE(run.status, 0);
+            const QString text =
+                Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            QVERIFY2(text.contains(QStringLiteral("Rosa Petrov")), qPrintable(text.left(400)));
+            QCOMPARE(text.contains(QStringLiteral("21 Nov 2022 16:45:00")), fit);
+        }
+    }
+
     void paperAndOrientation_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("size");

@@ -6,7 +6,6 @@
 
 #include "export/TextExport.h"
 #include "pdb/modDB.h"
-#include "platform/os/FileIdentity.h"
 #include "safefile/TargetRules.h"
 
 #include <QFileInfo>
@@ -51,7 +50,7 @@ int RunExport(const CommandLine& xArgs) {
     TextExport::ExportHooks hooks;
     hooks.checkSource = [&](const QString& xOpened, qint64 xRecords) {
         // Refused with or without --force; the export checks again against the file it opens.
-        if (platform::os::SameFile(xOpened, target))
+        if (safefile::SameFile(xOpened, target))
             refusal = Fail(kName, TextExport::SameFileReason(target));
         else if (const QString why = TextExport::TargetRefusal(target); !why.isEmpty())
             refusal = Fail(kName, QStringLiteral("cannot write %1: %2").arg(target, why));

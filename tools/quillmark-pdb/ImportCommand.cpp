@@ -9,7 +9,6 @@
 #include "import/TextTable.h"
 #include "pdb/format/FieldTypes.h"
 #include "pdb/os/FileLock.h"
-#include "platform/os/FileIdentity.h"
 #include "safefile/TargetRules.h"
 
 #include <QFileInfo>
@@ -122,7 +121,7 @@ int RunImport(const CommandLine& xArgs) {
     if (hasSchema && !pdb::IsValidSchema(schema, error))
         return Fail(kName, QStringLiteral("--schema: %1").arg(error));
     // The text would be lost under the new database, whichever name or link leads to it.
-    if (platform::os::SameFile(source, target))
+    if (safefile::SameFile(source, target))
         return Fail(kName,
                     QStringLiteral("%1 is the text file being imported; give the DATABASE another name").arg(target));
     if (const QString kind = safefile::NotRegularAt(target); !kind.isEmpty())

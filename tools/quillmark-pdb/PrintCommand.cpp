@@ -113,6 +113,7 @@ struct Layout {
     int orientation;
     int fromPage = 0; // the pages printed, 0 and 0 for all
     int toPage = 0;
+    bool fit = false; // the columns by the widths of their texts
 };
 
 // "N-M", "N-" or "N" (pages from 1) into xLayout; false when it is none of those.
@@ -147,6 +148,7 @@ int PrintReport(const QString& xTitle, RecordRows& xRows, const Layout& xLayout,
     modImpresionGRD::PrintOptions options;
     options.fromPage = xLayout.fromPage;
     options.toPage = xLayout.toPage;
+    options.fitColumns = xLayout.fit;
     modImpresionGRD::ReportLayout laid;
     options.layout = &laid;
     try {
@@ -194,6 +196,7 @@ int RunPrint(const CommandLine& xArgs) {
                 kName,
                 QStringLiteral("--paper takes letter or a4, not \"%1\"").arg(xArgs.Value(QStringLiteral("paper"))));
     }
+    layout.fit = xArgs.Has(QStringLiteral("fit"));
     if (xArgs.Has(QStringLiteral("pages")) && !ParsePages(xArgs.Value(QStringLiteral("pages")), layout))
         return UsageError(kName, QStringLiteral("--pages takes FIRST-LAST, FIRST- or one page (from 1), not \"%1\"")
                                      .arg(xArgs.Value(QStringLiteral("pages"))));
@@ -260,7 +263,7 @@ CommandDef PrintCommand() {
     return {kName,
             QStringLiteral("print a database's table as a paged report to a PDF file"),
             QStringLiteral("Usage: quillmark-pdb print DATABASE TARGET.pdf [--paper letter|a4] [--landscape]\n"
-                           "                      [--pages FIRST-LAST] [--force]\n"
+                           "                      [--pages FIRST-LAST] [--fit] [--force]\n"
                            "\n"
                            "Prints the table of DATABASE to the PDF file TARGET exactly as the explorer's\n"
                            "Print does: a page header with the user, page, date and time, the title (the\n"
@@ -272,12 +275,15 @@ CommandDef PrintCommand() {
                            "  --landscape         print across the paper\n"
                            "  --pages FIRST-LAST  print only those pages of the report (they keep their\n"
                            "                      numbers); FIRST- prints to the end, N page N alone\n"
+                           "  --fit               share the width by the widths of the columns' texts\n"
+                           "                      (headings and values) instead of the grid's widths\n"
                            "  --force             replace TARGET if it exists\n"
                            "\n"
                            "Example: quillmark-pdb print contacts.pdb contacts.pdf --paper a4"),
             {{QStringLiteral("paper"), true},
              {QStringLiteral("landscape"), false},
              {QStringLiteral("pages"), true},
+             {QStringLiteral("fit"), false},
              {QStringLiteral("force"), false}},
             &RunPrint};
 }
