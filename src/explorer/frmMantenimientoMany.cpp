@@ -40,6 +40,26 @@ QStringList ClipboardLines(const QString& xText) {
     return lines;
 }
 
+// Appends xText with the characters that mean something in HTML written as entities.
+void AppendEscaped(QString& xOut, QStringView xText) {
+    // Runs without such a character go in whole.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < xText.size(); ++i) {
+        const char16_t c = xText[i].unicode();
+        const char16_t* entity = c == u'&'   ? u"&amp;"
+                                 : c == u'<' ? u"&lt;"
+                                 : c == u'>' ? u"&gt;"
+                                 : c == u'"' ? u"&quot;"
+                                             : nullptr;
+        if (!entity)
+            continue;
+        xOut += xText.mid(from, i - from);
+        xOut += QStringView(entity);
+        from = i + 1;
+    }
+    xOut += xText.mid(from);
+}
+
 } // namespace
 
 QList<int> frmMantenimiento::SelectedRecordRows() const {
@@ -55,31 +75,40 @@ void frmMantenimiento::CopySelection() {
     const QList<int> cols = grdPDB->SelectedCols();
     if (rows.isEmpty() || cols.isEmpty())
         return;
-    // Whole rows carry their field names as a first line; a rectangle of cells does not.
+    // Whole rows carry their field names as a first line; a rectangle of cells does not. The
+    // cells are read in place, without a copy each.
     const bool wholeRows = grdPDB->WholeRowsSelected();
+    // Room for every line, guessed from the first row's length, so the texts rarely move.
+    qsizetype rowLength = cols.size();
+    for (const int col : cols)
+        rowLength += grdPDB->CellView(rows.first(), col).size();
+    const qsizetype lines = rows.size() + 1;
     QString text;
-    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>\n");
+    text.reserve(lines * rowLength * 5 / 4);
+    QString html;
+    html.reserve(lines * (rowLength + 10 * cols.size() + 10) * 5 / 4);
+    html += u"<html><head><meta charset=\"utf-8\"></head><body><table>\n";
     const auto addLine = [&](int xRow, bool xHeading) {
-        html += QStringLiteral("<tr>");
+        html += u"<tr>";
         for (qsizetype i = 0; i < cols.size(); ++i) {
             const int col = cols[i];
-            const QString cell =
-                xHeading || wholeRows || grdPDB->IsSelected(xRow, col) ? grdPDB->TextMatrix(xRow, col) : QString();
+            const QStringView cell =
+                xHeading || wholeRows || grdPDB->IsSelected(xRow, col) ? grdPDB->CellView(xRow, col) : QStringView();
             if (i > 0)
                 text += u'\t';
             text += cell;
-            html += xHeading ? QStringLiteral("<th>") : QStringLiteral("<td>");
-            html += cell.toHtmlEscaped();
-            html += xHeading ? QStringLiteral("</th>") : QStringLiteral("</td>");
+            html += xHeading ? u"<th>" : u"<td>";
+            AppendEscaped(html, cell);
+            html += xHeading ? u"</th>" : u"</td>";
         }
         text += u'\n';
-        html += QStringLiteral("</tr>\n");
+        html += u"</tr>\n";
     };
     if (wholeRows)
         addLine(0, true);
     for (const int row : rows)
         addLine(row, false);
-    html += QStringLiteral("</table></body></html>\n");
+    html += u"</table></body></html>\n";
     auto* data = new QMimeData;
     data->setText(text);
     data->setHtml(html);

@@ -220,16 +220,23 @@ private slots:
         QTest::addColumn<bool>("byMenu");
         QTest::addColumn<QString>("text"); // "<When n>" stands for the date of grid row n as shown
         QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("shownInRow1Col1"); // a text put in that cell first, when not empty
         QTest::newRow("whole rows, Ctrl+C")
             << "rows 2 and 5 by Ctrl+click" << false << "Name\tQty\tWhen\nZoe\t9\t<When 2>\nbob\t20\t<When 5>\n"
             << "<tr><th>Name</th><th>Qty</th><th>When</th></tr>\n<tr><td>Zoe</td><td>9</td><td><When 2></td></tr>\n"
-               "<tr><td>bob</td><td>20</td><td><When 5></td></tr>\n";
+               "<tr><td>bob</td><td>20</td><td><When 5></td></tr>\n"
+            << QString();
         QTest::newRow("rectangle, Record > Copy")
             << "drag from row 2 to row 4, first two columns" << true << "Zoe\t9\nadam\t100\n\u00c9lodie\t-5\n"
             << "<tr><td>Zoe</td><td>9</td></tr>\n<tr><td>adam</td><td>100</td></tr>\n<tr><td>\u00c9lodie</td><td>-5</"
-               "td></tr>\n";
+               "td></tr>\n"
+            << QString();
         QTest::newRow("one cell") << "one cell" << false << "10\n"
-                                  << "<tr><td>10</td></tr>\n";
+                                  << "<tr><td>10</td></tr>\n"
+                                  << QString();
+        QTest::newRow("HTML's own characters") << "one cell" << false << "a<b & \"c\">\n"
+                                               << "<tr><td>a&lt;b &amp; &quot;c&quot;&gt;</td></tr>\n"
+                                               << "a<b & \"c\">";
     }
     // The clipboard gets the cells as the grid shows them, as tab-separated lines and as an HTML
     // table, the field names first when whole rows are selected.
@@ -238,8 +245,11 @@ private slots:
         QFETCH(bool, byMenu);
         QFETCH(QString, text);
         QFETCH(QString, html);
+        QFETCH(QString, shownInRow1Col1);
         frmMantenimiento window;
         Open(window, path_);
+        if (!shownInRow1Col1.isEmpty())
+            window.grdPDB->SetTextMatrix(1, 1, shownInRow1Col1);
         for (int r = 1; r < window.grdPDB->Rows(); ++r) {
             text.replace(QStringLiteral("<When %1>").arg(r), window.grdPDB->TextMatrix(r, 2));
             html.replace(QStringLiteral("<When %1>").arg(r), window.grdPDB->TextMatrix(r, 2));

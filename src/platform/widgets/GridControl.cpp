@@ -192,6 +192,11 @@ QString GridControl::TextMatrix(int xRow, int xCol) const {
 void GridControl::SetTextMatrix(int xRow, int xCol, const QString& xText) {
     model_->SetText(xRow, xCol, xText);
 }
+QStringView GridControl::CellView(int xRow, int xCol) const {
+    if (xRow < 0 || xRow >= model_->Rows() || xCol < 0 || xCol >= model_->Cols())
+        return {};
+    return model_->CellView(xRow, xCol);
+}
 qint32 GridControl::RowData(int xRow) const {
     return model_->RowData(xRow);
 }
@@ -339,8 +344,11 @@ bool GridControl::eventFilter(QObject* xWatched, QEvent* xEvent) {
     QHeaderView* header = horizontalHeader();
     if (xWatched != header->viewport())
         return QTableView::eventFilter(xWatched, xEvent);
+    const bool press = xEvent->type() == QEvent::MouseButtonPress;
+    if (!press && xEvent->type() != QEvent::MouseButtonRelease)
+        return QTableView::eventFilter(xWatched, xEvent);
     const auto* mouse = static_cast<QMouseEvent*>(xEvent);
-    if (xEvent->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    if (press && mouse->button() == Qt::LeftButton) {
         const int x = mouse->position().toPoint().x();
         const int col = header->logicalIndexAt(x);
         const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
@@ -348,7 +356,7 @@ bool GridControl::eventFilter(QObject* xWatched, QEvent* xEvent) {
         const bool onEdge = col >= 0 && (x < left + grip || x >= left + header->sectionSize(col) - grip);
         headingPressed_ = onEdge ? -1 : col;
         headingPressAt_ = mouse->position().toPoint();
-    } else if (xEvent->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+    } else if (!press && mouse->button() == Qt::LeftButton) {
         const int col = headingPressed_;
         headingPressed_ = -1;
         const QPoint at = mouse->position().toPoint();

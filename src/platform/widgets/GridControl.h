@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringView>
 #include <QTableView>
 #include <QtGlobal>
 
@@ -85,6 +86,9 @@ public:
     // Cell texts and per-row data; out-of-range addresses read as empty / 0 and write nothing.
     QString TextMatrix(int xRow, int xCol) const override;
     void SetTextMatrix(int xRow, int xCol, const QString& xText);
+    // The cell's characters without a copy, valid until the grid's rows change; empty when out
+    // of range.
+    QStringView CellView(int xRow, int xCol) const;
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);
 
