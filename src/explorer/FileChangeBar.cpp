@@ -60,6 +60,7 @@ void FileChangeBar::Watch(const QString& xPath) {
         watcher_->removePaths(watcher_->directories());
     path_ = xPath.isEmpty() ? QString() : QFileInfo(xPath).absoluteFilePath();
     shown_ = StampOf(path_);
+    read_ = shown_;
     KeepWatching();
     SetStale(false, true);
 }
@@ -85,14 +86,22 @@ void FileChangeBar::EndOwnWork() {
     if (ownWork_ > 0 && --ownWork_ > 0)
         return;
     KeepWatching();
-    if (!stale_)
+    if (!stale_) {
         shown_ = StampOf(path_);
+        read_ = shown_;
+    }
 }
 
 void FileChangeBar::MarkRead() {
-    if (ownWork_ == 0)
+    if (ownWork_ == 0) {
         shown_ = StampOf(path_);
+        read_ = shown_;
+    }
     SetStale(false, true);
+}
+
+bool FileChangeBar::UnchangedSinceRead() const {
+    return !path_.isEmpty() && !stale_ && read_.exists && StampOf(path_) == read_;
 }
 
 void FileChangeBar::CheckFile() {

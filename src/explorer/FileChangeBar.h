@@ -27,6 +27,9 @@ public:
     void MarkRead();
     // Compares the file on disk with the one shown; the bar appears when they differ.
     void CheckFile();
+    // True when the file on disk is, by its size and time, the one the window read or wrote last
+    // (a change the user dismissed without reading it again is still a change).
+    bool UnchangedSinceRead() const;
 
     QLabel* lblAviso;
     QPushButton* cmdReleer;
@@ -55,6 +58,7 @@ private:
     QFileSystemWatcher* watcher_;
     QString path_;
     Stamp shown_;
+    Stamp read_; // the file as the window last read or wrote it
     int ownWork_ = 0;
     bool stale_ = false;
 };

@@ -73,7 +73,7 @@ void frmMantenimiento::EnableFileCommands() {
             tlbOpciones->SetButtonEnabled(key, shown);
     for (QAction* item :
          {mnufilePrint, mnufilePreview, mnurecNew, mnurecModify, mnurecDelete, mnurecFind, mnurecFindNext, mnurecCopy,
-          mnurecPaste, mnutabSort, mnutabDeleteAll, mnutabRefresh, mnutabExport})
+          mnurecPaste, mnutabSort, mnutabDeleteAll, mnutabDesign, mnutabExport, mnutabRefresh})
         item->setEnabled(shown);
 }
 
@@ -214,7 +214,8 @@ void frmMantenimiento::BuildMenus() {
     mnutable = new QMenu(QStringLiteral("&Table"), this);
     mnutabSort = AddMenuItem(mnutable, QStringLiteral("&Sort"), QStringLiteral("Ordenar"), {});
     mnutabDeleteAll = AddMenuItem(mnutable, QStringLiteral("&Delete All"), QStringLiteral("EliminarTodos"), {});
-    mnutabExport = AddMenuItem(mnutable, QStringLiteral("&Export\u2026"), QStringLiteral("Exportar"), {});
+    mnutabDesign = AddMenuItem(mnutable, QStringLiteral("D&esign\u2026"), QStringLiteral("Disenar"), {});
+    mnutabExport = AddMenuItem(mnutable, QStringLiteral("E&xport\u2026"), QStringLiteral("Exportar"), {});
     mnutable->addSeparator();
     mnutabRefresh = AddMenuItem(mnutable, QStringLiteral("&Refresh"), QString(), QKeySequence(Qt::Key_F5));
     connect(mnutabRefresh, &QAction::triggered, this, &frmMantenimiento::mnutabRefresh_Click);

@@ -75,6 +75,8 @@ public:
     void DeleteAll();
     void SearchRecords();
     void SortRecords();
+    // The table design window; the explorer rereads the file after it (frmMantenimientoDesign.cpp).
+    void DesignTable();
     // The commands on the selected records (frmMantenimientoMany.cpp): copy the selected cells,
     // paste records from the clipboard, delete the selected rows, sort the view by a column,
     // find the next match of the last search, and open an export of the file shown.
@@ -155,6 +157,7 @@ public:
     QMenu* mnutable;
     QAction* mnutabSort;
     QAction* mnutabDeleteAll;
+    QAction* mnutabDesign;
     QAction* mnutabRefresh;
     QAction* mnutabExport;
     QMenu* mnuWindow;

@@ -5,6 +5,7 @@
 #include "explorer/frmMantenimiento.h"
 
 #include "explorer/ExplorerMessages.h"
+#include "explorer/FileChangeBar.h"
 #include "explorer/FindTest.h"
 #include "explorer/frmActualizarValor.h"
 #include "explorer/frmBuscarRegistro.h"
@@ -80,6 +81,10 @@ bool frmMantenimiento::OpenShownFile(modDB::DbSession& xSession) {
 }
 
 bool frmMantenimiento::RecordStillThere(qint32 xRecordID) {
+    // A file unchanged since the grid read it holds the grid's records: it is not read twice for
+    // one command (the write reads it, and checks the record again).
+    if (fraArchivoCambiado->UnchangedSinceRead())
+        return true;
     modDB::DbSession session;
     if (!OpenShownFile(session))
         return false;

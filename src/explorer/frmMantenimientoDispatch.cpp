@@ -68,6 +68,8 @@ void frmMantenimiento::tlbOpciones_ButtonClick(const QString& xKey) {
             SortRecords();
         else if (xKey == QLatin1String("EliminarTodos"))
             DeleteAll();
+        else if (xKey == QLatin1String("Disenar"))
+            DesignTable();
         else if (xKey == QLatin1String("Volver"))
             Volver();
     });

@@ -201,6 +201,8 @@ void frmMantenimiento::RereadTable() {
         PrepareRecordsGrid();
     }
     LoadRecords();
+    if (!sameSchema)
+        FitRecordColumns(); // as an open does for fields not shown before
     fraArchivoCambiado->MarkRead();
 }
 

@@ -28,6 +28,8 @@ QString NameOf(modDB::ChangeKind xKind, qint32 xField) {
         return QStringLiteral("Delete All");
     case modDB::ChangeKind::Sort:
         return QStringLiteral("Sort");
+    case modDB::ChangeKind::Design:
+        return QStringLiteral("Design Change");
     case modDB::ChangeKind::DeleteSeveral:
         return QStringLiteral("Delete Records");
     case modDB::ChangeKind::AddSeveral:
@@ -121,6 +123,9 @@ void EditHistory::Changing(modDB::ChangeKind xKind, qint32 xRecordID, qint32 xFi
             modDB::CopyRecord(-1, taking_.before);
             taking_.position = modDB::RecordCount();
             break;
+        case modDB::ChangeKind::Design:
+            taking_.fileBefore = modDB::FileBytes();
+            break;
         }
         takingValid_ = true;
         peak_ = std::max(peak_, bytes_ + taking_.Bytes());
@@ -148,6 +153,7 @@ void EditHistory::Changed(bool xDone, qint32 xRecordID) {
             break;
         case modDB::ChangeKind::Delete:
         case modDB::ChangeKind::DeleteAll:
+        case modDB::ChangeKind::Design: // the bytes after it are those the close writes
             break;
         case modDB::ChangeKind::Sort:
             if (!OrderOf(taking_.before, modDB::RecordIDs(), taking_.order))
@@ -191,6 +197,15 @@ void EditHistory::Closed(bool xWritten) noexcept {
     }
     if (steps.empty())
         return;
+    // A design change is put back whole: it is kept when it was its database's only change.
+    for (EditStep& step : steps)
+        if (step.kind == modDB::ChangeKind::Design) {
+            step.fileAfter = modDB::ClosedFileBytes();
+            if (steps.size() > 1 || step.fileAfter.isEmpty()) {
+                Clear();
+                return;
+            }
+        }
     redo_.clear();
     for (EditStep& step : steps)
         undo_.push_back(std::move(step));

@@ -48,6 +48,9 @@ EditStep::Place EditStep::Apply(bool xBackward) const {
     case ChangeKind::Sort:
         modDB::PutRecords(xBackward ? before : Reordered(before, order));
         return {0, 0, -1};
+    case ChangeKind::Design:
+        modDB::PutFile(xBackward ? fileBefore : fileAfter);
+        return {0, 0, -1};
     case ChangeKind::DeleteSeveral: {
         modDB::PutRecords(xBackward ? before : Reordered(before, order));
         // Undone, the first record deleted is shown; redone, the one now at its place.
@@ -69,7 +72,7 @@ EditStep::Place EditStep::Apply(bool xBackward) const {
 
 qint64 EditStep::Bytes() const {
     return qint64(sizeof(EditStep)) + before.Bytes() + after.Bytes() + qint64(order.capacity() * sizeof(quint32)) +
-           name.capacity() * qint64(sizeof(QChar));
+           name.capacity() * qint64(sizeof(QChar)) + fileBefore.size() + fileAfter.size();
 }
 
 } // namespace history

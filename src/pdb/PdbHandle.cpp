@@ -194,11 +194,19 @@ qint32 PdbHandle::Write(std::unique_ptr<PdbTable>& xWritten, os::FileStamp& xSta
     // With the lock held no other writer of this file is at work: a temporary file of its
     // is what a killed write left.
     os::RemoveLeftTemporaryFiles(path);
-    PdbHeader written = t->header;
-    written.modificationDate = PdbHeader::PalmSeconds(ClockNow());
-    ++written.modificationNumber;
     auto asWritten = std::make_unique<PdbTable>();
-    switch (os::ReplaceFile(path, t->Encode(written, asWritten.get()))) {
+    QByteArray bytes;
+    if (verbatim) {
+        // A file put back whole (an undo of a design change) keeps its own header.
+        bytes = t->file;
+        *asWritten = *t;
+    } else {
+        PdbHeader written = t->header;
+        written.modificationDate = PdbHeader::PalmSeconds(ClockNow());
+        ++written.modificationNumber;
+        bytes = t->Encode(written, asWritten.get());
+    }
+    switch (os::ReplaceFile(path, bytes)) {
     case os::WriteResult::Done:
         // Taken while the lock is held, so it is the stamp of the file just written.
         xStamp = os::StampOf(path);

@@ -31,6 +31,7 @@ struct PdbHandle {
     bool writeChecked = false; // the first change passed the writability check
     bool changed = false;
     bool seedRaised = false; // the seed was compared with the IDs in the file
+    bool verbatim = false;   // the table is the file t->file holds, written as it is
 
     quint32 LiveCount() const { return quint32(t->records.size()) - removedCount; }
 

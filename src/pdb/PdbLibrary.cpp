@@ -6,6 +6,7 @@
 #include "pdb/PdbSort.h"
 #include "pdb/VariantCodec.h"
 #include "pdb/format/FieldTypes.h"
+#include "pdb/format/PdbDecoder.h"
 #include "pdb/format/PdbFileLoader.h"
 #include "pdb/format/ValueCodec.h"
 
@@ -59,6 +60,7 @@ public:
     std::unordered_map<qint32, std::unique_ptr<PdbHandle>> handles;
     qint32 lastHandle = 0;
     QByteArray closedVersion; // DbClosedVersion
+    QByteArray closedFile;    // DbClosedFile
     // The table of the handle closed or released last without changes, or the one its close
     // wrote, and the stamp of its file: the same file opened again with the same bytes
     // (compared in full) takes this table instead of being decoded and checked once more.
@@ -177,6 +179,7 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
     Forget(xHandle);
     // A table left as it was read is kept for the next open of its file, and so is the table
     // a write has just put in the file.
+    d->closedFile.clear();
     if (!h->changed) {
         d->closedVersion = VersionOf(h->path, h->stamp, h->header);
         d->Keep(std::move(h->t), h->stamp);
@@ -189,6 +192,7 @@ qint32 PdbLibrary::DbClose(qint32 xHandle) {
     const qint32 status = h->Write(written, stamp);
     if (status == dbOK && written) {
         d->closedVersion = VersionOf(h->path, stamp, QByteArrayView(written->file).first(kHeaderSize));
+        d->closedFile = written->file;
         d->Keep(std::move(written), stamp);
     }
     return status;
@@ -202,6 +206,7 @@ qint32 PdbLibrary::DbRelease(qint32 xHandle) {
     if (!h)
         return dbErrBadHandle;
     d->closedVersion = VersionOf(h->path, h->stamp, h->header);
+    d->closedFile.clear();
     if (!h->changed)
         d->Keep(std::move(h->t), h->stamp);
     return dbOK;
@@ -626,6 +631,87 @@ qint32 PdbLibrary::DbFileVersion(qint32 xHandle, QByteArray& xVersion) {
 
 qint32 PdbLibrary::DbClosedVersion(QByteArray& xVersion) {
     xVersion = d->closedVersion;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbCopyTable(qint32 xHandle, std::unique_ptr<PdbTable>& xTable) {
+    xTable.reset();
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    const PdbTable& t = *h->t;
+    auto copy = std::make_unique<PdbTable>();
+    copy->file = t.file;
+    copy->arena = t.arena;
+    copy->header = t.header;
+    copy->fields = t.fields;
+    copy->marked = t.marked;
+    copy->records.reserve(h->LiveCount());
+    for (const PdbRecord& r : t.records)
+        if (!(r.flags & PdbRecord::kRemoved))
+            copy->records.push_back(r);
+    xTable = std::move(copy);
+    return dbOK;
+}
+
+namespace {
+
+// A table a handle can take: fields within the format's bounds, records within theirs.
+bool FitsHandle(const PdbTable& xTable) {
+    if (xTable.fields.size() > kMaxFields || xTable.records.size() + xTable.marked.size() > kMaxRecords)
+        return false;
+    for (const PdbRecord& r : xTable.records)
+        if ((r.flags & PdbRecord::kRemoved) || r.length > kMaxRecordSize || r.id == 0 || r.id > kMaxUniqueId)
+            return false;
+    return true;
+}
+
+} // namespace
+
+qint32 PdbLibrary::DbPutTable(qint32 xHandle, std::unique_ptr<PdbTable> xTable) {
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    if (!xTable || !FitsHandle(*xTable))
+        return dbErrBadArgument;
+    if (const qint32 s = h->CheckWritable(); s != dbOK)
+        return s;
+    h->DropPending();
+    h->t = std::move(xTable);
+    h->removedCount = 0;
+    h->seedRaised = false;
+    h->verbatim = false;
+    h->DropIndex();
+    h->ForgetOffsets();
+    h->current = h->t->records.empty() ? -1 : 0;
+    h->changed = true;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbPutFile(qint32 xHandle, const QByteArray& xBytes) {
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    std::unique_ptr<PdbTable> table = PdbDecoder::Decode(xBytes);
+    if (!table)
+        return dbErrBadArgument;
+    if (const qint32 status = DbPutTable(xHandle, std::move(table)); status != dbOK)
+        return status;
+    h->verbatim = true;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbFileBytes(qint32 xHandle, QByteArray& xBytes) {
+    xBytes.clear();
+    PdbHandle* h = Get(xHandle);
+    if (!h)
+        return dbErrBadHandle;
+    xBytes = h->t->file;
+    return dbOK;
+}
+
+qint32 PdbLibrary::DbClosedFile(QByteArray& xBytes) {
+    xBytes = d->closedFile;
     return dbOK;
 }
 

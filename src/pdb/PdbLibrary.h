@@ -98,6 +98,21 @@ public:
     qint32 DbFileVersion(qint32 xHandle, QByteArray& xVersion);
     qint32 DbClosedVersion(QByteArray& xVersion);
 
+    // A table's design changed whole, and a file put back whole, as an edit history takes them.
+    // A copy of the handle's table (its records in order, their data shared, not copied): what a
+    // change of its fields starts from.
+    qint32 DbCopyTable(qint32 xHandle, std::unique_ptr<PdbTable>& xTable);
+    // Makes xTable (the same records laid out to other fields, say) the handle's, header and all;
+    // the close encodes it afresh. The first record is current afterwards.
+    qint32 DbPutTable(qint32 xHandle, std::unique_ptr<PdbTable> xTable);
+    // Makes the file xBytes hold the handle's table; the close writes those bytes as they are,
+    // header stamps included. dbErrBadArgument, and nothing changed, when they do not decode.
+    qint32 DbPutFile(qint32 xHandle, const QByteArray& xBytes);
+    // The bytes of the file as the handle read it.
+    qint32 DbFileBytes(qint32 xHandle, QByteArray& xBytes);
+    // The bytes the last close wrote; empty when the last close or release wrote nothing.
+    qint32 DbClosedFile(QByteArray& xBytes);
+
 private:
     PdbHandle* Get(qint32 xHandle) { return xHandle == recentValue_ && recent_ ? recent_ : Find(xHandle); }
     // Looks the handle up and makes it the recent one; nullptr for an unknown handle.

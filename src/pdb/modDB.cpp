@@ -865,4 +865,39 @@ QByteArray ClosedFileVersion() {
     return version;
 }
 
+std::unique_ptr<pdb::PdbTable> CopyTable() {
+    std::unique_ptr<pdb::PdbTable> table;
+    Check(Library().DbCopyTable(gCurrentHandle, table));
+    return table;
+}
+
+bool ChangeDesign(const std::vector<design::FieldChange>& xChanges, design::DesignResult& xResult) {
+    return Watched(ChangeKind::Design, -1, -1,
+                   [&] {
+                       const std::unique_ptr<pdb::PdbTable> table = CopyTable();
+                       xResult = design::TableDesign::Apply(*table, xChanges);
+                       if (!xResult.table)
+                           return std::pair(false, false);
+                       Check(Library().DbPutTable(gCurrentHandle, std::move(xResult.table)));
+                       return std::pair(true, true);
+                   })
+        .second;
+}
+
+QByteArray FileBytes() {
+    QByteArray bytes;
+    Check(Library().DbFileBytes(gCurrentHandle, bytes));
+    return bytes;
+}
+
+QByteArray ClosedFileBytes() {
+    QByteArray bytes;
+    Library().DbClosedFile(bytes);
+    return bytes;
+}
+
+void PutFile(const QByteArray& xBytes) {
+    Check(Library().DbPutFile(gCurrentHandle, xBytes));
+}
+
 } // namespace modDB

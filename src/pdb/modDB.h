@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pdb/PdbRecordList.h"
+#include "pdb/design/TableDesign.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,9 +94,10 @@ QString FieldText(qint32 xRecordID, qint32 xNroCampo);
 QString WriteFailure();
 
 // Every change to records goes through the write operations above (WriteFieldValue,
-// DeleteRecord, DeleteAllRecords, AddDefaultRecord, SortDatabase, DeleteRecords, AddRecords).
-// A watcher, such as an edit history, is told of each, and of the opens and closes around them.
-enum class ChangeKind { Add, Modify, Delete, DeleteAll, Sort, DeleteSeveral, AddSeveral };
+// DeleteRecord, DeleteAllRecords, AddDefaultRecord, SortDatabase, DeleteRecords, AddRecords,
+// ChangeDesign). A watcher, such as an edit history, is told of each, and of the opens and
+// closes around them.
+enum class ChangeKind { Add, Modify, Delete, DeleteAll, Sort, Design, DeleteSeveral, AddSeveral };
 
 class ChangeWatcher {
 public:
@@ -110,6 +113,14 @@ public:
     // The current database was closed: its changes written (xWritten), or dropped.
     virtual void Closed(bool xWritten) noexcept = 0;
 };
+// A copy of the current table (its records in order, their data shared with it): what a design
+// window tries its changes on before any is made.
+std::unique_ptr<pdb::PdbTable> CopyTable();
+// Makes the changes to the current table's fields (design::TableDesign::Apply) and the result
+// the table the close writes. False, and nothing changed, when they cannot be made: xResult's
+// reasons tell why. Raises platform::RuntimeError when the file may not be written.
+bool ChangeDesign(const std::vector<design::FieldChange>& xChanges, design::DesignResult& xResult);
+
 // Sets the watcher (nullptr for none); returns the one set before.
 ChangeWatcher* SetChangeWatcher(ChangeWatcher* xWatcher);
 
@@ -131,5 +142,11 @@ void RemoveRecords(const pdb::PdbRecordList& xList);
 QByteArray FileVersion();
 // The file as the database closed last left it (written or as read); empty when its write failed.
 QByteArray ClosedFileVersion();
+// A design change is taken back and made again whole: the bytes of the current file as read,
+// the bytes the last close wrote (empty when it wrote nothing), and a file's bytes made the
+// current table, which the close writes as they are.
+QByteArray FileBytes();
+QByteArray ClosedFileBytes();
+void PutFile(const QByteArray& xBytes);
 
 } // namespace modDB

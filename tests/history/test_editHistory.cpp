@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("sort") << int(modDB::ChangeKind::Sort) << "Sort";
         QTest::newRow("delete several") << int(modDB::ChangeKind::DeleteSeveral) << "Delete Records";
         QTest::newRow("add several") << int(modDB::ChangeKind::AddSeveral) << "Paste";
+        QTest::newRow("design") << int(modDB::ChangeKind::Design) << "Design Change";
     }
     void undoAndRedoEachKind() {
         QFETCH(int, kind);
@@ -151,6 +152,13 @@ private slots:
             case modDB::ChangeKind::Sort:
                 QCOMPARE(modDB::SortDatabase(QStringLiteral("Name")), modDB::True);
                 break;
+            case modDB::ChangeKind::Design: {
+                design::DesignResult result;
+                QVERIFY(modDB::ChangeDesign({design::FieldChange::Add(QStringLiteral("Extra"), pdb::ftLong, 0),
+                                             design::FieldChange::Retype(QStringLiteral("Qty"), pdb::ftString)},
+                                            result));
+                break;
+            }
             case modDB::ChangeKind::DeleteSeveral:
                 QCOMPARE(modDB::DeleteRecords({300, 70, 9}), modDB::True);
                 break;
@@ -172,12 +180,17 @@ private slots:
         QVERIFY(Undo(history));
         QCOMPARE(Records(Bytes()), Records(before));
         QCOMPARE(WithoutStamps(Bytes()), WithoutStamps(before));
+        // A design change is put back whole, its header stamps included.
+        if (kind == int(modDB::ChangeKind::Design))
+            QCOMPARE(Bytes(), before);
         QVERIFY(!history.CanUndo());
         QCOMPARE(history.RedoName(), name);
 
         QVERIFY(Redo(history));
         QCOMPARE(Records(Bytes()), Records(after));
         QCOMPARE(WithoutStamps(Bytes()), WithoutStamps(after));
+        if (kind == int(modDB::ChangeKind::Design))
+            QCOMPARE(Bytes(), after);
         QCOMPARE(history.UndoName(), name);
         QVERIFY(!history.CanRedo());
     }

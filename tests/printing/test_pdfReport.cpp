@@ -16,12 +16,17 @@
 #include "printing/modImpresionGRD.h"
 #include "support/ScriptedPrintDialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <memory>
@@ -366,6 +371,45 @@ private slots:
                 .match(fonts)
                 .hasMatch(),
             qPrintable(fonts));
+    }
+
+    // The print dialog offers a range of pages with every page chosen: accepted as it opens, it
+    // asks for the whole report, and a range the user types is the one printed.
+    void printDialogChoosesEveryPage() {
+        for (const bool typeRange : {false, true}) {
+            platform::QtPrinting printing;
+            bool offered = false;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                offered = dialog->testOption(QAbstractPrintDialog::PrintPageRange) &&
+                          dialog->printRange() == QAbstractPrintDialog::AllPages && dialog->maxPage() >= 65535;
+                if (typeRange) { // as the user does: the "Pages from" choice, then its two boxes
+                    auto* range = dialog->findChild<QRadioButton*>(QStringLiteral("printRange"));
+                    auto* from = dialog->findChild<QSpinBox*>(QStringLiteral("from"));
+                    auto* to = dialog->findChild<QSpinBox*>(QStringLiteral("to"));
+                    if (!range || !from || !to) {
+                        dialog->reject();
+                        return;
+                    }
+                    range->click();
+                    to->setValue(7);
+                    from->setValue(3);
+                }
+                dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                dialog->printer()->setOutputFileName(QDir::temp().filePath(QStringLiteral("unprinted.pdf")));
+                dialog->accept();
+            });
+            platform::PrintDialogRequest request;
+            request.flags = modImpresionGRD::kPrintFlags;
+            const platform::PrintDialogResult result = printing.ShowPrinter(request);
+            QVERIFY(offered);
+            QCOMPARE(int(result.outcome), int(platform::PrintDialogResult::Printed));
+            QCOMPARE(result.fromPage, typeRange ? 3 : 0);
+            QCOMPARE(result.toPage, typeRange ? 7 : 0);
+            platform::App().printer = nullptr;
+        }
     }
 
     // A run that fails midway leaves no PDF file and no partial one; the file that was there

@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("File > New Database...") << int(Qt::Key_F) << int(Qt::Key_N) << "frmNuevaBase";
         QTest::newRow("File > Import Text...") << int(Qt::Key_F) << int(Qt::Key_I) << "frmImportar";
         QTest::newRow("File > Explore PDB") << int(Qt::Key_F) << int(Qt::Key_E) << "frmMantenimiento";
-        QTest::newRow("Table > Export...") << int(Qt::Key_T) << int(Qt::Key_E) << "frmConvertir";
+        QTest::newRow("Table > Export...") << int(Qt::Key_T) << int(Qt::Key_X) << "frmConvertir";
     }
     void mainCommandsWhileAnExplorerIsActive() {
         QFETCH(int, menuKey);

@@ -1,9 +1,9 @@
-// A database read whole to be written back changed, as the engine writes at close: under the
-// file's lock, refused when the file on disk is no longer the one read, replaced in one rename.
+// A database read whole to be written back changed by the engine's own write at close: under
+// the file's lock, refused when the file on disk is no longer the one read, replaced in one rename.
 #pragma once
 
+#include "pdb/PdbHandle.h"
 #include "pdb/format/PdbTable.h"
-#include "pdb/os/PdbOs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,11 +26,9 @@ public:
     qint32 Write(const pdb::PdbTable& xTable) const;
 
 private:
-    bool SameFileAsRead() const;
-
-    QString path_; // the file itself, links resolved
-    pdb::os::FileStamp stamp_;
-    QByteArray header_; // the header bytes read
+    // The file as read (the file itself, links resolved, its stamp and header bytes), which the
+    // engine checks and writes; it holds a table only while a write is under way.
+    mutable pdb::PdbHandle file_;
     std::unique_ptr<pdb::PdbTable> table_;
 };
 

@@ -19,6 +19,9 @@ namespace platform {
 
 namespace {
 
+// More pages than any report has: a table holds at most 65,535 records, one line each.
+constexpr int kLastPageOffered = 999999;
+
 // The dialog is for the user to work in, so it shows the normal pointer even while the
 // report's busy pointer is up.
 class NormalPointer {
@@ -57,9 +60,12 @@ PrintDialogResult QtPrinting::ShowPrinter(const PrintDialogRequest& xRequest) {
     if (xRequest.flags & cdlPDNoSelection)
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     if (xRequest.flags & cdlPDPageNums) {
+        // A range of pages is offered, with every page chosen: the pages printed are the ones
+        // the user asks for, and a user who only presses Print gets the whole report.
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+        dialog.setMinMax(1, kLastPageOffered);
     }
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     int answer;
     {
         NormalPointer pointer;
