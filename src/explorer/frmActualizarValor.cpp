@@ -25,35 +25,6 @@
 
 using platform::twips::ToPixels;
 
-namespace {
-
-// What a field of each type holds, told after a value that does not convert to it.
-QString WhatTypeHolds(const QString& xType) {
-    if (xType == u"Byte")
-        return QStringLiteral("A Byte holds whole numbers from 0 to 255.");
-    if (xType == u"Int")
-        return QStringLiteral("An Int holds whole numbers from -32,768 to 32,767.");
-    if (xType == u"Long")
-        return QStringLiteral("A Long holds whole numbers from -2,147,483,648 to 2,147,483,647.");
-    if (xType == u"Single")
-        return QStringLiteral("A Single holds numbers from -3%1402823E+38 to 3%1402823E+38, to seven digits.")
-            .arg(QLocale().decimalPoint());
-    if (xType == u"Double")
-        return QStringLiteral("A Double holds numbers from -1%1797693134862316E+308 to 1%1797693134862316E+308, to "
-                              "fifteen digits.")
-            .arg(QLocale().decimalPoint());
-    if (xType == u"Date")
-        return QStringLiteral("A Date holds a date and time from the year 100 to the year 9999, written as the "
-                              "grid shows them.");
-    if (xType == u"Boolean")
-        return QStringLiteral("A Boolean holds True or False.");
-    if (xType == u"String")
-        return QStringLiteral("A String holds text without control characters.");
-    return QString();
-}
-
-} // namespace
-
 frmActualizarValor::frmActualizarValor(QWidget* xParent) : QDialog(xParent) {
     setObjectName(QStringLiteral("frmActualizarValor"));
     setWindowTitle(QStringLiteral("Update value"));
@@ -204,7 +175,7 @@ void frmActualizarValor::ShowUpdateFailure(const QString& xFailure) {
     if (text.isEmpty()) {
         text = QStringLiteral("The record can\u00B4t be updated.") + QStringLiteral("\r\n") +
                QStringLiteral("Please, check the value assigned.");
-        if (const QString holds = WhatTypeHolds(typeName_); !holds.isEmpty())
+        if (const QString holds = explorer::WhatTypeHolds(typeName_); !holds.isEmpty())
             text += QStringLiteral("\r\n") + holds;
     }
     platform::MsgBox(text, windowTitle(), platform::vbOKOnly, platform::vbExclamation);

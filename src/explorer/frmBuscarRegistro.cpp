@@ -2,10 +2,9 @@
 // that compares each cell with the search text without allocating.
 #include "explorer/frmBuscarRegistro.h"
 
-#include "explorer/LeadingNumber.h"
+#include "explorer/FindTest.h"
 
 #include "pdb/DbSession.h"
-#include "pdb/TextForms.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -16,7 +15,6 @@
 #include "platform/widgets/AviClip.h"
 #include "platform/widgets/DialogKeys.h"
 #include "platform/widgets/GridControl.h"
-#include "platform/widgets/GridSort.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 
@@ -27,25 +25,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QTimer>
 
 using platform::twips::ToPixels;
 
 namespace {
-
-// Compares upper(a) with upper(b) by character code.
-int CompareUpper(QStringView xA, QStringView xB) {
-    const qsizetype n = qMin(xA.size(), xB.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t a = xA[i].toUpper().unicode();
-        const char16_t b = xB[i].toUpper().unicode();
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return xA.size() == xB.size() ? 0 : (xA.size() < xB.size() ? -1 : 1);
-}
-
+// The height the "Contains" choice adds below the two check boxes, in twips.
+constexpr int kContainsRow = 330;
 } // namespace
 
 frmBuscarRegistro::frmBuscarRegistro(QWidget* xParent) : QDialog(xParent) {
@@ -53,7 +39,7 @@ frmBuscarRegistro::frmBuscarRegistro(QWidget* xParent) : QDialog(xParent) {
     setWindowTitle(QStringLiteral("Find"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::CustomizeWindowHint);
-    setFixedSize(ToPixels(5055, 2250));
+    setFixedSize(ToPixels(5055, 2250 + kContainsRow));
     clipFolder_ = platform::os::FolderHolding(QStringLiteral("Search.avi"), platform::os::ProgramFolder());
     BuildControls();
 }
@@ -69,7 +55,7 @@ void frmBuscarRegistro::BuildControls() {
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::StyledPanel);
-    Frame1->setGeometry(ToPixels(60, 480, 3720, 1710));
+    Frame1->setGeometry(ToPixels(60, 480, 3720, 1710 + kContainsRow));
 
     Lbl_Valor = new QLabel(QStringLiteral("&Text:"), Frame1);
     Lbl_Valor->setObjectName(QStringLiteral("Lbl_Valor"));
@@ -94,12 +80,20 @@ void frmBuscarRegistro::BuildControls() {
     Chk_MayMin = new QCheckBox(QStringLiteral("Case &sensitive"), Frame1);
     Chk_MayMin->setObjectName(QStringLiteral("Chk_MayMin"));
     Chk_MayMin->setGeometry(ToPixels(840, 1290, 2760, 285));
+    Chk_Contiene = new QCheckBox(QStringLiteral("&Contains (any case and accent)"), Frame1);
+    Chk_Contiene->setObjectName(QStringLiteral("Chk_Contiene"));
+    Chk_Contiene->setGeometry(ToPixels(840, 1620, 2760, 285));
+    // Contains has its own rule for case and needs no sort: the other two choices rest.
+    connect(Chk_Contiene, &QCheckBox::toggled, this, [this](bool xOn) {
+        Chk_Completa->setEnabled(!xOn);
+        Chk_MayMin->setEnabled(!xOn);
+    });
 
     tlbOpciones->TabAfter(Chk_MayMin);
 
     Anm_Buscar = new platform::AviClip(this);
     Anm_Buscar->setObjectName(QStringLiteral("Anm_Buscar"));
-    Anm_Buscar->setGeometry(ToPixels(3840, 1290, 1200, 900));
+    Anm_Buscar->setGeometry(ToPixels(3840, 1290 + kContainsRow, 1200, 900));
     Anm_Buscar->hide();
 
     // The window sees Enter and Escape before its controls do.
@@ -153,9 +147,16 @@ bool frmBuscarRegistro::FindRecord() {
     if (grid_ && col >= 0) {
         grid_->SetCol(col);
         int sortKind = platform::flexSortGenericAscending;
-        const FieldClass fieldClass = ColumnClass(col, sortKind);
-        grid_->Sort(sortKind);
-        found = Scan(col, fieldClass);
+        const explorer::FindClass fieldClass = ColumnClass(col, sortKind);
+        // A search for what a value contains looks through the rows in the order shown.
+        const bool contains = Chk_Contiene->isChecked();
+        if (!contains)
+            grid_->Sort(sortKind);
+        sorted_ = sorted_ || !contains;
+        last_ = std::make_shared<explorer::FindTest>(Txt_Valor->text(), fieldClass, Chk_Completa->isChecked(),
+                                                     Chk_MayMin->isChecked(), contains);
+        lastCol_ = col;
+        found = Scan(col, *last_);
     }
     if (found > 0) {
         Anm_Buscar->Close();
@@ -171,11 +172,11 @@ bool frmBuscarRegistro::FindRecord() {
     return false;
 }
 
-frmBuscarRegistro::FieldClass frmBuscarRegistro::ColumnClass(int xCol, int& xSortKind) const {
+explorer::FindClass frmBuscarRegistro::ColumnClass(int xCol, int& xSortKind) const {
     xSortKind = platform::flexSortGenericAscending;
     modDB::DbSession session(pdb_);
     if (!session.IsOpen())
-        return FieldClass::Number;
+        return explorer::FindClass::Number;
     QString type;
     try {
         type = modDB::FieldTypeName(xCol);
@@ -185,50 +186,18 @@ frmBuscarRegistro::FieldClass frmBuscarRegistro::ColumnClass(int xCol, int& xSor
     session.Release(); // nothing was changed through this handle
     if (type == u"String" || type == u"Boolean") {
         xSortKind = platform::flexSortStringAscending;
-        return FieldClass::Text;
+        return explorer::FindClass::Text;
     }
     xSortKind = platform::flexSortNumericAscending;
-    return type == u"Date" ? FieldClass::Date : FieldClass::Number;
+    return type == u"Date" ? explorer::FindClass::Date : explorer::FindClass::Number;
 }
 
-qint32 frmBuscarRegistro::Scan(int xCol, FieldClass xClass) const {
-    const bool exact = Chk_Completa->isChecked();
-    const bool caseSensitive = Chk_MayMin->isChecked();
-    const QString searchText = Txt_Valor->text();
-    const QStringView s = textforms::TrimSpaces(QStringView(searchText));
-    const QLocale locale;
-
-    // What the search text reads as, computed once. A search text that is not a date can
-    // match no date in the modes that compare dates.
-    double sNumber = 0;
-    bool sIsDate = true;
-    if (!exact && xClass == FieldClass::Number)
-        sNumber = explorer::LeadingNumber(s);
-    if (!exact && xClass == FieldClass::Date) {
-        sIsDate = platform::gridsort::ReadDate(s, locale, sNumber);
-        if (!sIsDate)
-            return 0;
-    }
-
+qint32 frmBuscarRegistro::Scan(int xCol, const explorer::FindTest& xTest) const {
+    if (!xTest.CanMatch())
+        return 0;
     const int rows = grid_->Rows();
-    for (qint32 r = 1; r < rows; ++r) {
-        const QString cell = grid_->TextMatrix(r, xCol); // shares the grid's text, no copy
-        const QStringView v = textforms::TrimSpaces(QStringView(cell));
-        bool match = false;
-        if (exact) {
-            match = caseSensitive ? v == s : CompareUpper(v, s) == 0;
-        } else if (xClass == FieldClass::Text) {
-            match = caseSensitive ? v.startsWith(s) : CompareUpper(v, s) >= 0;
-        } else if (xClass == FieldClass::Number) {
-            const double value = explorer::LeadingNumber(v);
-            match = caseSensitive ? value == sNumber : value >= sNumber;
-        } else {
-            double value = 0;
-            if (platform::gridsort::ReadDate(v, locale, value))
-                match = caseSensitive ? value == sNumber : value >= sNumber;
-        }
-        if (match)
+    for (qint32 r = 1; r < rows; ++r)
+        if (xTest.Matches(grid_->TextMatrix(r, xCol))) // shares the grid's text, no copy
             return r;
-    }
     return 0;
 }

@@ -7,6 +7,13 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
+namespace explorer {
+class FindTest;
+enum class FindClass;
+} // namespace explorer
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -30,7 +37,14 @@ public:
     // The grid row of the match (1 or more), 0 when nothing was found; readable after closing.
     qint32 Indice() const { return indice_; }
 
-    // Sorts the grid by the chosen column and scans it; true when a row matched.
+    // The test and column of the last search (null before one ran), which Find Next repeats;
+    // and whether a search sorted the grid by its column.
+    std::shared_ptr<const explorer::FindTest> LastSearch() const { return last_; }
+    int LastSearchCol() const { return lastCol_; }
+    bool SortedGrid() const { return sorted_; }
+
+    // Sorts the grid by the chosen column and scans it; true when a row matched. A search for
+    // what a value contains scans the rows in the order shown, unsorted.
     bool FindRecord();
     // Toolbar dispatch on the button's key: "Buscar" or "Volver".
     void ButtonClick(const QString& xKey);
@@ -47,22 +61,24 @@ public:
     QComboBox* Cmb_Columnas;
     QCheckBox* Chk_Completa;
     QCheckBox* Chk_MayMin;
+    QCheckBox* Chk_Contiene;
     platform::AviClip* Anm_Buscar;
 
 protected:
     void showEvent(QShowEvent* xEvent) override;
 
 private:
-    enum class FieldClass { Text, Date, Number };
-
     void BuildControls();
     void LoadColumns();
-    FieldClass ColumnClass(int xCol, int& xSortKind) const;
-    qint32 Scan(int xCol, FieldClass xClass) const;
+    explorer::FindClass ColumnClass(int xCol, int& xSortKind) const;
+    qint32 Scan(int xCol, const explorer::FindTest& xTest) const;
 
     QPointer<platform::GridControl> grid_;
     QString pdb_;
     qint32 indice_ = 0;
     QString clipFolder_;
     bool loaded_ = false;
+    std::shared_ptr<const explorer::FindTest> last_;
+    int lastCol_ = -1;
+    bool sorted_ = false;
 };

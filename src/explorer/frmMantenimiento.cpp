@@ -72,8 +72,9 @@ void frmMantenimiento::EnableFileCommands() {
     for (const QString& key : tlbOpciones->Keys())
         if (key != QLatin1String("Volver"))
             tlbOpciones->SetButtonEnabled(key, shown);
-    for (QAction* item : {mnufilePrint, mnufilePreview, mnurecNew, mnurecModify, mnurecDelete, mnurecFind, mnutabSort,
-                          mnutabDeleteAll, mnutabDesign, mnutabRefresh})
+    for (QAction* item :
+         {mnufilePrint, mnufilePreview, mnurecNew, mnurecModify, mnurecDelete, mnurecFind, mnurecFindNext, mnurecCopy,
+          mnurecPaste, mnutabSort, mnutabDeleteAll, mnutabDesign, mnutabExport, mnutabRefresh})
         item->setEnabled(shown);
 }
 
@@ -150,11 +151,17 @@ void frmMantenimiento::BuildControls() {
     platform::TieLabel(Label3, grdPDB);
     connect(grdPDB, &platform::GridControl::SelChange, this, &frmMantenimiento::grdPDB_SelChange);
     connect(grdPDB, &platform::GridControl::DblClick, this, &frmMantenimiento::grdPDB_DblClick);
+    // Rows and rectangles of cells are selected for copy and delete; a heading sorts the view.
+    grdPDB->SetMultiSelect(true);
+    grdPDB->SetHeadingsClickable(true);
+    connect(grdPDB, &platform::GridControl::HeadingClick, this, &frmMantenimiento::grdPDB_HeadingClick);
 
     sbarEstado = new platform::StatusBarControl(this);
     sbarEstado->setObjectName(QStringLiteral("sbarEstado"));
     sbarEstado->AddPanel(QStringLiteral("Registro"), QStringLiteral("Num:"), 1500, true);
     sbarEstado->AddPanel(QStringLiteral("Total"), QStringLiteral("Records: "), 2000, false);
+    sbarEstado->AddPanel(QStringLiteral("Orden"), QString(), 2000, false); // shown while the view is sorted
+    sbarEstado->SetPanelVisible(QStringLiteral("Orden"), false);
 
     fraArchivoCambiado = new FileChangeBar(this);
     connect(fraArchivoCambiado, &FileChangeBar::ReloadClicked, this, &frmMantenimiento::mnutabRefresh_Click);
@@ -204,12 +211,21 @@ void frmMantenimiento::BuildMenus() {
     mnurecDelete = AddMenuItem(mnuRecord, QStringLiteral("&Delete"), QStringLiteral("Eliminar"), {});
     mnuRecord->addSeparator(); // Separador3
     mnurecFind = AddMenuItem(mnuRecord, QStringLiteral("&Find"), QStringLiteral("Buscar"), QKeySequence(Qt::Key_F3));
+    mnurecFindNext = AddMenuItem(mnuRecord, QStringLiteral("Find &Next"), QStringLiteral("BuscarSiguiente"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_G));
+    mnurecFindNext->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::SHIFT | Qt::Key_F3)});
     BuildUndoItems();
+    mnuRecord->addSeparator();
+    mnurecCopy =
+        AddMenuItem(mnuRecord, QStringLiteral("&Copy"), QStringLiteral("Copiar"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnurecPaste =
+        AddMenuItem(mnuRecord, QStringLiteral("&Paste"), QStringLiteral("Pegar"), QKeySequence(Qt::CTRL | Qt::Key_V));
 
     mnutable = new QMenu(QStringLiteral("&Table"), this);
     mnutabSort = AddMenuItem(mnutable, QStringLiteral("&Sort"), QStringLiteral("Ordenar"), {});
     mnutabDeleteAll = AddMenuItem(mnutable, QStringLiteral("&Delete All"), QStringLiteral("EliminarTodos"), {});
     mnutabDesign = AddMenuItem(mnutable, QStringLiteral("D&esign\u2026"), QStringLiteral("Disenar"), {});
+    mnutabExport = AddMenuItem(mnutable, QStringLiteral("E&xport\u2026"), QStringLiteral("Exportar"), {});
     mnutable->addSeparator();
     mnutabRefresh = AddMenuItem(mnutable, QStringLiteral("&Refresh"), QString(), QKeySequence(Qt::Key_F5));
     connect(mnutabRefresh, &QAction::triggered, this, &frmMantenimiento::mnutabRefresh_Click);

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 class FileChangeBar;
 class QAction;
@@ -21,6 +22,10 @@ class QMdiArea;
 class QMenu;
 class QPushButton;
 class QToolButton;
+
+namespace explorer {
+class FindTest;
+}
 
 namespace history {
 class EditHistory;
@@ -72,6 +77,20 @@ public:
     void SortRecords();
     // The table design window; the explorer rereads the file after it (frmMantenimientoDesign.cpp).
     void DesignTable();
+    // The commands on the selected records (frmMantenimientoMany.cpp): copy the selected cells,
+    // paste records from the clipboard, delete the selected rows, sort the view by a column,
+    // find the next match of the last search, and open an export of the file shown.
+    void CopySelection();
+    void PasteRecords();
+    void DeleteSelected(const QList<int>& xRows);
+    void SortViewBy(int xCol);
+    void FindNext();
+    void ExportTable();
+    // The column the view is sorted by (-1 while it shows the file's order), and how.
+    int ViewSortCol() const { return viewSortCol_; }
+    bool ViewSortDescending() const { return viewSortDescending_; }
+    // Opens the export window on a file; set by the main window.
+    std::function<void(const QString&)> OpenExport;
     // Rereads the file shown as the open flow does, keeping the current record where it still is.
     void RefreshTable();
     // Undo and redo of the window's changes to its file (frmMantenimientoUndo.cpp).
@@ -130,6 +149,9 @@ public:
     QAction* mnurecModify;
     QAction* mnurecDelete;
     QAction* mnurecFind;
+    QAction* mnurecFindNext;
+    QAction* mnurecCopy;
+    QAction* mnurecPaste;
     QAction* mnurecUndo;
     QAction* mnurecRedo;
     QMenu* mnutable;
@@ -137,6 +159,7 @@ public:
     QAction* mnutabDeleteAll;
     QAction* mnutabDesign;
     QAction* mnutabRefresh;
+    QAction* mnutabExport;
     QMenu* mnuWindow;
     QAction* mnuWindowCascade;
     QAction* mnuWindowTileHorizontal;
@@ -200,6 +223,21 @@ private:
     // Runs one command; a runtime error ends it with a warning box titled with the caption.
     void RunCommand(const std::function<void()>& xCommand);
     void ShowWarning(const QString& xText);
+
+    // Helpers of the commands on several records (frmMantenimientoMany.cpp).
+    void grdPDB_HeadingClick(int xCol);
+    // The record rows the selection holds, in the view's order.
+    QList<int> SelectedRecordRows() const;
+    // Shows the view's order in the status bar and on the headings.
+    void ShowViewOrder(int xCol, bool xDescending);
+    // The last search of the find dialog, which Find Next repeats.
+    struct LastFind {
+        std::shared_ptr<const explorer::FindTest> test;
+        int col = -1;
+    };
+    std::shared_ptr<const LastFind> lastFind_;
+    int viewSortCol_ = -1;
+    bool viewSortDescending_ = false;
 
     // The edit history (frmMantenimientoUndo.cpp).
     void BuildUndoItems();

@@ -6,6 +6,7 @@
 
 #include "explorer/ExplorerMessages.h"
 #include "explorer/FileChangeBar.h"
+#include "explorer/FindTest.h"
 #include "explorer/frmActualizarValor.h"
 #include "explorer/frmBuscarRegistro.h"
 #include "explorer/frmOrdenar.h"
@@ -159,7 +160,14 @@ void frmMantenimiento::ModifyRecord() {
 }
 
 void frmMantenimiento::DeleteCurrent() {
-    if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1 || !FileStillThere())
+    if (grdPDB->Row() <= 0 || grdPDB->Rows() <= 1)
+        return;
+    // Several rows selected are deleted together.
+    if (const QList<int> rows = SelectedRecordRows(); rows.size() > 1) {
+        DeleteSelected(rows);
+        return;
+    }
+    if (!FileStillThere())
         return;
     // The user confirms the delete of the record in sight.
     ShowCurrentRow();
@@ -204,6 +212,11 @@ void frmMantenimiento::SearchRecords() {
         dialog.exec();
     } catch (const platform::RuntimeError&) {
     }
+    // Find Next repeats the last search; a search that sorted the grid shows it in the view.
+    if (dialog.LastSearch())
+        lastFind_ = std::make_shared<const LastFind>(LastFind{dialog.LastSearch(), dialog.LastSearchCol()});
+    if (dialog.SortedGrid())
+        ShowViewOrder(dialog.LastSearchCol(), false);
     const qint32 found = dialog.Indice();
     if (found == 0)
         return;

@@ -57,6 +57,14 @@ void frmMantenimiento::tlbOpciones_ButtonClick(const QString& xKey) {
             PreviewTable();
         else if (xKey == QLatin1String("Buscar"))
             SearchRecords();
+        else if (xKey == QLatin1String("BuscarSiguiente")) // Record > Find Next, no toolbar button
+            FindNext();
+        else if (xKey == QLatin1String("Copiar"))
+            CopySelection();
+        else if (xKey == QLatin1String("Pegar"))
+            PasteRecords();
+        else if (xKey == QLatin1String("Exportar"))
+            ExportTable();
         else if (xKey == QLatin1String("Ordenar"))
             SortRecords();
         else if (xKey == QLatin1String("EliminarTodos"))

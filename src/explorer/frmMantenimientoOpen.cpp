@@ -280,6 +280,7 @@ void frmMantenimiento::LoadRecords() {
     }
     grdPDB->SetLeftCol(0);
     ShowCurrentRow();
+    ShowViewOrder(-1, false); // the file's order
 }
 
 void frmMantenimiento::grdPDB_SelChange() {

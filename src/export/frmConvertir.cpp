@@ -118,6 +118,10 @@ void frmConvertir::tlbOpciones_ButtonClick(const QString& xKey) {
     }
 }
 
+void frmConvertir::Parametros(const QString& xSource) {
+    txtArchivoOrigen->setText(xSource);
+}
+
 void frmConvertir::cmdSeleccionarOrigen_Click() {
     dlgArchivo->DialogTitle = QStringLiteral("Select PDB to be converted");
     dlgArchivo->Filter = QStringLiteral("*.pdb");

@@ -23,6 +23,9 @@ public:
     explicit frmConvertir(QWidget* xParent = nullptr);
     ~frmConvertir() override;
 
+    // Puts a database file into the source box, as the source button's choice does.
+    void Parametros(const QString& xSource);
+
     // "Aceptar": checks the names, writes the table and tells how it went.
     void ConvertFile();
     // The checks and questions before an export; true lets the export run.

@@ -30,6 +30,10 @@ QString NameOf(modDB::ChangeKind xKind, qint32 xField) {
         return QStringLiteral("Sort");
     case modDB::ChangeKind::Design:
         return QStringLiteral("Design Change");
+    case modDB::ChangeKind::DeleteSeveral:
+        return QStringLiteral("Delete Records");
+    case modDB::ChangeKind::AddSeveral:
+        return QStringLiteral("Paste");
     }
     return QString();
 }
@@ -105,6 +109,20 @@ void EditHistory::Changing(modDB::ChangeKind xKind, qint32 xRecordID, qint32 xFi
         case modDB::ChangeKind::Sort:
             modDB::CopyRecords(taking_.before);
             break;
+        case modDB::ChangeKind::DeleteSeveral:
+            // The whole list, as for a sort: the records left are an order of some of its entries.
+            modDB::CopyRecords(taking_.before);
+            for (size_t i = 0; i < taking_.before.entries.size(); ++i)
+                if (taking_.before.entries[i].id == quint32(xRecordID)) {
+                    taking_.position = qint32(i);
+                    break;
+                }
+            break;
+        case modDB::ChangeKind::AddSeveral:
+            // The seed, and where the new records will start: after every record there is.
+            modDB::CopyRecord(-1, taking_.before);
+            taking_.position = modDB::RecordCount();
+            break;
         case modDB::ChangeKind::Design:
             taking_.fileBefore = modDB::FileBytes();
             break;
@@ -141,6 +159,15 @@ void EditHistory::Changed(bool xDone, qint32 xRecordID) {
             if (!OrderOf(taking_.before, modDB::RecordIDs(), taking_.order))
                 return; // the records were in that order already: nothing is written
             break;
+        case modDB::ChangeKind::DeleteSeveral:
+            OrderOf(taking_.before, modDB::RecordIDs(), taking_.order);
+            break;
+        case modDB::ChangeKind::AddSeveral: {
+            const std::vector<quint32> ids = modDB::RecordIDs();
+            for (size_t i = size_t(qMax(0, taking_.position)); i < ids.size(); ++i)
+                modDB::CopyRecord(qint32(ids[i]), taking_.after);
+            break;
+        }
         }
     } catch (const std::exception&) {
         lost_ = true;

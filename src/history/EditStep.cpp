@@ -51,6 +51,21 @@ EditStep::Place EditStep::Apply(bool xBackward) const {
     case ChangeKind::Design:
         modDB::PutFile(xBackward ? fileBefore : fileAfter);
         return {0, 0, -1};
+    case ChangeKind::DeleteSeveral: {
+        modDB::PutRecords(xBackward ? before : Reordered(before, order));
+        // Undone, the first record deleted is shown; redone, the one now at its place.
+        const bool known = xBackward && position >= 0 && size_t(position) < before.entries.size();
+        return {known ? qint32(before.entries[size_t(position)].id) : 0, qMax(0, position), -1};
+    }
+    case ChangeKind::AddSeveral:
+        if (xBackward) {
+            pdb::PdbRecordList added = after;
+            added.seed = before.seed;
+            modDB::RemoveRecords(added);
+            return {0, position, -1};
+        }
+        modDB::PutRecord(after, -1); // each at the end, in their order
+        return {FirstId(after), position, -1};
     }
     return {};
 }

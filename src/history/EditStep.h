@@ -18,10 +18,12 @@ namespace history {
 struct EditStep {
     modDB::ChangeKind kind = modDB::ChangeKind::Add;
     QString name;               // what the menu calls it: "Delete Record", "Change of City"
-    pdb::PdbRecordList before;  // the record (Modify, Delete), every record (DeleteAll, Sort), or only the seed (Add)
-    pdb::PdbRecordList after;   // the record added or changed (Add, Modify); unused otherwise
-    std::vector<quint32> order; // DeleteAll, Sort: the entries of before in their order after the change
-    qint32 position = -1;       // Add, Delete: the record's place in the table
+    pdb::PdbRecordList before;  // the record (Modify, Delete), every record (DeleteAll, Sort, DeleteSeveral), or
+                                // only the seed (Add, AddSeveral)
+    pdb::PdbRecordList after;   // the records added or changed (Add, AddSeveral, Modify); unused otherwise
+    std::vector<quint32> order; // DeleteAll, Sort, DeleteSeveral: the entries of before in their order after it
+    qint32 position = -1;       // Add, Delete: the record's place in the table; AddSeveral: the first new
+                                // record's; DeleteSeveral: the first deleted record's among before's entries
     qint32 field = -1;          // Modify: the field changed
     QByteArray fileBefore;      // Design: the file's bytes before the change
     QByteArray fileAfter;       // Design: the file's bytes as the change wrote them

@@ -702,6 +702,73 @@ Boolean SortDatabase(const QString& xSpec) {
         .second;
 }
 
+Boolean DeleteRecords(const std::vector<qint32>& xRecordIDs) {
+    if (xRecordIDs.empty())
+        return True;
+    return Watched(ChangeKind::DeleteSeveral, xRecordIDs.front(), -1,
+                   [&xRecordIDs] {
+                       bool all = true;
+                       bool any = false;
+                       for (const qint32 id : xRecordIDs) {
+                           const bool deleted = DeleteOne(id) != False;
+                           all = all && deleted;
+                           any = any || deleted;
+                       }
+                       return std::pair(any, all ? True : False);
+                   })
+        .second;
+}
+
+Boolean AddRecords(const QList<QStringList>& xRecords, qint32& xBadRecord, qint32& xBadField) {
+    xBadRecord = -1;
+    xBadField = -1;
+    pdb::PdbLibrary& library = Library();
+    const qint32 fields = FieldCount();
+    std::vector<QString> types;
+    for (qint32 f = 0; f < fields; ++f)
+        types.push_back(TypeNameOf(f));
+    // Every value is converted and tried on a pending record first, so a refusal changes nothing.
+    std::vector<pdb::Variant> values;
+    values.reserve(size_t(xRecords.size()) * size_t(fields));
+    for (qint32 r = 0; r < qint32(xRecords.size()); ++r) {
+        const QStringList& texts = xRecords[r];
+        if (texts.size() != fields) {
+            xBadRecord = r;
+            xBadField = qint32(qMin(texts.size(), qsizetype(fields)));
+            xBadField = qMin(xBadField, fields - 1);
+            return False;
+        }
+        Check(library.DbAddRecord(gCurrentHandle));
+        for (qint32 f = 0; f < fields; ++f) {
+            pdb::Variant value;
+            if (!ConvertText(types[size_t(f)], texts[f], value) ||
+                (value.vt != pdb::vtEmpty && library.DbSetField(gCurrentHandle, f, value) != pdb::dbOK)) {
+                Check(library.DbMoveFirst(gCurrentHandle)); // drops the pending record
+                xBadRecord = r;
+                xBadField = f;
+                return False;
+            }
+            values.push_back(std::move(value));
+        }
+    }
+    Check(library.DbMoveFirst(gCurrentHandle));
+    if (xRecords.isEmpty())
+        return True;
+    return Watched(ChangeKind::AddSeveral, -1, -1,
+                   [&] {
+                       size_t at = 0;
+                       for (qint32 r = 0; r < qint32(xRecords.size()); ++r) {
+                           Check(library.DbAddRecord(gCurrentHandle));
+                           for (qint32 f = 0; f < fields; ++f, ++at)
+                               if (values[at].vt != pdb::vtEmpty)
+                                   Check(library.DbSetField(gCurrentHandle, f, values[at]));
+                           Check(library.DbUpdateRecord(gCurrentHandle));
+                       }
+                       return std::pair(true, True);
+                   })
+        .second;
+}
+
 QString CurrentFileName() {
     return gCurrentHandle != 0 ? gCurrentName : QString();
 }

@@ -6,7 +6,9 @@
 #include "pdb/design/TableDesign.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -90,6 +92,14 @@ qint32 FieldAlignment(qint32 xIndex);
 qint32 RecordCount();
 // xSpec: field names in order of precedence, joined by ", ".
 Boolean SortDatabase(const QString& xSpec);
+// Deletes the records with those identifiers, as one change; True when every one was there.
+Boolean DeleteRecords(const std::vector<qint32>& xRecordIDs);
+// Appends one record per entry of xRecords, whose texts are the values of the fields in
+// order, each converted by its field's type as WriteFieldValue converts it, as one change.
+// When a value does not convert (or the entry has not one value for each field), nothing is
+// changed: False, with xBadRecord the entry's index and xBadField the field's (the first
+// missing or extra one when the count is wrong).
+Boolean AddRecords(const QList<QStringList>& xRecords, qint32& xBadRecord, qint32& xBadField);
 
 // What the explorer needs to say what happened to its file and to show what it holds.
 
@@ -104,9 +114,10 @@ QString FieldText(qint32 xRecordID, qint32 xNroCampo);
 QString WriteFailure();
 
 // Every change to records goes through the write operations above (WriteFieldValue,
-// DeleteRecord, DeleteAllRecords, AddDefaultRecord, SortDatabase, ChangeDesign). A watcher, such
-// as an edit history, is told of each, and of the opens and closes around them.
-enum class ChangeKind { Add, Modify, Delete, DeleteAll, Sort, Design };
+// DeleteRecord, DeleteAllRecords, AddDefaultRecord, SortDatabase, DeleteRecords, AddRecords,
+// ChangeDesign). A watcher, such as an edit history, is told of each, and of the opens and
+// closes around them.
+enum class ChangeKind { Add, Modify, Delete, DeleteAll, Sort, Design, DeleteSeveral, AddSeveral };
 
 class ChangeWatcher {
 public:
@@ -114,7 +125,7 @@ public:
     // A database became current.
     virtual void Opened() = 0;
     // A write operation is about to change the current database: xRecordID and xField name the
-    // record and field of a Modify, the record of a Delete.
+    // record and field of a Modify, the record of a Delete, the first record of a DeleteSeveral.
     virtual void Changing(ChangeKind xKind, qint32 xRecordID, qint32 xField) = 0;
     // The operation announced last has ended: xDone when it changed the records; xRecordID is
     // the record added or changed.

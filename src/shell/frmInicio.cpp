@@ -169,6 +169,7 @@ void frmInicio::MantenimientoPDB(const QString& xPDB) {
     if (!textforms::TrimSpaces(xPDB).isEmpty())
         explorer->OpenPDB(xPDB);
     explorer->Parametros(this);
+    explorer->OpenExport = [this](const QString& xFile) { AbrirConvertir(xFile); };
     explorer->AddFrameCommands(
         {mnufileConvertir, mnufileNueva, mnufileImportar, mnufileExplorar, nullptr, mnufileSalir});
     QMdiSubWindow* window = mdiArea->addSubWindow(explorer);

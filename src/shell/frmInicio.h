@@ -30,7 +30,8 @@ public:
     void tlbOpciones_ButtonClick(const QString& xKey);
 
     // The export window and the About window (frmInicioActions.cpp).
-    void AbrirConvertir();
+    // The export window, on xSource when it is given (an explorer's Table > Export).
+    void AbrirConvertir(const QString& xSource = QString());
     // The import window, new for each use.
     void AbrirImportar();
     // The new-database window, new for each use.

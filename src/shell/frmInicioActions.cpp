@@ -8,9 +8,11 @@
 
 #include <QMdiArea>
 
-void frmInicio::AbrirConvertir() {
+void frmInicio::AbrirConvertir(const QString& xSource) {
     // A new, independent export window each time, shown without blocking.
     auto* window = new frmConvertir;
+    if (!xSource.isEmpty())
+        window->Parametros(xSource);
     mdiArea->addSubWindow(window);
     // Its size is fixed: it opens at that size even beside a maximised explorer.
     window->showNormal();

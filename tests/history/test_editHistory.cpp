@@ -124,6 +124,8 @@ private slots:
         QTest::newRow("delete one") << int(modDB::ChangeKind::Delete) << "Delete Record";
         QTest::newRow("delete all") << int(modDB::ChangeKind::DeleteAll) << "Delete All";
         QTest::newRow("sort") << int(modDB::ChangeKind::Sort) << "Sort";
+        QTest::newRow("delete several") << int(modDB::ChangeKind::DeleteSeveral) << "Delete Records";
+        QTest::newRow("add several") << int(modDB::ChangeKind::AddSeveral) << "Paste";
         QTest::newRow("design") << int(modDB::ChangeKind::Design) << "Design Change";
     }
     void undoAndRedoEachKind() {
@@ -155,6 +157,18 @@ private slots:
                 QVERIFY(modDB::ChangeDesign({design::FieldChange::Add(QStringLiteral("Extra"), pdb::ftLong, 0),
                                              design::FieldChange::Retype(QStringLiteral("Qty"), pdb::ftString)},
                                             result));
+                break;
+            }
+            case modDB::ChangeKind::DeleteSeveral:
+                QCOMPARE(modDB::DeleteRecords({300, 70, 9}), modDB::True);
+                break;
+            case modDB::ChangeKind::AddSeveral: {
+                qint32 badRecord = 0;
+                qint32 badField = 0;
+                QCOMPARE(modDB::AddRecords({{QStringLiteral("p1"), QStringLiteral("7"), QStringLiteral("True")},
+                                            {QStringLiteral("p2"), QStringLiteral("-8"), QStringLiteral("False")}},
+                                           badRecord, badField),
+                         modDB::True);
                 break;
             }
             }

@@ -183,6 +183,7 @@ private slots:
         QTest::newRow("File > New Database...") << int(Qt::Key_F) << int(Qt::Key_N) << "frmNuevaBase";
         QTest::newRow("File > Import Text...") << int(Qt::Key_F) << int(Qt::Key_I) << "frmImportar";
         QTest::newRow("File > Explore PDB") << int(Qt::Key_F) << int(Qt::Key_E) << "frmMantenimiento";
+        QTest::newRow("Table > Export...") << int(Qt::Key_T) << int(Qt::Key_X) << "frmConvertir";
     }
     void mainCommandsWhileAnExplorerIsActive() {
         QFETCH(int, menuKey);
@@ -206,6 +207,9 @@ private slots:
         QMdiSubWindow* added = window.mdiArea->subWindowList(QMdiArea::CreationOrder).last();
         QObject* shown = ExplorerOf(added) ? static_cast<QObject*>(ExplorerOf(added)) : added;
         QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), opened);
+        // The explorer's export starts from the file it shows.
+        if (opened == u"frmConvertir")
+            QCOMPARE(added->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"))->text(), explorer->FileShown());
     }
 
     void ctrlF4ClosesTheActiveExplorer() {

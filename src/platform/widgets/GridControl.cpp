@@ -7,11 +7,17 @@
 
 #include "platform/widgets/GridSort.h"
 #include "platform/widgets/Twips.h"
-#include <QScopedValueRollback>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -188,6 +194,11 @@ QString GridControl::TextMatrix(int xRow, int xCol) const {
 void GridControl::SetTextMatrix(int xRow, int xCol, const QString& xText) {
     model_->SetText(xRow, xCol, xText);
 }
+QStringView GridControl::CellView(int xRow, int xCol) const {
+    if (xRow < 0 || xRow >= model_->Rows() || xCol < 0 || xCol >= model_->Cols())
+        return {};
+    return model_->CellView(xRow, xCol);
+}
 qint32 GridControl::RowData(int xRow) const {
     return model_->RowData(xRow);
 }
@@ -215,6 +226,147 @@ void GridControl::Sort(int xKind) {
     for (int& index : order)
         index += first;
     model_->Reorder(first, order);
+}
+
+void GridControl::SortBy(int xCol, const std::function<QList<int>(const QList<QStringView>&)>& xOrder) {
+    const int first = qMax(1, model_->FixedRows());
+    if (xCol < 0 || xCol >= model_->Cols() || first >= model_->Rows())
+        return;
+    QList<QStringView> texts;
+    texts.reserve(model_->Rows() - first);
+    for (int r = first; r < model_->Rows(); ++r)
+        texts.append(model_->CellView(r, xCol));
+    QList<int> order = xOrder(texts);
+    if (order.size() != texts.size())
+        return;
+    for (int& index : order)
+        index += first;
+    model_->Reorder(first, order);
+}
+
+void GridControl::SetMultiSelect(bool xOn) {
+    setSelectionMode(xOn ? ExtendedSelection : SingleSelection);
+    // A click on a row's header selects the row; Shift and Ctrl extend and add as in the cells.
+    verticalHeader()->setSectionsClickable(xOn);
+}
+
+namespace {
+
+// The sorted, distinct numbers the ranges span, each offset by xShift.
+QList<int> Spanned(const QList<QPair<int, int>>& xRanges, int xShift) {
+    std::vector<QPair<int, int>> ranges(xRanges.begin(), xRanges.end());
+    std::sort(ranges.begin(), ranges.end());
+    QList<int> out;
+    int next = std::numeric_limits<int>::min();
+    for (const auto& [from, to] : ranges)
+        for (int i = qMax(from, next); i <= to; ++i) {
+            out.append(i + xShift);
+            next = i + 1;
+        }
+    return out;
+}
+
+} // namespace
+
+QList<int> GridControl::SelectedRows() const {
+    QList<QPair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        ranges.append({range.top(), range.bottom()});
+    if (ranges.isEmpty())
+        return row_ >= model_->ShownFixed() ? QList<int>{row_} : QList<int>{};
+    return Spanned(ranges, model_->ShownFixed());
+}
+
+QList<int> GridControl::SelectedCols() const {
+    QList<QPair<int, int>> ranges;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        ranges.append({range.left(), range.right()});
+    if (ranges.isEmpty())
+        return col_ >= 0 ? QList<int>{col_} : QList<int>{};
+    return Spanned(ranges, 0);
+}
+
+bool GridControl::IsSelected(int xRow, int xCol) const {
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty())
+        return xRow == row_ && xCol == col_;
+    const QModelIndex index = model_->index(model_->ViewRow(xRow), xCol);
+    return index.isValid() && selectionModel()->isSelected(index);
+}
+
+bool GridControl::WholeRowsSelected() const {
+    const QItemSelection selection = selectionModel()->selection();
+    if (selection.isEmpty() || model_->Cols() == 0)
+        return false;
+    // The ranges of the rows a range covers must together span every column.
+    QList<QPair<int, int>> rows;
+    for (const QItemSelectionRange& range : selection)
+        rows.append({range.top(), range.bottom()});
+    for (const int row : Spanned(rows, 0)) {
+        QList<QPair<int, int>> cols;
+        for (const QItemSelectionRange& range : selection)
+            if (range.top() <= row && row <= range.bottom())
+                cols.append({range.left(), range.right()});
+        if (Spanned(cols, 0).size() != model_->Cols())
+            return false;
+    }
+    return true;
+}
+
+void GridControl::SelectRows(int xFirst, int xLast) {
+    model_->Flush();
+    const int top = model_->ViewRow(qMax(xFirst, model_->ShownFixed()));
+    const int bottom = model_->ViewRow(qMin(xLast, model_->Rows() - 1));
+    if (top < 0 || bottom < top || model_->Cols() == 0)
+        return;
+    selectionModel()->select(QItemSelection(model_->index(top, 0), model_->index(bottom, model_->Cols() - 1)),
+                             QItemSelectionModel::ClearAndSelect);
+}
+
+void GridControl::SetHeadingsClickable(bool xOn) {
+    if (xOn)
+        horizontalHeader()->viewport()->installEventFilter(this);
+    else
+        horizontalHeader()->viewport()->removeEventFilter(this);
+    horizontalHeader()->setSortIndicatorShown(xOn);
+    SetSortArrow(-1, false);
+}
+
+void GridControl::SetSortArrow(int xCol, bool xDescending) {
+    horizontalHeader()->setSortIndicator(xCol, xDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+int GridControl::SortArrowCol() const {
+    return horizontalHeader()->isSortIndicatorShown() ? horizontalHeader()->sortIndicatorSection() : -1;
+}
+
+bool GridControl::eventFilter(QObject* xWatched, QEvent* xEvent) {
+    // The headings' own presses go on to the header, which resizes a column from its edge; a
+    // press and release on one heading, away from its edges and without a drag, is a click.
+    QHeaderView* header = horizontalHeader();
+    if (xWatched != header->viewport())
+        return QTableView::eventFilter(xWatched, xEvent);
+    const bool press = xEvent->type() == QEvent::MouseButtonPress;
+    if (!press && xEvent->type() != QEvent::MouseButtonRelease)
+        return QTableView::eventFilter(xWatched, xEvent);
+    const auto* mouse = static_cast<QMouseEvent*>(xEvent);
+    if (press && mouse->button() == Qt::LeftButton) {
+        const int x = mouse->position().toPoint().x();
+        const int col = header->logicalIndexAt(x);
+        const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+        const int left = col < 0 ? 0 : header->sectionViewportPosition(col);
+        const bool onEdge = col >= 0 && (x < left + grip || x >= left + header->sectionSize(col) - grip);
+        headingPressed_ = onEdge ? -1 : col;
+        headingPressAt_ = mouse->position().toPoint();
+    } else if (!press && mouse->button() == Qt::LeftButton) {
+        const int col = headingPressed_;
+        headingPressed_ = -1;
+        const QPoint at = mouse->position().toPoint();
+        if (col >= 0 && header->logicalIndexAt(at.x()) == col &&
+            (at - headingPressAt_).manhattanLength() < QApplication::startDragDistance())
+            emit HeadingClick(col);
+    }
+    return QTableView::eventFilter(xWatched, xEvent);
 }
 
 void GridControl::ShowCurrent() {

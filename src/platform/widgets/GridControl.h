@@ -5,9 +5,13 @@
 #include "platform/GridSource.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
+#include <QStringView>
 #include <QTableView>
 #include <QtGlobal>
+
+#include <functional>
 
 namespace platform {
 
@@ -82,6 +86,9 @@ public:
     // Cell texts and per-row data; out-of-range addresses read as empty / 0 and write nothing.
     QString TextMatrix(int xRow, int xCol) const override;
     void SetTextMatrix(int xRow, int xCol, const QString& xText);
+    // The cell's characters without a copy, valid until the grid's rows change; empty when out
+    // of range.
+    QStringView CellView(int xRow, int xCol) const;
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);
 
@@ -92,16 +99,44 @@ public:
     // cells of the current column, in ascending order; equal keys keep their order. Rows move
     // whole, with their RowData. The kinds are GridSort codes; other codes do nothing.
     void Sort(int xKind);
+    // Puts the rows below the header row in the order xOrder gives for the texts of column
+    // xCol: element i of its result is the index among those texts of the row that comes i-th.
+    // Rows move whole, with their RowData.
+    void SortBy(int xCol, const std::function<QList<int>(const QList<QStringView>&)>& xOrder);
+
+    // Lets the user select several cells: whole rows by their headers (Shift and Ctrl extend and
+    // add), a rectangle by dragging or Shift+arrows, every cell by Ctrl+A. The current cell
+    // stays where the user last clicked or moved.
+    void SetMultiSelect(bool xOn);
+    // The grid rows and the columns that hold a selected cell, ascending; the current cell
+    // alone when nothing else is selected.
+    QList<int> SelectedRows() const;
+    QList<int> SelectedCols() const;
+    bool IsSelected(int xRow, int xCol) const;
+    // True when each selected row is selected whole, every column of it.
+    bool WholeRowsSelected() const;
+    // Selects the rows xFirst .. xLast whole (grid rows), the current cell unchanged.
+    void SelectRows(int xFirst, int xLast);
+
+    // A click on a column heading emits HeadingClick; the heading shows an arrow for a sort.
+    void SetHeadingsClickable(bool xOn);
+    // Shows the sort arrow on column xCol (descending or ascending); -1 shows none.
+    void SetSortArrow(int xCol, bool xDescending);
+    // The column that shows the sort arrow, -1 for none.
+    int SortArrowCol() const;
 
 signals:
     // The user moved the current cell (mouse or keyboard).
     void SelChange();
     // The user double-clicked a cell that is not a header.
     void DblClick();
+    // The user clicked the heading of column xCol (not its edge, which resizes it).
+    void HeadingClick(int xCol);
 
 protected:
     void currentChanged(const QModelIndex& xCurrent, const QModelIndex& xPrevious) override;
     void mouseDoubleClickEvent(QMouseEvent* xEvent) override;
+    bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
 
 private:
     void ShowCurrent();
@@ -117,6 +152,8 @@ private:
     int rowSel_ = -1;
     int colSel_ = -1;
     bool syncing_ = false;
+    int headingPressed_ = -1; // the heading a left button went down on, away from its edges
+    QPoint headingPressAt_;
 };
 
 } // namespace platform

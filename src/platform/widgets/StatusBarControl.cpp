@@ -33,3 +33,12 @@ void StatusBarControl::SetPanelText(const QString& xKey, const QString& xText) {
 }
 
 } // namespace platform
+
+namespace platform {
+
+void StatusBarControl::SetPanelVisible(const QString& xKey, bool xVisible) {
+    if (QLabel* panel = panels_.value(xKey))
+        panel->setVisible(xVisible);
+}
+
+} // namespace platform

@@ -18,6 +18,7 @@ public:
     void AddPanel(const QString& xKey, const QString& xText, int xMinWidth, bool xStretch);
     QString PanelText(const QString& xKey) const; // empty for an unknown key
     void SetPanelText(const QString& xKey, const QString& xText);
+    void SetPanelVisible(const QString& xKey, bool xVisible);
 
 private:
     QHash<QString, QLabel*> panels_;
