@@ -13,7 +13,7 @@ namespace {
 
 class FocusRing : public QWidget {
 public:
-    explicit FocusRing(QAbstractItemView* xView) : QWidget(xView), view_(xView) {
+    explicit FocusRing(QAbstractItemView* xView) : QWidget(xView), viewWidget_(xView) {
         setObjectName(QStringLiteral("FocusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -51,7 +51,11 @@ protected:
     }
 
 private:
+    // The view while it is whole: its events come on while it is destroyed, when it is a view no more.
+    QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(viewWidget_.data()); }
+
     void Follow() {
+        QAbstractItemView* view_ = View();
         if (!view_)
             return;
         WatchModel();
@@ -66,6 +70,7 @@ private:
 
     // The current item changes with the model's rows and the user's moves.
     void WatchModel() {
+        QAbstractItemView* view_ = View();
         if (view_->selectionModel() == watched_)
             return;
         watched_ = view_->selectionModel();
@@ -80,7 +85,7 @@ private:
         }
     }
 
-    QPointer<QAbstractItemView> view_;
+    QPointer<QWidget> viewWidget_; // the view, reached through View() (null while it is destroyed)
     QPointer<QItemSelectionModel> watched_;
 };
 
