@@ -66,7 +66,6 @@ void frmActualizarValor::BuildControls() {
     txtValorNuevo->setMaxLength(65535);
     txtValorNuevo->setGeometry(ToPixels(840, 1110, 3180, 315));
     Label2->setBuddy(txtValorNuevo);
-    tlbOpciones->TabAfter(txtValorNuevo);
 
     // The window sees Enter and Escape before its controls do.
     auto* keys = new platform::DialogKeys(

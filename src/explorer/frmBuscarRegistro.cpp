@@ -89,8 +89,6 @@ void frmBuscarRegistro::BuildControls() {
         Chk_MayMin->setEnabled(!xOn);
     });
 
-    tlbOpciones->TabAfter(Chk_MayMin);
-
     Anm_Buscar = new platform::AviClip(this);
     Anm_Buscar->setObjectName(QStringLiteral("Anm_Buscar"));
     Anm_Buscar->setGeometry(ToPixels(3840, 1290 + kContainsRow, 1200, 900));

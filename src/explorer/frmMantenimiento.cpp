@@ -167,8 +167,6 @@ void frmMantenimiento::BuildControls() {
     connect(fraArchivoCambiado, &FileChangeBar::ReloadClicked, this, &frmMantenimiento::mnutabRefresh_Click);
     connect(fraArchivoCambiado, &FileChangeBar::Toggled, this, &frmMantenimiento::LayoutControls);
 
-    tlbOpciones->TabAfter(fraArchivoCambiado->cmdOcultar);
-
     dlgArchivo = new platform::CommonDialog;
 }
 

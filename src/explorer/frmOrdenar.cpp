@@ -98,7 +98,6 @@ void frmOrdenar::BuildControls() {
     setTabOrder(cmdEliminar, lstOrdenados);
     setTabOrder(lstOrdenados, cmdSubir);
     setTabOrder(cmdSubir, cmdBajar);
-    tlbOpciones->TabAfter(cmdBajar);
 
     connect(cmdAgregar, &QToolButton::clicked, this, &frmOrdenar::AddField);
     connect(lstDisponibles, &QListWidget::itemDoubleClicked, this, &frmOrdenar::AddField);

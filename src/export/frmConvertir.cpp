@@ -92,8 +92,6 @@ void frmConvertir::BuildControls() {
     connect(cmdSeleccionarOrigen, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarOrigen_Click);
     connect(cmdSeleccionarDestino, &QPushButton::clicked, this, &frmConvertir::cmdSeleccionarDestino_Click);
 
-    tlbOpciones->TabAfter(cmdSeleccionarDestino);
-
     setWidget(client);
     setFixedSize(sizeHint());
     auto* keys = new platform::WindowKeys(

@@ -60,13 +60,6 @@ bool NewFileSaver::WriteBytes(QFile& xFile, QByteArrayView xBytes, const QString
     return false;
 }
 
-bool NewFileSaver::Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
-                        const QStringList& xProtect) {
-    return SaveWith(
-        xPath, xReplace, [&](QFile& xFile, QString& xWhy) { return WriteBytes(xFile, xBytes, xPath, xWhy); }, xError,
-        xProtect);
-}
-
 bool NewFileSaver::SaveWith(const QString& xPath, bool xReplace,
                             const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
                             const QStringList& xProtect) {

@@ -2,7 +2,6 @@
 // are flushed to disk, and only then take the target's name in one step.
 #pragma once
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -15,14 +14,11 @@ namespace textimport {
 
 class NewFileSaver {
 public:
-    // Refuses an existing target unless xReplace, and in any case a read-only one, one that is
-    // not a regular file or a link, and one that is any of xProtect (by any name or link). On
-    // failure xError says why and nothing is left behind: no temporary file, the old target (if
-    // any) untouched.
-    static bool Save(const QString& xPath, const QByteArray& xBytes, bool xReplace, QString& xError,
-                     const QStringList& xProtect = {});
-    // The same for a file written as it is made: xWrite writes it through the open QFile given
-    // and returns false with xError set when it fails, which leaves nothing behind either.
+    // Writes the file as it is made: xWrite writes it through the open QFile given and returns
+    // false with xError set when it fails. Refuses an existing target unless xReplace, and in any
+    // case a read-only one, one that is not a regular file or a link, and one that is any of
+    // xProtect (by any name or link). On any failure xError says why and nothing is left behind:
+    // no temporary file, the old target (if any) untouched.
     static bool SaveWith(const QString& xPath, bool xReplace,
                          const std::function<bool(QFile& xFile, QString& xError)>& xWrite, QString& xError,
                          const QStringList& xProtect = {});

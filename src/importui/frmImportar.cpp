@@ -121,8 +121,6 @@ void frmImportar::BuildControls() {
     cmdCancelar->setEnabled(false);
     connect(cmdCancelar, &QPushButton::clicked, this, [this] { cancelRequested = true; });
 
-    tlbOpciones->TabAfter(cmdCancelar);
-
     setWidget(client);
     setFixedSize(sizeHint());
     auto* keys = new platform::WindowKeys(

@@ -99,7 +99,6 @@ void frmNuevaBase::BuildControls() {
         else
             connect(button, &QPushButton::clicked, this, [this, i] { MoveField(i == 2 ? -1 : 1); });
     }
-    tlbOpciones->TabAfter(buttons_.last());
     setWidget(client);
     setFixedSize(sizeHint());
     keys_ = new platform::WindowKeys(

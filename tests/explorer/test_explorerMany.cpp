@@ -14,6 +14,7 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/StatusBarControl.h"
 #include "support/ModalDialogs.h"
+#include "support/RealKeys.h"
 #include "support/ScriptedMessageBox.h"
 
 #include <QAction>
@@ -78,12 +79,6 @@ QStringList FileLines(const QString& xFile) {
         lines.append(line);
     modDB::ReleaseDatabase();
     return lines;
-}
-
-void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target);
-    QTest::keyClick(target, Qt::Key(xKey), xModifiers);
 }
 
 // A click on the header of grid row xRow.
@@ -155,10 +150,10 @@ class TestExplorerMany : public QObject {
             ClickRowHeader(grid, 5, Qt::ControlModifier);
         } else if (xHow == u"Shift+Down twice from row 2") {
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(grid, 2, 0));
-            PressKey(Qt::Key_Down, Qt::ShiftModifier);
-            PressKey(Qt::Key_Down, Qt::ShiftModifier);
+            support::PressKeyOnFocus(Qt::Key_Down, Qt::ShiftModifier);
+            support::PressKeyOnFocus(Qt::Key_Down, Qt::ShiftModifier);
         } else if (xHow == u"Ctrl+A") {
-            PressKey(Qt::Key_A, Qt::ControlModifier);
+            support::PressKeyOnFocus(Qt::Key_A, Qt::ControlModifier);
         } else if (xHow == u"drag from row 2 to row 4, first two columns") {
             DragCells(grid, 2, 0, 4, 1);
         } else if (xHow == u"one cell") {
@@ -261,7 +256,7 @@ private slots:
             QTRY_VERIFY(QApplication::activePopupWidget());
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C);
         } else {
-            PressKey(Qt::Key_C, Qt::ControlModifier);
+            support::PressKeyOnFocus(Qt::Key_C, Qt::ControlModifier);
         }
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
@@ -300,7 +295,7 @@ private slots:
         Open(window, path_);
         Select(window, how);
         box_.answers = {answer};
-        PressKey(Qt::Key_Delete);
+        support::PressKeyOnFocus(Qt::Key_Delete);
         QCOMPARE(BoxTexts(), QStringList{question});
         QCOMPARE(box_.calls.first().title, QStringLiteral("Quillmark"));
         QCOMPARE(Column(*window.grdPDB, 0), namesLeft);
@@ -315,7 +310,7 @@ private slots:
         }
         // One step takes the whole delete back.
         window.grdPDB->setFocus();
-        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(WithoutStamps(TempDir::ReadAll(path_)), WithoutStamps(before));
         QVERIFY(!window.History()->CanUndo());
         QCOMPARE(window.grdPDB->Rows(), 7);
@@ -357,7 +352,7 @@ private slots:
         QCOMPARE(window.grdPDB->TextMatrix(window.grdPDB->Row(), 0), QStringLiteral("adam"));
         QCOMPARE(TempDir::ReadAll(path_), before);
 
-        PressKey(Qt::Key_F5);
+        support::PressKeyOnFocus(Qt::Key_F5);
         QCOMPARE(Column(*window.grdPDB, 0), fileOrder);
         QCOMPARE(window.grdPDB->SortArrowCol(), -1);
         QCOMPARE(window.sbarEstado->PanelText(QStringLiteral("Orden")), QString());
@@ -373,7 +368,7 @@ private slots:
         ClickRowHeader(*window.grdPDB, 2);
         QCOMPARE(window.grdPDB->TextMatrix(window.grdPDB->Row(), 0), QStringLiteral("Emil"));
         box_.answers = {platform::vbYes};
-        PressKey(Qt::Key_Delete);
+        support::PressKeyOnFocus(Qt::Key_Delete);
         QCOMPARE(BoxTexts(), QStringList{QStringLiteral("Do you want to delete the current record?")});
         const QStringList left = FileLines(path_);
         QCOMPARE(left.size(), 5);
@@ -387,7 +382,7 @@ private slots:
         frmMantenimiento window;
         Open(window, path_);
         const QStringList fileOrder = Column(*window.grdPDB, 0);
-        const int opened = support::RunWithDialogs([] { PressKey(Qt::Key_F3); }, {[](QDialog* xDialog) {
+        const int opened = support::RunWithDialogs([] { support::PressKeyOnFocus(Qt::Key_F3); }, {[](QDialog* xDialog) {
                                                        auto* find = qobject_cast<frmBuscarRegistro*>(xDialog);
                                                        QVERIFY(find);
                                                        find->Txt_Valor->setText(QStringLiteral("EMI"));
@@ -401,10 +396,10 @@ private slots:
         QCOMPARE(window.grdPDB->Row(), 1);              // émilie
 
         window.grdPDB->setFocus();
-        PressKey(Qt::Key_G, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(window.grdPDB->Row(), 6); // Emil
         QCOMPARE(box_.calls.size(), 0);
-        PressKey(Qt::Key_F3, Qt::ShiftModifier);
+        support::PressKeyOnFocus(Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(window.grdPDB->Row(), 1);
         QCOMPARE(BoxTexts(),
                  QStringList{QStringLiteral("Find Next reached the last record and went on from the first.")});
@@ -430,7 +425,7 @@ private slots:
         Open(window, path_);
         window.grdPDB->SetTextMatrix(1, 0, cell);
         window.grdPDB->SetRow(3);
-        support::RunWithDialogs([] { PressKey(Qt::Key_F3); }, {[search](QDialog* xDialog) {
+        support::RunWithDialogs([] { support::PressKeyOnFocus(Qt::Key_F3); }, {[search](QDialog* xDialog) {
                                     auto* find = qobject_cast<frmBuscarRegistro*>(xDialog);
                                     QVERIFY(find);
                                     find->Txt_Valor->setText(search);
@@ -451,7 +446,7 @@ private slots:
         const QString when2 = window.grdPDB->TextMatrix(2, 2);
         QGuiApplication::clipboard()->setText(
             QStringLiteral("Name\tQty\tWhen\r\nnew1\t5\t%1\r\nnew2\t-7\t%2\r\n").arg(when1, when2));
-        PressKey(Qt::Key_V, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(box_.calls.size(), 0);
         const QStringList lines = FileLines(path_);
         QCOMPARE(lines.size(), 8);
@@ -462,10 +457,10 @@ private slots:
         QCOMPARE(window.grdPDB->Row(), 7);
         QCOMPARE(window.mnurecUndo->text(), QStringLiteral("&Undo Paste"));
 
-        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(WithoutStamps(TempDir::ReadAll(path_)), WithoutStamps(before));
         QVERIFY(!window.History()->CanUndo());
-        PressKey(Qt::Key_Y, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(FileLines(path_), lines);
     }
 
@@ -519,10 +514,10 @@ private slots:
         Open(source, path_);
         ClickRowHeader(*source.grdPDB, 1);
         ClickRowHeader(*source.grdPDB, 6, Qt::ShiftModifier);
-        PressKey(Qt::Key_C, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_C, Qt::ControlModifier);
         frmMantenimiento target;
         Open(target, other);
-        PressKey(Qt::Key_V, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(box_.calls.size(), 0);
         QCOMPARE(FileLines(other), FileLines(path_));
     }

@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
+#include "support/RealKeys.h"
 #include "support/ScriptedMessageBox.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <memory>
 
 namespace {
+
+using support::ShowActive;
 
 // Fields Name (String) and Qty (Int); record i (1-based) holds "r<i>" and 11 - i.
 bool WriteTable(const QString& xPath, int xRecords) {
@@ -44,19 +47,6 @@ QStringList GridRows(const platform::GridControl& xGrid) {
     for (int r = 1; r < xGrid.Rows(); ++r)
         rows.append(xGrid.TextMatrix(r, 0) + u'/' + xGrid.TextMatrix(r, 1) + u'#' + QString::number(xGrid.RowData(r)));
     return rows;
-}
-
-bool ShowActive(QWidget& xWindow) {
-    xWindow.show();
-    QApplication::setActiveWindow(&xWindow);
-    return QTest::qWaitForWindowActive(&xWindow);
-}
-
-// A real key to the widget that has the focus.
-void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target);
-    QTest::keyClick(target, Qt::Key(xKey), xModifiers);
 }
 
 } // namespace
@@ -100,14 +90,14 @@ private slots:
         QVERIFY(!window.mnurecRedo->isEnabled());
 
         box_.answers = {platform::vbYes};
-        PressKey(Qt::Key_Delete);
+        support::PressKeyOnFocus(Qt::Key_Delete);
         QCOMPARE(window.grdPDB->Rows(), 40);
         QCOMPARE(window.mnurecUndo->text(), QStringLiteral("&Undo Delete Record"));
         QVERIFY(window.mnurecUndo->isEnabled());
 
         window.grdPDB->SetRow(1);
         window.grdPDB->setFocus();
-        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(GridRows(*window.grdPDB), shown);
         QCOMPARE(window.grdPDB->Row(), 30);
         QCOMPARE(window.grdPDB->RowData(window.grdPDB->Row()), id);
@@ -143,11 +133,11 @@ private slots:
 
         window.grdPDB->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), window.grdPDB);
-        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(GridRows(*window.grdPDB), shown);
         QCOMPARE(window.grdPDB->Row(), 1);
 
-        PressKey(redoKey, Qt::KeyboardModifiers(redoModifiers));
+        support::PressKeyOnFocus(redoKey, Qt::KeyboardModifiers(redoModifiers));
         QCOMPARE(window.grdPDB->Rows(), 1);
         QCOMPARE(WithoutStamps(TempDir::ReadAll(path_)), WithoutStamps(emptied));
         QCOMPARE(window.mnurecUndo->text(), QStringLiteral("&Undo Delete All"));
@@ -160,20 +150,20 @@ private slots:
         frmMantenimiento first;
         Open(first, 2);
         box_.answers = {platform::vbYes};
-        PressKey(Qt::Key_Delete);
+        support::PressKeyOnFocus(Qt::Key_Delete);
         QVERIFY(first.mnurecUndo->isEnabled());
 
         frmMantenimiento second;
         Open(second, 7);
         box_.answers = {platform::vbYes};
-        PressKey(Qt::Key_Delete);
+        support::PressKeyOnFocus(Qt::Key_Delete);
         const QByteArray changed = TempDir::ReadAll(path_);
 
         QVERIFY(ShowActive(first));
         first.grdPDB->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), first.grdPDB);
         box_.calls.clear();
-        PressKey(Qt::Key_Z, Qt::ControlModifier);
+        support::PressKeyOnFocus(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(box_.calls.size(), 1);
         QCOMPARE(box_.calls[0].text, pdb::DbStatusText(pdb::dbErrChanged));
         QCOMPARE(TempDir::ReadAll(path_), changed);

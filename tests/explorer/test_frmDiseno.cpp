@@ -17,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/widgets/GridControl.h"
 #include "support/ModalDialogs.h"
+#include "support/RealKeys.h"
 #include "support/ScriptedMessageBox.h"
 
 #include <QAction>
@@ -34,6 +35,9 @@
 #include <memory>
 
 namespace {
+
+using support::PressKey;
+using support::ShowActive;
 
 // Name (String), Qty (Long), City (String), Code (String): four records with their own IDs and
 // attributes, and one marked deleted, which no change may touch.
@@ -78,19 +82,6 @@ QString EntriesOf(const pdb::PdbTable& xTable) {
                        .arg(r.attributes, 0, 16)
                        .arg(QString::fromLatin1(QByteArray(xTable.DataOf(r), r.length).toHex()));
     return entries.join(u' ');
-}
-
-bool ShowActive(QWidget& xWindow) {
-    xWindow.show();
-    QApplication::setActiveWindow(&xWindow);
-    return QTest::qWaitForWindowActive(&xWindow);
-}
-
-void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
-    QWidget* target =
-        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
-    QVERIFY(target);
-    QTest::keyClick(target, Qt::Key(xKey), xModifiers);
 }
 
 // Answers the field window that the next command opens (a mnemonic presses its button a moment

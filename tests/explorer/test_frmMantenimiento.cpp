@@ -18,6 +18,7 @@
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 #include "support/ModalDialogs.h"
+#include "support/RealKeys.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
@@ -48,6 +49,9 @@ using platform::twips::ToPixelsX;
 using platform::twips::ToPixelsY;
 
 namespace {
+
+using support::PressKey;
+using support::ShowActive;
 
 const QString kNotExist = QStringLiteral("The selected file does not exist");
 const QString kNotPdb = QStringLiteral("The selected file is not a PDB");
@@ -138,21 +142,6 @@ void ChangeElsewhere(const QString& xPath, const QString& xChange) {
     } else {
         QFAIL(qPrintable(xChange));
     }
-}
-
-// Shows the window and waits until it is the active window, so keys reach its focus.
-bool ShowActive(QWidget& xWindow) {
-    xWindow.show();
-    QApplication::setActiveWindow(&xWindow);
-    return QTest::qWaitForWindowActive(&xWindow);
-}
-
-// A real key to the widget that has the focus: an open menu when there is one.
-void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
-    QWidget* target =
-        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
-    QVERIFY(target);
-    QTest::keyClick(target, Qt::Key(xKey), xModifiers);
 }
 
 // Everything the window shows about the file it holds.

@@ -85,6 +85,13 @@ bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrient
     return printed;
 }
 
+// Points xPrinter at the PDF file xFile, with the program's settings for a printer.
+void PrintToPdf(QPrinter& xPrinter, const QString& xFile) {
+    xPrinter.setOutputFormat(QPrinter::PdfFormat);
+    xPrinter.setOutputFileName(xFile);
+    platform::QtPrinting::PreparePrinter(xPrinter);
+}
+
 // A word of a PDF page as pdftotext -bbox places it, in points from the page's top-left.
 struct Word {
     int page;
@@ -151,9 +158,7 @@ private slots:
         bench.dialogs.answers.clear();
         platform::PresetPrintDialogs confirm;
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        platform::QtPrinting::PreparePrinter(printer);
+        PrintToPdf(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         platform::PrinterCanvas canvas(&printer);
         platform::App().printer = &canvas;
@@ -239,9 +244,7 @@ private slots:
         const QString pdf = dir.Path(QStringLiteral("report.pdf"));
         PrintBench bench;
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        platform::QtPrinting::PreparePrinter(printer);
+        PrintToPdf(printer, pdf);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         int cols = 0;
         if (source.endsWith(QLatin1String(".pdb"))) {
@@ -306,9 +309,7 @@ private slots:
             const QString pdf = dir.Path(QStringLiteral("report.pdf"));
             PrintBench bench;
             QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            platform::QtPrinting::PreparePrinter(printer);
+            PrintToPdf(printer, pdf);
             printer.setPageSize(QPageSize(QPageSize::Letter));
             QVERIFY(PrintTo(printer, *window.grdPDB, platform::vbPRORPortrait, fit));
             QString error;
@@ -344,9 +345,7 @@ private slots:
         grid.AddItem(QStringLiteral("Sen\u0303or\tCafe\u0301"));
         grid.AddItem(QStringLiteral("Thumb \U0001F44D\tok"));
         QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        platform::QtPrinting::PreparePrinter(printer);
+        PrintToPdf(printer, pdf);
         QVERIFY(PrintTo(printer, grid));
         QString error;
         // Shaped, a letter and its mark become the font's one accented letter.

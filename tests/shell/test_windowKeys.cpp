@@ -10,6 +10,7 @@
 #include "platform/AppContext.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
+#include "support/RealKeys.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
@@ -27,13 +28,6 @@
 #include <QToolButton>
 
 namespace {
-
-// A real key to the control that has the focus.
-void PressKey(int xKey, Qt::KeyboardModifiers xModifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    QVERIFY(target);
-    QTest::keyClick(target, Qt::Key(xKey), xModifiers);
-}
 
 // A control by its name; a toolbar button by "tool" and its key.
 QString Called(const QWidget* xControl) {
@@ -222,7 +216,7 @@ private slots:
         Open(window);
         FocusOn(focus);
 
-        PressKey(key, Qt::KeyboardModifiers(modifiers));
+        support::PressKeyOnFocus(key, Qt::KeyboardModifiers(modifiers));
 
         if (effect == u"closed") {
             QTRY_VERIFY(!window_ || !window_->isVisible());
@@ -272,7 +266,7 @@ private slots:
         FocusOn(order.first());
         QStringList visited{order.first()};
         for (int i = 0; i < order.size(); ++i) {
-            PressKey(Qt::Key_Tab);
+            support::PressKeyOnFocus(Qt::Key_Tab);
             visited.append(Called(QApplication::focusWidget()));
         }
         QCOMPARE(visited, order + QStringList{order.first()});

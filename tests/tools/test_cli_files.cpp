@@ -24,6 +24,15 @@
 
 namespace {
 
+// The address space an import may take in the tests that feed it endless input. A sanitizer build
+// reserves terabytes of address space for its shadow memory, so the limit holds only for a plain
+// build (0: none).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kImportMemoryLimit = 0;
+#else
+constexpr qint64 kImportMemoryLimit = qint64(2) << 30;
+#endif
+
 QStringList RecordLines(const QString& xPath) {
     QStringList lines;
     if (!modDB::OpenDatabase(xPath))
@@ -397,14 +406,9 @@ void TestCliFiles::ImportReadsOnlyARegularFile() {
     else if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0)
         QSKIP("no device node can be made here (not root)");
     const QString target = dir.Path(QStringLiteral("out.pdb"));
-    // A sanitizer build reserves terabytes of address space for its shadow memory, so the
-    // memory limit holds only for a plain build; the time limit holds for both.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 memoryLimit = 0;
-#else
-    const qint64 memoryLimit = qint64(2) << 30;
-#endif
-    const ToolRun run = ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 20000, memoryLimit);
+    // The time limit holds for every build.
+    const ToolRun run =
+        ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 20000, kImportMemoryLimit);
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(told), qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(target));
@@ -442,14 +446,8 @@ void TestCliFiles::ImportStopsAtWhatNoTableHolds() {
     QVERIFY(TempDir::WriteAll(source, start));
     QCOMPARE(::truncate(QFile::encodeName(source).constData(), off_t(start.size()) + (off_t(3) << 30)), 0);
     const QString target = dir.Path(QStringLiteral("out.pdb"));
-    // A sanitizer build reserves terabytes of address space for its shadow memory, so the
-    // memory limit holds only for a plain build.
-#if defined(__SANITIZE_ADDRESS__)
-    const qint64 memoryLimit = 0;
-#else
-    const qint64 memoryLimit = qint64(2) << 30;
-#endif
-    const ToolRun run = ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 60000, memoryLimit);
+    const ToolRun run =
+        ToolRun::Limited({QStringLiteral("import"), source, target}, QString(), 60000, kImportMemoryLimit);
     QCOMPARE(run.status, 1);
     for (const QString& part : told)
         QVERIFY2(run.err.contains(part), qPrintable(run.err));

@@ -55,12 +55,12 @@ private:
     QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(viewWidget_.data()); }
 
     void Follow() {
-        QAbstractItemView* view_ = View();
-        if (!view_)
+        QAbstractItemView* view = View();
+        if (!view)
             return;
-        WatchModel();
-        setGeometry(view_->rect());
-        const bool show = view_->hasFocus() && !view_->currentIndex().isValid();
+        WatchModel(*view);
+        setGeometry(view->rect());
+        const bool show = view->hasFocus() && !view->currentIndex().isValid();
         if (show) {
             raise();
             update();
@@ -69,16 +69,15 @@ private:
     }
 
     // The current item changes with the model's rows and the user's moves.
-    void WatchModel() {
-        QAbstractItemView* view_ = View();
-        if (view_->selectionModel() == watched_)
+    void WatchModel(QAbstractItemView& xView) {
+        if (xView.selectionModel() == watched_)
             return;
-        watched_ = view_->selectionModel();
+        watched_ = xView.selectionModel();
         if (!watched_)
             return;
         const auto follow = [this] { Follow(); };
         connect(watched_, &QItemSelectionModel::currentChanged, this, follow);
-        if (QAbstractItemModel* model = view_->model()) {
+        if (QAbstractItemModel* model = xView.model()) {
             connect(model, &QAbstractItemModel::modelReset, this, follow);
             connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
             connect(model, &QAbstractItemModel::rowsInserted, this, follow);

@@ -60,15 +60,6 @@ void ToolbarControl::AddSeparator() {
     addSeparator();
 }
 
-void ToolbarControl::TabAfter(QWidget* xControl) {
-    QWidget* previous = xControl;
-    for (const QString& key : std::as_const(keys_))
-        if (QWidget* shown = widgetForAction(buttons_.value(key))) {
-            setTabOrder(previous, shown);
-            previous = shown;
-        }
-}
-
 QAction* ToolbarControl::Button(const QString& xKey) const {
     return buttons_.value(xKey);
 }

@@ -19,10 +19,6 @@ public:
     QAction* AddButton(const QString& xKey, const QString& xToolTip, const QString& xPicture);
     void AddSeparator();
 
-    // Puts the buttons, left to right, in the window's tab order after xControl. The buttons take
-    // the focus from Tab only, never from a click, so a click leaves the focus where it was.
-    void TabAfter(QWidget* xControl);
-
     QAction* Button(const QString& xKey) const; // nullptr for an unknown key
     QStringList Keys() const { return keys_; }
     QString ButtonToolTip(const QString& xKey) const;
