@@ -164,6 +164,16 @@ private:
 
 } // namespace
 
+// The system libraries behind the fonts keep allocations for the life of the process (as
+// scripts/lsan.supp tells the sanitizer builds of the tests): not the report's leaks.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libdbus\nleak:libglib\n";
+}
+
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Fonts need a GUI application; the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
