@@ -20,10 +20,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +34,11 @@
 #include <QPalette>
 #include <QPointer>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtMath>
 
 #include <memory>
 
@@ -153,6 +157,88 @@ QStringList Faults(QWidget* xWindow) {
                 if (view->model()->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString().isEmpty() &&
                     view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
                     faults << Called(widget) + QStringLiteral(": column %1 without a heading").arg(c);
+    }
+    return faults;
+}
+
+// What is cut or covered in the window as laid out at the screen's scale, one line each: a
+// control that reaches past its parent, a control whose text does not fit it, two sibling
+// controls on top of each other.
+QStringList CutOrCovered(QWidget* xWindow) {
+    QStringList faults;
+    for (QWidget* widget : xWindow->findChildren<QWidget*>()) {
+        if (widget->isWindow() || IsQtPart(widget) || !widget->isVisibleTo(xWindow))
+            continue;
+        QWidget* parent = widget->parentWidget();
+        if (qobject_cast<QAbstractItemView*>(parent) || parent->objectName() == u"qt_scrollarea_viewport")
+            continue; // a cell's editor or a scrolled control: the view shows what fits
+        if (!parent->rect().contains(widget->geometry()))
+            faults << Called(widget) + QStringLiteral(": reaches past %1").arg(Called(parent));
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->wordWrap())
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            text = button->text();
+        if (HasLetter(text) && widget->width() < widget->sizeHint().width())
+            faults << Called(widget) + QStringLiteral(": \"%1\" cut (%2 of %3 wide)")
+                                           .arg(text)
+                                           .arg(widget->width())
+                                           .arg(widget->sizeHint().width());
+        for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling < widget && !sibling->isWindow() && !IsQtPart(sibling) && sibling->isVisibleTo(xWindow) &&
+                sibling->geometry().intersects(widget->geometry()))
+                faults << Called(widget) + QStringLiteral(": over %1").arg(Called(sibling));
+    }
+    return faults;
+}
+
+// Sides of a list's or grid's frame that do not show in the window's picture at its device
+// pixel ratio: the rows or columns at the edge have the inside's or the surround's colour.
+QStringList FrameSidesMissing(QWidget* xWindow) {
+    QStringList faults;
+    const QImage picture = xWindow->window()->grab().toImage();
+    const double ratio = picture.devicePixelRatio();
+    for (QAbstractScrollArea* area : xWindow->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisibleTo(xWindow) || area->frameShape() == QFrame::NoFrame || qobject_cast<QMdiArea*>(area))
+            continue;
+        const QRect box(area->mapTo(xWindow->window(), QPoint(0, 0)), area->size());
+        const QRect device(qCeil(box.left() * ratio), qCeil(box.top() * ratio), qFloor(box.width() * ratio),
+                           qFloor(box.height() * ratio));
+        const QRgb inside = area->viewport()->palette().color(area->viewport()->backgroundRole()).rgb();
+        const QRgb outside = area->parentWidget()->palette().color(area->parentWidget()->backgroundRole()).rgb();
+        // The frame's line is the outermost device pixel of the side, or the one within it, in
+        // a colour of its own.
+        const auto lineShown = [&](bool xAcross, int xAt, int xStep) {
+            for (int depth = 0; depth < 2; ++depth) {
+                const int at = xAt + depth * xStep;
+                int differ = 0;
+                const int length = xAcross ? device.width() : device.height();
+                for (int i = length / 4; i < 3 * length / 4; ++i) {
+                    const QPoint p = xAcross ? QPoint(device.left() + i, at) : QPoint(at, device.top() + i);
+                    if (picture.rect().contains(p) && picture.pixel(p) != inside && picture.pixel(p) != outside)
+                        ++differ;
+                }
+                if (differ > length / 4)
+                    return true;
+            }
+            return false;
+        };
+        const struct {
+            const char* side;
+            bool across;
+            int at, step;
+        } sides[] = {{"top", true, device.top(), 1},
+                     {"bottom", true, device.bottom(), -1},
+                     {"left", false, device.left(), 1},
+                     {"right", false, device.right(), -1}};
+        // A grid's shown headings lie along its top and left and bound it there with their own edge.
+        const auto* view = qobject_cast<QAbstractItemView*>(area);
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const bool headed[] = {table && table->horizontalHeader()->isVisible(), false,
+                               table && table->verticalHeader()->isVisible(), false};
+        for (int i = 0; i < 4; ++i)
+            if (const auto& side = sides[i]; !headed[i] && !lineShown(side.across, side.at, side.step))
+                faults << Called(area) + QStringLiteral(": %1 of the frame not shown").arg(QLatin1String(side.side));
     }
     return faults;
 }
@@ -377,6 +463,16 @@ private slots:
         QWidget* shown = Open(window);
         QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
         const QStringList faults = Faults(shown);
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+    }
+
+    // Nothing is cut or covered, at the scale the screen is run at (the test runs at 1, 1.5 and 2).
+    void nothingCut_data() { everyControlTold_data(); }
+    void nothingCut() {
+        QFETCH(QString, window);
+        QWidget* shown = Open(window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
+        const QStringList faults = CutOrCovered(shown) + FrameSidesMissing(shown);
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
     }
 };
