@@ -24,6 +24,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -121,8 +122,8 @@ QStringList Faults(QWidget* xWindow) {
     const QSet<QWidget*> tabbed = ReachedByTab(xWindow);
     QHash<QString, QString> named; // name -> the control that has it
     for (QWidget* widget : xWindow->findChildren<QWidget*>()) {
-        if (widget->isWindow() || IsQtPart(widget))
-            continue;
+        if (widget->window() != xWindow->window() || IsQtPart(widget))
+            continue; // a drop-down's open list is its drop-down's part
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible)
             continue;
@@ -130,6 +131,18 @@ QStringList Faults(QWidget* xWindow) {
         const QString name = accessible->text(QAccessible::Name);
         if (role == QAccessible::ToolBar && !HasLetter(name))
             faults << Called(widget) + QStringLiteral(": toolbar without a name");
+        // Qt's own buttons on a toolbar (the one for commands with no room) and a drop-down's
+        // open list are read out as controls too, shown or not.
+        QList<QWidget*> parts;
+        if (role == QAccessible::ToolBar)
+            for (QAbstractButton* part : widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                if (IsQtPart(part))
+                    parts << part;
+        if (auto* choice = qobject_cast<QComboBox*>(widget))
+            parts << choice->view();
+        for (QWidget* part : parts)
+            if (!HasLetter(QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name)))
+                faults << Called(widget) + QStringLiteral(": its %1 without a name").arg(Called(part));
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!button && !(widget->focusPolicy() & Qt::TabFocus))
             continue;

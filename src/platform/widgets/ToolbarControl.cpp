@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QToolButton>
 
 namespace platform {
 
@@ -16,6 +17,9 @@ ToolbarControl::ToolbarControl(QWidget* xParent) : QToolBar(xParent) {
     setIconSize(QSize(16, 16));
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAccessibleName(QStringLiteral("Commands"));
+    // The button Qt shows for the commands a narrow window has no room for has no name of its own.
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More commands"));
 }
 
 QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip, const QString& xPicture) {
