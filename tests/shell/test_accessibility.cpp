@@ -445,6 +445,38 @@ private slots:
         QTRY_VERIFY2(LargestChange(unfocused, list->grab().toImage()) >= 50, qPrintable(view));
     }
 
+    // A toolbar button reached by Tab shows the focus, on a light palette and on a dark one.
+    void toolbarButtonShowsFocus_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true})
+            for (const char* window : {"Sort Fields", "main window"})
+                QTest::newRow(QByteArray(window) + (dark ? ", dark" : ", light"))
+                    << QString::fromLatin1(window) << dark;
+    }
+    void toolbarButtonShowsFocus() {
+        QFETCH(QString, window);
+        QFETCH(bool, dark);
+        if (dark)
+            QApplication::setPalette(DarkPalette());
+        QWidget* shown = Open(window);
+        QApplication::setActiveWindow(shown->window());
+        QVERIFY(QTest::qWaitForWindowActive(shown->window()));
+        auto* toolbar = shown->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"));
+        QVERIFY(toolbar);
+        for (QAction* action : toolbar->actions()) {
+            QWidget* button = toolbar->widgetForAction(action);
+            if (!button || !action->isVisible() || action->isSeparator())
+                continue;
+            button->clearFocus();
+            QTRY_VERIFY(!button->hasFocus());
+            const QImage unfocused = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            QTRY_VERIFY2(LargestChange(unfocused, button->grab().toImage()) >= 50, qPrintable(action->toolTip()));
+        }
+    }
+
     // A window opens with the focus on its first control, not on a toolbar button, which Tab
     // reaches after the controls: Enter then does what the window is for, not a button's command.
     // (The main window has no control but its toolbar.)

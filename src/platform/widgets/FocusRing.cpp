@@ -1,5 +1,5 @@
-// The focus frame of an item view with nothing current: a child widget over the view's edge,
-// shown and hidden as the focus and the current item come and go.
+// Focus frames drawn by a child widget over a control's edge: on an item view with nothing
+// current, and on a toolbar button, which the style marks by no more than a faint shade.
 #include "platform/widgets/FocusRing.h"
 
 #include <QAbstractItemView>
@@ -11,13 +11,41 @@ namespace platform {
 
 namespace {
 
-class FocusRing : public QWidget {
+// The frame itself, in the highlight colour, over the whole of its parent; it takes no clicks.
+class Ring : public QWidget {
 public:
-    explicit FocusRing(QAbstractItemView* xView) : QWidget(xView), viewWidget_(xView) {
+    explicit Ring(QWidget* xControl) : QWidget(xControl) {
         setObjectName(QStringLiteral("FocusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int width = 2;
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
+    }
+
+    // Over the control, shown while xShow.
+    void Place(QWidget& xControl, bool xShow) {
+        setGeometry(xControl.rect());
+        if (xShow) {
+            raise();
+            update();
+        }
+        setVisible(xShow);
+    }
+};
+
+class FocusRing : public Ring {
+public:
+    explicit FocusRing(QAbstractItemView* xView) : Ring(xView), viewWidget_(xView) {
         xView->installEventFilter(this);
         Follow();
     }
@@ -40,16 +68,6 @@ protected:
         return QWidget::eventFilter(xWatched, xEvent);
     }
 
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const int width = 2;
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
-    }
-
 private:
     // The view while it is whole: its events come on while it is destroyed, when it is a view no more.
     QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(viewWidget_.data()); }
@@ -59,13 +77,7 @@ private:
         if (!view)
             return;
         WatchModel(*view);
-        setGeometry(view->rect());
-        const bool show = view->hasFocus() && !view->currentIndex().isValid();
-        if (show) {
-            raise();
-            update();
-        }
-        setVisible(show);
+        Place(*view, view->hasFocus() && !view->currentIndex().isValid());
     }
 
     // The current item changes with the model's rows and the user's moves.
@@ -88,10 +100,39 @@ private:
     QPointer<QItemSelectionModel> watched_;
 };
 
+class ButtonRing : public Ring {
+public:
+    explicit ButtonRing(QWidget* xButton) : Ring(xButton), button_(xButton) {
+        xButton->installEventFilter(this);
+        Place(*xButton, false);
+    }
+
+protected:
+    bool eventFilter(QObject* xWatched, QEvent* xEvent) override {
+        switch (xEvent->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+            Place(*button_, button_->hasFocus());
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(xWatched, xEvent);
+    }
+
+private:
+    QWidget* button_; // the parent, so it outlives the ring
+};
+
 } // namespace
 
 void ShowFocusWhenEmpty(QAbstractItemView* xView) {
     new FocusRing(xView);
+}
+
+void ShowFocusOnButton(QWidget* xButton) {
+    new ButtonRing(xButton);
 }
 
 } // namespace platform

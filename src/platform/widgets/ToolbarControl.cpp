@@ -1,6 +1,7 @@
 // Toolbar buttons by key: each click reports the button's key.
 #include "platform/widgets/ToolbarControl.h"
 
+#include "platform/widgets/FocusRing.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/Twips.h"
 
@@ -31,6 +32,7 @@ QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip,
     if (QWidget* shown = widgetForAction(button)) {
         shown->setFocusPolicy(Qt::TabFocus);
         shown->installEventFilter(this);
+        ShowFocusOnButton(shown);
     }
     buttons_.insert(xKey, button);
     keys_.append(xKey);
