@@ -73,7 +73,7 @@ void frmOrdenar::BuildControls() {
         list->setObjectName(QString::fromUtf16(xName));
         list->setGeometry(ToPixels(xLeft, 330, 2280, 2430));
         platform::TieLabel(label, list);
-        platform::ShowFocusWhenEmpty(list);
+        platform::ShowFocusOnView(list);
         platform::KeepFrameEdges(list);
         return list;
     };

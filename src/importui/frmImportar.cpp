@@ -110,7 +110,7 @@ void frmImportar::BuildControls() {
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdVista->setTabKeyNavigation(false); // Tab goes on to the next control
     grdVista->setAccessibleName(QStringLiteral("Preview"));
-    platform::ShowFocusWhenEmpty(grdVista);
+    platform::ShowFocusOnView(grdVista);
     platform::KeepFrameEdges(grdVista);
 
     prgImportar = new QProgressBar(client);

@@ -82,7 +82,7 @@ void frmNuevaBase::BuildControls() {
     grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
     grdCampos->setTabKeyNavigation(false); // Tab goes on to the type lists and the buttons
     grdCampos->setAccessibleName(QStringLiteral("Fields"));
-    platform::ShowFocusWhenEmpty(grdCampos);
+    platform::ShowFocusOnView(grdCampos);
     platform::KeepFrameEdges(grdCampos);
 
     const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Remove"), QStringLiteral("&Up"),

@@ -397,33 +397,42 @@ private slots:
         QCOMPARE(boxes_.calls.size(), 0);
     }
 
-    // An empty list or grid given the focus shows it, on a light palette and on a dark one.
-    void emptyListShowsFocus_data() {
+    // A list or grid given the focus shows it, on a light palette and on a dark one: empty, or
+    // with a current item or a selected cell (which looks the same with the focus or without).
+    void listShowsFocus_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("empty");
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true}) {
             const char* shade = dark ? ", dark" : ", light";
             QTest::newRow(QByteArray("Sort Fields' sort list") + shade) << "Sort Fields"
-                                                                        << "lstOrdenados" << dark;
-            QTest::newRow(QByteArray("explorer's records grid, no file") + shade) << "explorer"
-                                                                                  << "grdPDB" << dark;
+                                                                        << "lstOrdenados" << true << dark;
+            QTest::newRow(QByteArray("Sort Fields' field list") + shade) << "Sort Fields"
+                                                                         << "lstDisponibles" << false << dark;
+            QTest::newRow(QByteArray("explorer's records grid, no file") + shade) << "explorer, empty"
+                                                                                  << "grdPDB" << true << dark;
+            QTest::newRow(QByteArray("explorer's records grid") + shade) << "explorer"
+                                                                         << "grdPDB" << false << dark;
+            QTest::newRow(QByteArray("explorer's schema grid") + shade) << "explorer"
+                                                                        << "grdCampos" << false << dark;
             QTest::newRow(QByteArray("import preview, no source") + shade) << "import"
-                                                                           << "grdVista" << dark;
+                                                                           << "grdVista" << true << dark;
             QTest::newRow(QByteArray("new database's field grid") + shade) << "new database"
-                                                                           << "grdCampos" << dark;
+                                                                           << "grdCampos" << true << dark;
         }
     }
-    void emptyListShowsFocus() {
+    void listShowsFocus() {
         QFETCH(QString, window);
         QFETCH(QString, view);
+        QFETCH(bool, empty);
         QFETCH(bool, dark);
         if (dark)
             QApplication::setPalette(DarkPalette());
         QWidget* shown = nullptr;
-        if (window == u"Sort Fields")
+        if (window == u"Sort Fields" || window == u"explorer")
             shown = Open(window);
-        else if (window == u"explorer")
+        else if (window == u"explorer, empty")
             shown = Keep(new frmMantenimiento);
         else if (window == u"import")
             shown = Keep(new frmImportar(std::function<void(const QString&)>()));
@@ -434,7 +443,7 @@ private slots:
         QVERIFY(list);
         QApplication::setActiveWindow(shown->window());
         QVERIFY(QTest::qWaitForWindowActive(shown->window()));
-        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(list->model()->rowCount() == 0, empty);
         list->clearFocus();
         QTRY_VERIFY(!list->hasFocus());
         const QImage unfocused = list->grab().toImage();

@@ -1,5 +1,6 @@
-// Focus frames drawn by a child widget over a control's edge: on an item view with nothing
-// current, and on a toolbar button, which the style marks by no more than a faint shade.
+// Focus frames drawn by a child widget over a control's edge: on an item view, whose current
+// item shows the focus faintly or not at all (none when empty, a selected cell looks the same
+// with the focus or without), and on a toolbar button, which the style marks by a faint shade.
 #include "platform/widgets/FocusRing.h"
 
 #include <QAbstractItemView>
@@ -57,9 +58,6 @@ protected:
         case QEvent::FocusOut:
         case QEvent::Resize:
         case QEvent::Show:
-            // The view sets its current item as it takes the focus: decide after that.
-            QMetaObject::invokeMethod(
-                this, [this] { Follow(); }, Qt::QueuedConnection);
             Follow();
             break;
         default:
@@ -76,28 +74,10 @@ private:
         QAbstractItemView* view = View();
         if (!view)
             return;
-        WatchModel(*view);
-        Place(*view, view->hasFocus() && !view->currentIndex().isValid());
-    }
-
-    // The current item changes with the model's rows and the user's moves.
-    void WatchModel(QAbstractItemView& xView) {
-        if (xView.selectionModel() == watched_)
-            return;
-        watched_ = xView.selectionModel();
-        if (!watched_)
-            return;
-        const auto follow = [this] { Follow(); };
-        connect(watched_, &QItemSelectionModel::currentChanged, this, follow);
-        if (QAbstractItemModel* model = xView.model()) {
-            connect(model, &QAbstractItemModel::modelReset, this, follow);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
-            connect(model, &QAbstractItemModel::rowsInserted, this, follow);
-        }
+        Place(*view, view->hasFocus());
     }
 
     QPointer<QWidget> viewWidget_; // the view, reached through View() (null while it is destroyed)
-    QPointer<QItemSelectionModel> watched_;
 };
 
 class ButtonRing : public Ring {
@@ -127,7 +107,7 @@ private:
 
 } // namespace
 
-void ShowFocusWhenEmpty(QAbstractItemView* xView) {
+void ShowFocusOnView(QAbstractItemView* xView) {
     new FocusRing(xView);
 }
 

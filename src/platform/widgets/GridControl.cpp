@@ -37,7 +37,7 @@ GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new Gri
     setCornerButtonEnabled(false);
     setAlternatingRowColors(true);
     setTabKeyNavigation(false);
-    ShowFocusWhenEmpty(this);
+    ShowFocusOnView(this);
     KeepFrameEdges(this);
 
     QHeaderView* rowsHeader = verticalHeader();
