@@ -259,6 +259,7 @@ void frmMantenimiento::PrepareRecordsGrid() {
 
 void frmMantenimiento::LoadRecords() {
     grdPDB->SetRows(1);
+    grdPDB->ReserveRows(1 + qMax(0, modDB::RecordCount()));
     qint16 first = 1;
     QString line;
     for (qint32 id = modDB::ReadRecordLine(first, line, kTab); id != -1;

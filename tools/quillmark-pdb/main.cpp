@@ -117,6 +117,8 @@ int Dispatch(const QStringList& xArgs) {
         PrintOut(QStringLiteral("quillmark-pdb %1").arg(QStringLiteral(QM_VERSION)));
         return kExitOk;
     }
+    // Everything but the version line may show dates and numbers: those follow the named locale.
+    UseNamedSystemLocale();
     const bool helpCommand = first == QLatin1StringView("help") && xArgs.size() >= 2;
     const QString name = helpCommand ? xArgs[1] : first;
     const QList<CommandDef> commands = Commands();
@@ -167,7 +169,6 @@ int main(int argc, char* argv[]) {
 #endif
     QCoreApplication::setApplicationName(QStringLiteral("quillmark-pdb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
-    UseNamedSystemLocale();
     StderrMessageBox messageBox;
     platform::App().messageBox = &messageBox;
     try {

@@ -206,6 +206,10 @@ void GridControl::SetRowData(int xRow, qint32 xValue) {
     model_->SetRowData(xRow, xValue);
 }
 
+void GridControl::ReserveRows(int xCount) {
+    model_->ReserveRows(xCount);
+}
+
 void GridControl::AddItem(const QString& xItem) {
     model_->AppendRow(xItem);
     if (row_ < 0) {

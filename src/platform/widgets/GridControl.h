@@ -94,6 +94,8 @@ public:
 
     // Appends a row: the text split at tabs, one piece per column (extra pieces are dropped).
     void AddItem(const QString& xItem);
+    // Room for xCount rows in all, before adding many.
+    void ReserveRows(int xCount);
 
     // Sorts every row below the header row (row 0 and any other fixed row stay put) by the
     // cells of the current column, in ascending order; equal keys keep their order. Rows move

@@ -143,6 +143,14 @@ void GridModel::SetFixedRows(int xValue) {
     Rebuild([&] { fixedRows_ = xValue; });
 }
 
+void GridModel::ReserveRows(int xCount) {
+    if (xCount <= rows_)
+        return;
+    lines_.reserve(xCount);
+    ends_.reserve(std::size_t(xCount) * std::size_t(cols_));
+    rowData_.reserve(xCount);
+}
+
 void GridModel::AppendRow(const QString& xTabbedText) {
     // The text is kept as it is (shared); only where its first cols_ pieces end is worked out.
     const std::size_t at = ends_.size();

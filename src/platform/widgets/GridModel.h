@@ -35,6 +35,8 @@ public:
     void SetCols(int xValue);
     void SetFixedRows(int xValue);
     void AppendRow(const QString& xTabbedText);
+    // Makes room for xCount rows in all, so appending up to that many moves nothing.
+    void ReserveRows(int xCount);
 
     QString Text(int xRow, int xCol) const;
     // The cell's characters inside its row's text: valid until that row or the row count changes.
