@@ -49,9 +49,20 @@ struct Child {
     double peakMB = 0;
 };
 
-// Runs a program to its end, with its own peak memory (wait4), standard output to xOut.
+// Runs a program to its end, with its own peak memory, standard output to xOut. A child started
+// from this process inherits this process's peak in the peak that wait4 reports, so the peak is
+// taken by GNU time, whose child starts small; without it, wait4's figure is given.
 Child RunChild(const QString& xProgram, const QStringList& xArgs, const QString& xOut = QStringLiteral("/dev/null")) {
-    std::vector<QByteArray> bytes{QFile::encodeName(xProgram)};
+    static const QString timer =
+        QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? QStringLiteral("/usr/bin/time") : QString();
+    static QTemporaryDir scratch;
+    const QString peakFile = scratch.filePath(QStringLiteral("peak.txt"));
+    QFile::remove(peakFile);
+    std::vector<QByteArray> bytes;
+    if (!timer.isEmpty())
+        for (const QString& arg : {timer, QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peakFile})
+            bytes.push_back(QFile::encodeName(arg));
+    bytes.push_back(QFile::encodeName(xProgram));
     for (const QString& arg : xArgs)
         bytes.push_back(arg.toLocal8Bit());
     std::vector<char*> argv;
@@ -77,6 +88,12 @@ Child RunChild(const QString& xProgram, const QStringList& xArgs, const QString&
     }
     child.seconds = double(clock.nsecsElapsed()) / 1e9;
     posix_spawn_file_actions_destroy(&actions);
+    QFile peak(peakFile);
+    if (!timer.isEmpty() && peak.open(QIODevice::ReadOnly)) {
+        // The last line holds the peak in kilobytes (a line before it tells a failed child's status).
+        const QList<QByteArray> lines = peak.readAll().trimmed().split('\n');
+        child.peakMB = lines.last().trimmed().toDouble() / 1024.0;
+    }
     return child;
 }
 
