@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 using platform::twips::ToPixels;
 
 namespace {
@@ -93,11 +95,29 @@ void frmBuscarRegistro::BuildControls() {
     Anm_Buscar->setObjectName(QStringLiteral("Anm_Buscar"));
     Anm_Buscar->setGeometry(ToPixels(3840, 1290 + kContainsRow, 1200, 900));
     Anm_Buscar->hide();
+    WidenForChoices();
 
     // The window sees Enter and Escape before its controls do.
     auto* keys = new platform::DialogKeys(
         this, [this](bool xEnter) { ButtonClick(xEnter ? QStringLiteral("Buscar") : QStringLiteral("Volver")); });
     keys->Install();
+}
+
+void frmBuscarRegistro::WidenForChoices() {
+    // A choice whose words are wider than its box (the longest one, or a larger font) widens the
+    // frame and the window, and moves the clip beside them, rather than being cut.
+    const std::initializer_list<QCheckBox*> choices{Chk_Completa, Chk_MayMin, Chk_Contiene};
+    int wider = 0;
+    for (QCheckBox* choice : choices)
+        wider = std::max(wider, choice->sizeHint().width() - choice->width());
+    if (wider <= 0)
+        return;
+    for (QCheckBox* choice : choices)
+        choice->resize(choice->width() + wider, choice->height());
+    Frame1->resize(Frame1->width() + wider, Frame1->height());
+    tlbOpciones->resize(tlbOpciones->width() + wider, tlbOpciones->height());
+    Anm_Buscar->move(Anm_Buscar->x() + wider, Anm_Buscar->y());
+    setFixedSize(width() + wider, height());
 }
 
 void frmBuscarRegistro::Parametros(platform::GridControl* xgrdItems, const QString& xPDB) {

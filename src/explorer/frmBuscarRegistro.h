@@ -69,6 +69,7 @@ protected:
 
 private:
     void BuildControls();
+    void WidenForChoices();
     void LoadColumns();
     explorer::FindClass ColumnClass(int xCol, int& xSortKind) const;
     qint32 Scan(int xCol, const explorer::FindTest& xTest) const;

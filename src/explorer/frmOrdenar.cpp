@@ -9,6 +9,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/FocusRing.h"
+#include "platform/widgets/FrameEdges.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
 #include "platform/widgets/WindowKeys.h"
@@ -72,7 +73,8 @@ void frmOrdenar::BuildControls() {
         list->setObjectName(QString::fromUtf16(xName));
         list->setGeometry(ToPixels(xLeft, 330, 2280, 2430));
         platform::TieLabel(label, list);
-        platform::ShowFocusWhenEmpty(list);
+        platform::ShowFocusOnView(list);
+        platform::KeepFrameEdges(list);
         return list;
     };
     lstDisponibles = makeList(u"lstDisponibles", QStringLiteral("&Fields:"), 120);

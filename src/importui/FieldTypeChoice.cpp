@@ -3,6 +3,7 @@
 
 #include "pdb/format/FieldTypes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 
 namespace importui {
@@ -13,6 +14,7 @@ QComboBox* NewFieldTypeChoice() {
     auto* choice = new QComboBox;
     for (quint8 type : kTypes)
         choice->addItem(pdb::TypeName(type), int(type));
+    choice->view()->setAccessibleName(QStringLiteral("Field types")); // the open list
     return choice;
 }
 

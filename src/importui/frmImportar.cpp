@@ -12,6 +12,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/FocusRing.h"
+#include "platform/widgets/FrameEdges.h"
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
@@ -109,7 +110,8 @@ void frmImportar::BuildControls() {
     grdVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdVista->setTabKeyNavigation(false); // Tab goes on to the next control
     grdVista->setAccessibleName(QStringLiteral("Preview"));
-    platform::ShowFocusWhenEmpty(grdVista);
+    platform::ShowFocusOnView(grdVista);
+    platform::KeepFrameEdges(grdVista);
 
     prgImportar = new QProgressBar(client);
     prgImportar->setObjectName(QStringLiteral("prgImportar"));

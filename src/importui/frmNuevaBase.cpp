@@ -13,6 +13,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/FocusRing.h"
+#include "platform/widgets/FrameEdges.h"
 #include "platform/widgets/MdiWindows.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "platform/widgets/Twips.h"
@@ -81,7 +82,8 @@ void frmNuevaBase::BuildControls() {
     grdCampos->setColumnWidth(0, ToPixels(2400, 0).width());
     grdCampos->setTabKeyNavigation(false); // Tab goes on to the type lists and the buttons
     grdCampos->setAccessibleName(QStringLiteral("Fields"));
-    platform::ShowFocusWhenEmpty(grdCampos);
+    platform::ShowFocusOnView(grdCampos);
+    platform::KeepFrameEdges(grdCampos);
 
     const QStringList captions{QStringLiteral("&Add"), QStringLiteral("&Remove"), QStringLiteral("&Up"),
                                QStringLiteral("&Down")};

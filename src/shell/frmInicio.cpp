@@ -181,6 +181,7 @@ void frmInicio::MantenimientoPDB(const QString& xPDB) {
             if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4))
                 action->setShortcut(QKeySequence());
     window->showMaximized();
+    GiveKeysTo(window);
 }
 
 void frmInicio::tlbOpciones_ButtonClick(const QString& xKey) {

@@ -65,5 +65,7 @@ private:
     QAction* AddMenuItem(QMenu* xMenu, const QString& xCaption, const QString& xKey);
     // Shows the active child window's own menus in the menu bar, or this window's.
     void ShowMenusOf(QMdiSubWindow* xWindow);
+    // Gives a window just opened the keys, once a menu that opened it has given them back.
+    void GiveKeysTo(QMdiSubWindow* xWindow);
     static QStringList DroppedDatabases(const QMimeData* xData);
 };

@@ -20,10 +20,13 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +35,11 @@
 #include <QPalette>
 #include <QPointer>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtMath>
 
 #include <memory>
 
@@ -117,8 +122,8 @@ QStringList Faults(QWidget* xWindow) {
     const QSet<QWidget*> tabbed = ReachedByTab(xWindow);
     QHash<QString, QString> named; // name -> the control that has it
     for (QWidget* widget : xWindow->findChildren<QWidget*>()) {
-        if (widget->isWindow() || IsQtPart(widget))
-            continue;
+        if (widget->window() != xWindow->window() || IsQtPart(widget))
+            continue; // a drop-down's open list is its drop-down's part
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
         if (!accessible)
             continue;
@@ -126,6 +131,18 @@ QStringList Faults(QWidget* xWindow) {
         const QString name = accessible->text(QAccessible::Name);
         if (role == QAccessible::ToolBar && !HasLetter(name))
             faults << Called(widget) + QStringLiteral(": toolbar without a name");
+        // Qt's own buttons on a toolbar (the one for commands with no room) and a drop-down's
+        // open list are read out as controls too, shown or not.
+        QList<QWidget*> parts;
+        if (role == QAccessible::ToolBar)
+            for (QAbstractButton* part : widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                if (IsQtPart(part))
+                    parts << part;
+        if (auto* choice = qobject_cast<QComboBox*>(widget))
+            parts << choice->view();
+        for (QWidget* part : parts)
+            if (!HasLetter(QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name)))
+                faults << Called(widget) + QStringLiteral(": its %1 without a name").arg(Called(part));
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (!button && !(widget->focusPolicy() & Qt::TabFocus))
             continue;
@@ -153,6 +170,88 @@ QStringList Faults(QWidget* xWindow) {
                 if (view->model()->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString().isEmpty() &&
                     view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().isEmpty())
                     faults << Called(widget) + QStringLiteral(": column %1 without a heading").arg(c);
+    }
+    return faults;
+}
+
+// What is cut or covered in the window as laid out at the screen's scale, one line each: a
+// control that reaches past its parent, a control whose text does not fit it, two sibling
+// controls on top of each other.
+QStringList CutOrCovered(QWidget* xWindow) {
+    QStringList faults;
+    for (QWidget* widget : xWindow->findChildren<QWidget*>()) {
+        if (widget->isWindow() || IsQtPart(widget) || !widget->isVisibleTo(xWindow))
+            continue;
+        QWidget* parent = widget->parentWidget();
+        if (qobject_cast<QAbstractItemView*>(parent) || parent->objectName() == u"qt_scrollarea_viewport")
+            continue; // a cell's editor or a scrolled control: the view shows what fits
+        if (!parent->rect().contains(widget->geometry()))
+            faults << Called(widget) + QStringLiteral(": reaches past %1").arg(Called(parent));
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label && !label->wordWrap())
+            text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            text = button->text();
+        if (HasLetter(text) && widget->width() < widget->sizeHint().width())
+            faults << Called(widget) + QStringLiteral(": \"%1\" cut (%2 of %3 wide)")
+                                           .arg(text)
+                                           .arg(widget->width())
+                                           .arg(widget->sizeHint().width());
+        for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling < widget && !sibling->isWindow() && !IsQtPart(sibling) && sibling->isVisibleTo(xWindow) &&
+                sibling->geometry().intersects(widget->geometry()))
+                faults << Called(widget) + QStringLiteral(": over %1").arg(Called(sibling));
+    }
+    return faults;
+}
+
+// Sides of a list's or grid's frame that do not show in the window's picture at its device
+// pixel ratio: the rows or columns at the edge have the inside's or the surround's colour.
+QStringList FrameSidesMissing(QWidget* xWindow) {
+    QStringList faults;
+    const QImage picture = xWindow->window()->grab().toImage();
+    const double ratio = picture.devicePixelRatio();
+    for (QAbstractScrollArea* area : xWindow->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisibleTo(xWindow) || area->frameShape() == QFrame::NoFrame || qobject_cast<QMdiArea*>(area))
+            continue;
+        const QRect box(area->mapTo(xWindow->window(), QPoint(0, 0)), area->size());
+        const QRect device(qCeil(box.left() * ratio), qCeil(box.top() * ratio), qFloor(box.width() * ratio),
+                           qFloor(box.height() * ratio));
+        const QRgb inside = area->viewport()->palette().color(area->viewport()->backgroundRole()).rgb();
+        const QRgb outside = area->parentWidget()->palette().color(area->parentWidget()->backgroundRole()).rgb();
+        // The frame's line is the outermost device pixel of the side, or the one within it, in
+        // a colour of its own.
+        const auto lineShown = [&](bool xAcross, int xAt, int xStep) {
+            for (int depth = 0; depth < 2; ++depth) {
+                const int at = xAt + depth * xStep;
+                int differ = 0;
+                const int length = xAcross ? device.width() : device.height();
+                for (int i = length / 4; i < 3 * length / 4; ++i) {
+                    const QPoint p = xAcross ? QPoint(device.left() + i, at) : QPoint(at, device.top() + i);
+                    if (picture.rect().contains(p) && picture.pixel(p) != inside && picture.pixel(p) != outside)
+                        ++differ;
+                }
+                if (differ > length / 4)
+                    return true;
+            }
+            return false;
+        };
+        const struct {
+            const char* side;
+            bool across;
+            int at, step;
+        } sides[] = {{"top", true, device.top(), 1},
+                     {"bottom", true, device.bottom(), -1},
+                     {"left", false, device.left(), 1},
+                     {"right", false, device.right(), -1}};
+        // A grid's shown headings lie along its top and left and bound it there with their own edge.
+        const auto* view = qobject_cast<QAbstractItemView*>(area);
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const bool headed[] = {table && table->horizontalHeader()->isVisible(), false,
+                               table && table->verticalHeader()->isVisible(), false};
+        for (int i = 0; i < 4; ++i)
+            if (const auto& side = sides[i]; !headed[i] && !lineShown(side.across, side.at, side.step))
+                faults << Called(area) + QStringLiteral(": %1 of the frame not shown").arg(QLatin1String(side.side));
     }
     return faults;
 }
@@ -298,33 +397,42 @@ private slots:
         QCOMPARE(boxes_.calls.size(), 0);
     }
 
-    // An empty list or grid given the focus shows it, on a light palette and on a dark one.
-    void emptyListShowsFocus_data() {
+    // A list or grid given the focus shows it, on a light palette and on a dark one: empty, or
+    // with a current item or a selected cell (which looks the same with the focus or without).
+    void listShowsFocus_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("empty");
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true}) {
             const char* shade = dark ? ", dark" : ", light";
             QTest::newRow(QByteArray("Sort Fields' sort list") + shade) << "Sort Fields"
-                                                                        << "lstOrdenados" << dark;
-            QTest::newRow(QByteArray("explorer's records grid, no file") + shade) << "explorer"
-                                                                                  << "grdPDB" << dark;
+                                                                        << "lstOrdenados" << true << dark;
+            QTest::newRow(QByteArray("Sort Fields' field list") + shade) << "Sort Fields"
+                                                                         << "lstDisponibles" << false << dark;
+            QTest::newRow(QByteArray("explorer's records grid, no file") + shade) << "explorer, empty"
+                                                                                  << "grdPDB" << true << dark;
+            QTest::newRow(QByteArray("explorer's records grid") + shade) << "explorer"
+                                                                         << "grdPDB" << false << dark;
+            QTest::newRow(QByteArray("explorer's schema grid") + shade) << "explorer"
+                                                                        << "grdCampos" << false << dark;
             QTest::newRow(QByteArray("import preview, no source") + shade) << "import"
-                                                                           << "grdVista" << dark;
+                                                                           << "grdVista" << true << dark;
             QTest::newRow(QByteArray("new database's field grid") + shade) << "new database"
-                                                                           << "grdCampos" << dark;
+                                                                           << "grdCampos" << true << dark;
         }
     }
-    void emptyListShowsFocus() {
+    void listShowsFocus() {
         QFETCH(QString, window);
         QFETCH(QString, view);
+        QFETCH(bool, empty);
         QFETCH(bool, dark);
         if (dark)
             QApplication::setPalette(DarkPalette());
         QWidget* shown = nullptr;
-        if (window == u"Sort Fields")
+        if (window == u"Sort Fields" || window == u"explorer")
             shown = Open(window);
-        else if (window == u"explorer")
+        else if (window == u"explorer, empty")
             shown = Keep(new frmMantenimiento);
         else if (window == u"import")
             shown = Keep(new frmImportar(std::function<void(const QString&)>()));
@@ -335,7 +443,7 @@ private slots:
         QVERIFY(list);
         QApplication::setActiveWindow(shown->window());
         QVERIFY(QTest::qWaitForWindowActive(shown->window()));
-        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(list->model()->rowCount() == 0, empty);
         list->clearFocus();
         QTRY_VERIFY(!list->hasFocus());
         const QImage unfocused = list->grab().toImage();
@@ -344,6 +452,38 @@ private slots:
         QTRY_VERIFY(list->hasFocus());
         // Told apart at a glance: a change in brightness of a fifth of the range at least.
         QTRY_VERIFY2(LargestChange(unfocused, list->grab().toImage()) >= 50, qPrintable(view));
+    }
+
+    // A toolbar button reached by Tab shows the focus, on a light palette and on a dark one.
+    void toolbarButtonShowsFocus_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true})
+            for (const char* window : {"Sort Fields", "main window"})
+                QTest::newRow(QByteArray(window) + (dark ? ", dark" : ", light"))
+                    << QString::fromLatin1(window) << dark;
+    }
+    void toolbarButtonShowsFocus() {
+        QFETCH(QString, window);
+        QFETCH(bool, dark);
+        if (dark)
+            QApplication::setPalette(DarkPalette());
+        QWidget* shown = Open(window);
+        QApplication::setActiveWindow(shown->window());
+        QVERIFY(QTest::qWaitForWindowActive(shown->window()));
+        auto* toolbar = shown->findChild<platform::ToolbarControl*>(QStringLiteral("tlbOpciones"));
+        QVERIFY(toolbar);
+        for (QAction* action : toolbar->actions()) {
+            QWidget* button = toolbar->widgetForAction(action);
+            if (!button || !action->isVisible() || action->isSeparator())
+                continue;
+            button->clearFocus();
+            QTRY_VERIFY(!button->hasFocus());
+            const QImage unfocused = button->grab().toImage();
+            button->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(button->hasFocus());
+            QTRY_VERIFY2(LargestChange(unfocused, button->grab().toImage()) >= 50, qPrintable(action->toolTip()));
+        }
     }
 
     // A window opens with the focus on its first control, not on a toolbar button, which Tab
@@ -377,6 +517,16 @@ private slots:
         QWidget* shown = Open(window);
         QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
         const QStringList faults = Faults(shown);
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+    }
+
+    // Nothing is cut or covered, at the scale the screen is run at (the test runs at 1, 1.5 and 2).
+    void nothingCut_data() { everyControlTold_data(); }
+    void nothingCut() {
+        QFETCH(QString, window);
+        QWidget* shown = Open(window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown->window()));
+        const QStringList faults = CutOrCovered(shown) + FrameSidesMissing(shown);
         QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
     }
 };

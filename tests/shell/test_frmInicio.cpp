@@ -207,6 +207,11 @@ private slots:
         QMdiSubWindow* added = window.mdiArea->subWindowList(QMdiArea::CreationOrder).last();
         QObject* shown = ExplorerOf(added) ? static_cast<QObject*>(ExplorerOf(added)) : added;
         QCOMPARE(QString::fromLatin1(shown->metaObject()->className()), opened);
+        // The window opened takes the keys, once the menu has given the focus back.
+        QTRY_COMPARE(window.mdiArea->activeSubWindow(), added);
+        QTRY_VERIFY(QApplication::focusWidget() && added->isAncestorOf(QApplication::focusWidget()));
+        QCoreApplication::processEvents(); // and keeps them
+        QCOMPARE(window.mdiArea->activeSubWindow(), added);
         // The explorer's export starts from the file it shows.
         if (opened == u"frmConvertir")
             QCOMPARE(added->findChild<QLineEdit*>(QStringLiteral("txtArchivoOrigen"))->text(), explorer->FileShown());

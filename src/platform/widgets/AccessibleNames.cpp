@@ -1,6 +1,8 @@
 // Names taken from the labels beside controls.
 #include "platform/widgets/AccessibleNames.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 
 namespace platform {
@@ -24,6 +26,9 @@ QString WithoutKeyMark(const QString& xText) {
 void TieLabel(QLabel* xLabel, QWidget* xControl) {
     xLabel->setBuddy(xControl);
     xControl->setAccessibleName(WithoutKeyMark(xLabel->text()));
+    // A drop-down's open list is told by the same words.
+    if (auto* choice = qobject_cast<QComboBox*>(xControl))
+        choice->view()->setAccessibleName(xControl->accessibleName());
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
-// The focus frame of an item view with nothing current: a child widget over the view's edge,
-// shown and hidden as the focus and the current item come and go.
+// Focus frames drawn by a child widget over a control's edge: on an item view, whose current
+// item shows the focus faintly or not at all (none when empty, a selected cell looks the same
+// with the focus or without), and on a toolbar button, which the style marks by a faint shade.
 #include "platform/widgets/FocusRing.h"
 
 #include <QAbstractItemView>
@@ -11,13 +12,41 @@ namespace platform {
 
 namespace {
 
-class FocusRing : public QWidget {
+// The frame itself, in the highlight colour, over the whole of its parent; it takes no clicks.
+class Ring : public QWidget {
 public:
-    explicit FocusRing(QAbstractItemView* xView) : QWidget(xView), viewWidget_(xView) {
+    explicit Ring(QWidget* xControl) : QWidget(xControl) {
         setObjectName(QStringLiteral("FocusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int width = 2;
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
+    }
+
+    // Over the control, shown while xShow.
+    void Place(QWidget& xControl, bool xShow) {
+        setGeometry(xControl.rect());
+        if (xShow) {
+            raise();
+            update();
+        }
+        setVisible(xShow);
+    }
+};
+
+class FocusRing : public Ring {
+public:
+    explicit FocusRing(QAbstractItemView* xView) : Ring(xView), viewWidget_(xView) {
         xView->installEventFilter(this);
         Follow();
     }
@@ -29,25 +58,12 @@ protected:
         case QEvent::FocusOut:
         case QEvent::Resize:
         case QEvent::Show:
-            // The view sets its current item as it takes the focus: decide after that.
-            QMetaObject::invokeMethod(
-                this, [this] { Follow(); }, Qt::QueuedConnection);
             Follow();
             break;
         default:
             break;
         }
         return QWidget::eventFilter(xWatched, xEvent);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const int width = 2;
-        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
     }
 
 private:
@@ -58,40 +74,45 @@ private:
         QAbstractItemView* view = View();
         if (!view)
             return;
-        WatchModel(*view);
-        setGeometry(view->rect());
-        const bool show = view->hasFocus() && !view->currentIndex().isValid();
-        if (show) {
-            raise();
-            update();
-        }
-        setVisible(show);
-    }
-
-    // The current item changes with the model's rows and the user's moves.
-    void WatchModel(QAbstractItemView& xView) {
-        if (xView.selectionModel() == watched_)
-            return;
-        watched_ = xView.selectionModel();
-        if (!watched_)
-            return;
-        const auto follow = [this] { Follow(); };
-        connect(watched_, &QItemSelectionModel::currentChanged, this, follow);
-        if (QAbstractItemModel* model = xView.model()) {
-            connect(model, &QAbstractItemModel::modelReset, this, follow);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
-            connect(model, &QAbstractItemModel::rowsInserted, this, follow);
-        }
+        Place(*view, view->hasFocus());
     }
 
     QPointer<QWidget> viewWidget_; // the view, reached through View() (null while it is destroyed)
-    QPointer<QItemSelectionModel> watched_;
+};
+
+class ButtonRing : public Ring {
+public:
+    explicit ButtonRing(QWidget* xButton) : Ring(xButton), button_(xButton) {
+        xButton->installEventFilter(this);
+        Place(*xButton, false);
+    }
+
+protected:
+    bool eventFilter(QObject* xWatched, QEvent* xEvent) override {
+        switch (xEvent->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+            Place(*button_, button_->hasFocus());
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(xWatched, xEvent);
+    }
+
+private:
+    QWidget* button_; // the parent, so it outlives the ring
 };
 
 } // namespace
 
-void ShowFocusWhenEmpty(QAbstractItemView* xView) {
+void ShowFocusOnView(QAbstractItemView* xView) {
     new FocusRing(xView);
+}
+
+void ShowFocusOnButton(QWidget* xButton) {
+    new ButtonRing(xButton);
 }
 
 } // namespace platform

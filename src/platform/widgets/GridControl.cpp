@@ -3,6 +3,7 @@
 #include "platform/widgets/GridControl.h"
 
 #include "platform/widgets/FocusRing.h"
+#include "platform/widgets/FrameEdges.h"
 #include "platform/widgets/GridModel.h"
 
 #include "platform/widgets/GridSort.h"
@@ -36,7 +37,8 @@ GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new Gri
     setCornerButtonEnabled(false);
     setAlternatingRowColors(true);
     setTabKeyNavigation(false);
-    ShowFocusWhenEmpty(this);
+    ShowFocusOnView(this);
+    KeepFrameEdges(this);
 
     QHeaderView* rowsHeader = verticalHeader();
     rowsHeader->setSectionResizeMode(QHeaderView::Fixed);

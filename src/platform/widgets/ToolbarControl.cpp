@@ -1,11 +1,13 @@
 // Toolbar buttons by key: each click reports the button's key.
 #include "platform/widgets/ToolbarControl.h"
 
+#include "platform/widgets/FocusRing.h"
 #include "platform/widgets/Pictures.h"
 #include "platform/widgets/Twips.h"
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QToolButton>
 
 namespace platform {
 
@@ -16,6 +18,9 @@ ToolbarControl::ToolbarControl(QWidget* xParent) : QToolBar(xParent) {
     setIconSize(QSize(16, 16));
     setContextMenuPolicy(Qt::PreventContextMenu);
     setAccessibleName(QStringLiteral("Commands"));
+    // The button Qt shows for the commands a narrow window has no room for has no name of its own.
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More commands"));
 }
 
 QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip, const QString& xPicture) {
@@ -27,6 +32,7 @@ QAction* ToolbarControl::AddButton(const QString& xKey, const QString& xToolTip,
     if (QWidget* shown = widgetForAction(button)) {
         shown->setFocusPolicy(Qt::TabFocus);
         shown->installEventFilter(this);
+        ShowFocusOnButton(shown);
     }
     buttons_.insert(xKey, button);
     keys_.append(xKey);
