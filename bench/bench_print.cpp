@@ -3,6 +3,7 @@
 // and LibreOffice Calc converting the table's CSV export to PDF headless, as the peer. The
 // ratios are to LibreOffice's median in the same run. The preview's first page is given as a
 // ratio to printing that page alone in the same run. Medians of the repetitions.
+#include "fixtures/PdbFixture.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
@@ -48,9 +49,20 @@ struct Child {
     double peakMB = 0;
 };
 
-// Runs a program to its end, with its own peak memory (wait4), standard output to xOut.
+// Runs a program to its end, with its own peak memory, standard output to xOut. A child started
+// from this process inherits this process's peak in the peak that wait4 reports, so the peak is
+// taken by GNU time, whose child starts small; without it, wait4's figure is given.
 Child RunChild(const QString& xProgram, const QStringList& xArgs, const QString& xOut = QStringLiteral("/dev/null")) {
-    std::vector<QByteArray> bytes{QFile::encodeName(xProgram)};
+    static const QString timer =
+        QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? QStringLiteral("/usr/bin/time") : QString();
+    static QTemporaryDir scratch;
+    const QString peakFile = scratch.filePath(QStringLiteral("peak.txt"));
+    QFile::remove(peakFile);
+    std::vector<QByteArray> bytes;
+    if (!timer.isEmpty())
+        for (const QString& arg : {timer, QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), peakFile})
+            bytes.push_back(QFile::encodeName(arg));
+    bytes.push_back(QFile::encodeName(xProgram));
     for (const QString& arg : xArgs)
         bytes.push_back(arg.toLocal8Bit());
     std::vector<char*> argv;
@@ -76,6 +88,12 @@ Child RunChild(const QString& xProgram, const QStringList& xArgs, const QString&
     }
     child.seconds = double(clock.nsecsElapsed()) / 1e9;
     posix_spawn_file_actions_destroy(&actions);
+    QFile peak(peakFile);
+    if (!timer.isEmpty() && peak.open(QIODevice::ReadOnly)) {
+        // The last line holds the peak in kilobytes (a line before it tells a failed child's status).
+        const QList<QByteArray> lines = peak.readAll().trimmed().split('\n');
+        child.peakMB = lines.last().trimmed().toDouble() / 1024.0;
+    }
     return child;
 }
 
@@ -306,6 +324,50 @@ void BM_PrinterCanvasPdf(benchmark::State& state) {
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 
+// A table of 1,000 records of 65,535 bytes (a Long and a text of 65,529 characters), made in a
+// temporary folder once: quillmark-pdb print against quillmark-pdb export of the same table,
+// both as processes in the same iteration, with their peak memory.
+struct LongTable {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("long.pdb"));
+    qint64 largestRecord = 65535;
+    bool ok = false;
+    LongTable() {
+        PdbFixture table;
+        table.AddField(QStringLiteral("N"), PdbFixture::Long).AddField(QStringLiteral("Text"), PdbFixture::String);
+        const QString words = QStringLiteral("lorem ipsum dolor sit amet ");
+        const QString text = words.repeated(65529 / int(words.size()) + 1).left(65529);
+        for (int i = 0; i < 1000; ++i)
+            table.AddRecord({i, text});
+        ok = table.Save(path);
+    }
+};
+
+void BM_PrintLongRecordsAgainstExport(benchmark::State& state) {
+    static LongTable table;
+    if (!table.ok) {
+        state.SkipWithError("the long-record table could not be written");
+        return;
+    }
+    const QString pdf = table.dir.filePath(QStringLiteral("long.pdf"));
+    const QString text = table.dir.filePath(QStringLiteral("long.txt"));
+    for (auto _ : state) {
+        const Child exported = RunChild(kTool, {QStringLiteral("export"), table.path, text, QStringLiteral("--force")});
+        const Child printed = RunChild(kTool, {QStringLiteral("print"), table.path, pdf, QStringLiteral("--force")});
+        if (!exported.ok || !printed.ok) {
+            state.SkipWithError("quillmark-pdb export or print failed");
+            return;
+        }
+        state.SetIterationTime(printed.seconds);
+        state.counters["ratio_to_export"] = printed.seconds / exported.seconds;
+        state.counters["print_peak_MB"] = printed.peakMB;
+        state.counters["export_peak_MB"] = exported.peakMB;
+        // The streamed print's budget: 64 MB and the largest record.
+        state.counters["print_peak_over_budget"] = printed.peakMB / (64.0 + double(table.largestRecord) / 1048576.0);
+    }
+    state.counters["table_MB"] = double(QFileInfo(table.path).size()) / 1e6;
+}
+
 void Configure(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 }
@@ -314,6 +376,8 @@ void Configure(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LibreOfficeCsvToPdf)->Apply(Configure);
 BENCHMARK(BM_QuillmarkPdbPrint)->Apply(Configure);
 BENCHMARK(BM_PrinterCanvasPdf)->Apply(Configure);
+// Long records: the print of a 65 MB table against its export.
+BENCHMARK(BM_PrintLongRecordsAgainstExport)->Apply(Configure);
 // The preview's first page against printing that page alone, the floor, measured first.
 BENCHMARK(BM_PrintFirstPage)->Apply(Configure);
 BENCHMARK(BM_PreviewFirstPage)->Apply(Configure);

@@ -5,7 +5,10 @@
 #include "pdb/EngineClock.h"
 #include "pdb/PdbLibrary.h"
 #include "pdb/TextForms.h"
+#include "pdb/VariantCodec.h"
+#include "pdb/format/FieldTypes.h"
 #include "pdb/format/PdbFileLoader.h"
+#include "pdb/format/PdbRecordStream.h"
 #include "pdb/os/FileLock.h"
 #include "pdb/os/PdbOs.h"
 #include "platform/AppContext.h"
@@ -216,9 +219,13 @@ void PutText(LineBuffer<char16_t>& xOut, QByteArrayView xUtf8) {
     char16_t* at = xOut.Room(std::size_t(xUtf8.size()));
     const char* p = xUtf8.data();
     const qsizetype n = xUtf8.size();
+    // Short texts go unit by unit while they are ASCII; long ones to the decoder at once, whose
+    // ASCII runs are converted many units at a time.
+    constexpr qsizetype kLongText = 256;
     qsizetype i = 0;
-    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
-        *at++ = char16_t(p[i++]);
+    if (n < kLongText)
+        while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+            *at++ = char16_t(p[i++]);
     if (i < n) {
         static QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         utf8.resetState();
@@ -269,14 +276,21 @@ template <class Ch> void TrimAndQuote(LineBuffer<Ch>& xOut, std::size_t xStart, 
         PutQuoted(xOut, xStart);
 }
 
-// Appends one field's text of the current record to xOut, trimmed of spaces.
-template <class Ch>
-void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool xQuote, LineStyle xStyle,
-                     const textforms::LocaleForms& xForms) {
+// The values of the current handle's current record.
+struct CurrentValues {
+    QByteArrayView Utf8(qint32 xIndex) const { return ReadUtf8(xIndex); }
+    pdb::Variant Value(qint32 xIndex, qint32 xKind) const { return ReadValue(xIndex, xKind); }
+};
+
+// Appends one field's text of a record (its values given by xValues, as CurrentValues gives
+// them) to xOut, trimmed of spaces.
+template <class Ch, class Values>
+void AppendFieldText(LineBuffer<Ch>& xOut, const Values& xValues, qint32 xIndex, FieldKind xKind, bool xQuote,
+                     LineStyle xStyle, const textforms::LocaleForms& xForms) {
     const std::size_t start = xOut.Size();
     switch (xKind) {
     case FieldKind::String: {
-        const QByteArrayView text = ReadUtf8(xIndex);
+        const QByteArrayView text = xValues.Utf8(xIndex);
         if (xStyle == LineStyle::CommaFile) {
             PutText(xOut, text);
             PutQuoted(xOut, start);
@@ -291,27 +305,28 @@ void AppendFieldText(LineBuffer<Ch>& xOut, qint32 xIndex, FieldKind xKind, bool 
         break;
     }
     case FieldKind::Date:
-        xOut.SetEnd(textforms::PutDate(xOut.Room(textforms::kMaxDateChars), ReadValue(xIndex, pdb::vtDate).d, xForms));
+        xOut.SetEnd(
+            textforms::PutDate(xOut.Room(textforms::kMaxDateChars), xValues.Value(xIndex, pdb::vtDate).d, xForms));
         break;
     case FieldKind::Byte:
-        xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtByte).i));
+        xOut.SetEnd(PutInteger(xOut.Room(24), xValues.Value(xIndex, pdb::vtByte).i));
         break;
     case FieldKind::Int:
-        xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtInt).i));
+        xOut.SetEnd(PutInteger(xOut.Room(24), xValues.Value(xIndex, pdb::vtInt).i));
         break;
     case FieldKind::Long:
-        xOut.SetEnd(PutInteger(xOut.Room(24), ReadValue(xIndex, pdb::vtLong).i));
+        xOut.SetEnd(PutInteger(xOut.Room(24), xValues.Value(xIndex, pdb::vtLong).i));
         break;
     case FieldKind::Single:
-        xOut.SetEnd(
-            textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), ReadValue(xIndex, pdb::vtSingle).f, xForms));
+        xOut.SetEnd(textforms::PutSingle(xOut.Room(textforms::kMaxSingleChars), xValues.Value(xIndex, pdb::vtSingle).f,
+                                         xForms));
         break;
     case FieldKind::Double:
-        xOut.SetEnd(
-            textforms::PutDouble(xOut.Room(textforms::kMaxDoubleChars), ReadValue(xIndex, pdb::vtDouble).d, xForms));
+        xOut.SetEnd(textforms::PutDouble(xOut.Room(textforms::kMaxDoubleChars), xValues.Value(xIndex, pdb::vtDouble).d,
+                                         xForms));
         break;
     case FieldKind::Boolean:
-        xOut.SetEnd(PutAscii(xOut.Room(5), ReadValue(xIndex, pdb::vtBoolean).i != 0 ? "True" : "False"));
+        xOut.SetEnd(PutAscii(xOut.Room(5), xValues.Value(xIndex, pdb::vtBoolean).i != 0 ? "True" : "False"));
         break;
     case FieldKind::Other:
         break;
@@ -333,20 +348,27 @@ bool NextRecord(qint16& xFirst) {
     return atEnd == 0;
 }
 
-// The current record's fields joined by xDelimiter, after what xOut holds.
-template <class Ch>
-void AppendLine(LineBuffer<Ch>& xOut, std::basic_string_view<Ch> xDelimiter, bool xQuote, LineStyle xStyle) {
-    const HandleFields& fields = FieldsOfCurrent();
-    const std::vector<FieldKind>& kinds = fields.kinds;
-    const textforms::LocaleForms& forms = *fields.forms;
+// A record's fields (of these kinds, their values given by xValues) joined by xDelimiter,
+// after what xOut holds.
+template <class Ch, class Values>
+void AppendLine(LineBuffer<Ch>& xOut, const Values& xValues, const std::vector<FieldKind>& xKinds,
+                const textforms::LocaleForms& xForms, std::basic_string_view<Ch> xDelimiter, bool xQuote,
+                LineStyle xStyle) {
     const std::size_t lineStart = xOut.Size();
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        AppendFieldText(xOut, qint32(i), kinds[i], xQuote, xStyle, forms);
+    for (std::size_t i = 0; i < xKinds.size(); ++i) {
+        AppendFieldText(xOut, xValues, qint32(i), xKinds[i], xQuote, xStyle, xForms);
         Ch* at = xOut.Room(xDelimiter.size());
         xOut.SetEnd(std::copy(xDelimiter.begin(), xDelimiter.end(), at));
     }
     if (xOut.Size() > lineStart)
         xOut.SetEnd(xOut.End() - std::min(xOut.Size() - lineStart, xDelimiter.size()));
+}
+
+// The current record's line, after what xOut holds.
+template <class Ch>
+void AppendLine(LineBuffer<Ch>& xOut, std::basic_string_view<Ch> xDelimiter, bool xQuote, LineStyle xStyle) {
+    const HandleFields& fields = FieldsOfCurrent();
+    AppendLine(xOut, CurrentValues(), fields.kinds, *fields.forms, xDelimiter, xQuote, xStyle);
 }
 
 qint32 CurrentRecordId() {
@@ -535,6 +557,105 @@ qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, 
                xCommaFile ? LineStyle::CommaFile : LineStyle::Record);
     xOut.append(line.Begin(), line.Size());
     return CurrentRecordId();
+}
+
+namespace {
+
+// The values of one record, read from its data as the engine reads them.
+struct DataValues {
+    const char* data;
+    const pdb::PdbFields& fields;
+    const std::vector<quint32>& offsets;
+    QByteArrayView Utf8(qint32 xIndex) const { return pdb::codec::ReadString(data + offsets[size_t(xIndex)]); }
+    pdb::Variant Value(qint32 xIndex, qint32 xKind) const {
+        pdb::Variant v = pdb::Variant::Receiver(xKind);
+        pdb::DecodeValue(fields[size_t(xIndex)].type, data + offsets[size_t(xIndex)], v);
+        return v;
+    }
+};
+
+} // namespace
+
+struct RecordReader::State {
+    pdb::PdbRecordStream stream;
+    QString name;
+    std::vector<FieldKind> kinds;
+    const textforms::LocaleForms* forms = nullptr;
+    std::vector<quint32> offsets;
+    LineBuffer<char16_t> line;
+    size_t next = 0; // the record the next read gives
+};
+
+RecordReader::RecordReader() = default;
+RecordReader::~RecordReader() = default;
+
+bool RecordReader::Open(const QString& xName) {
+    d_.reset();
+    const QString name = DatabaseFileName(xName);
+    auto state = std::make_unique<State>();
+    if (name.isEmpty() || !state->stream.Open(name))
+        return false;
+    state->name = name;
+    for (const pdb::PdbField& field : state->stream.Table().fields)
+        state->kinds.push_back(KindOf(pdb::TypeName(field.type)));
+    state->forms = &textforms::CurrentForms();
+    d_ = std::move(state);
+    return true;
+}
+
+QString RecordReader::FileName() const {
+    return d_ ? d_->name : QString();
+}
+
+qint32 RecordReader::FieldCount() const {
+    return d_ ? qint32(d_->kinds.size()) : 0;
+}
+
+QString RecordReader::FieldNamesLine(const QString& xDelimiter) const {
+    QStringList names;
+    if (d_)
+        for (const pdb::PdbField& field : d_->stream.Table().fields)
+            names.append(field.name);
+    return names.join(xDelimiter);
+}
+
+qint32 RecordReader::FieldAlignment(qint32 xIndex) const {
+    return d_ && xIndex >= 0 && xIndex < FieldCount() && d_->kinds[size_t(xIndex)] == FieldKind::String ? 1 : 0;
+}
+
+qint32 RecordReader::RecordCount() const {
+    return d_ ? qint32(d_->stream.Table().records.size()) : 0;
+}
+
+qint32 RecordReader::ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
+    xLine.clear();
+    if (!d_)
+        return -1;
+    if (xFirst != 0) {
+        d_->next = 0;
+        xFirst = 0;
+    }
+    const pdb::PdbTable& table = d_->stream.Table();
+    if (d_->next >= table.records.size())
+        return -1;
+    const size_t index = d_->next++;
+    QByteArrayView data;
+    if (!d_->stream.Data(index, data))
+        throw platform::RuntimeError(platform::errPdbLibrary + pdb::dbErrIO, QStringLiteral("PdbLibrary"),
+                                     d_->stream.Error());
+    d_->offsets.clear();
+    quint32 at = 0;
+    for (const pdb::PdbField& field : table.fields) {
+        d_->offsets.push_back(at);
+        at += pdb::codec::ValueSize(field.type, data.data() + at);
+    }
+    const std::u16string_view delimiter(reinterpret_cast<const char16_t*>(xDelimiter.constData()),
+                                        std::size_t(xDelimiter.size()));
+    d_->line.Clear();
+    AppendLine(d_->line, DataValues{data.data(), table.fields, d_->offsets}, d_->kinds, *d_->forms, delimiter,
+               xDelimiter == QLatin1StringView(","), LineStyle::Record);
+    xLine = QString(reinterpret_cast<const QChar*>(d_->line.Begin()), qsizetype(d_->line.Size()));
+    return qint32(table.records[index].id);
 }
 
 namespace {
@@ -834,7 +955,7 @@ QString FieldText(qint32 xRecordID, qint32 xNroCampo) {
     if (xNroCampo < 0 || xNroCampo >= FieldCount() || RecordExists(xRecordID) == False)
         return QString();
     LineBuffer<char16_t> text;
-    AppendFieldText(text, xNroCampo, KindOf(TypeNameOf(xNroCampo)), false, LineStyle::Record,
+    AppendFieldText(text, CurrentValues(), xNroCampo, KindOf(TypeNameOf(xNroCampo)), false, LineStyle::Record,
                     textforms::CurrentForms());
     return QString(reinterpret_cast<const QChar*>(text.Begin()), qsizetype(text.Size()));
 }

@@ -78,6 +78,35 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
 // and any other value holding a comma, a double quote or a line break quoted the same way.
 // Returns the record's identifier, or -1 (nothing appended) past the last.
 qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, bool xCommaFile);
+// A table read from its file a record at a time, beside the current database and without the
+// engine's handle: for a command that reads the records in order and changes nothing (the
+// print), so a table of any size costs its record list and a buffer, never the whole file.
+class RecordReader {
+public:
+    RecordReader();
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    // Opens the file DatabaseFileName gives for xName and checks all of it, as OpenDatabase
+    // does; false when there is none or it does not hold a valid table.
+    bool Open(const QString& xName);
+    // The file opened; empty when none is.
+    QString FileName() const;
+    qint32 FieldCount() const;
+    QString FieldNamesLine(const QString& xDelimiter) const;
+    // 1 for a "String" field, 0 for any other.
+    qint32 FieldAlignment(qint32 xIndex) const;
+    qint32 RecordCount() const;
+    // As ReadRecordLine, over this reader's table: the same lines for the same records. Raises
+    // platform::RuntimeError when the file can no longer be read.
+    qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
+
 // Converts xValue to the field's type and stores it; the record's identifier, or -1.
 qint32 WriteFieldValue(qint32 xRecordID, qint32 xNroCampo, const QString& xValue);
 QString FieldNamesLine(const QString& xDelimiter);

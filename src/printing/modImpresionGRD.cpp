@@ -33,9 +33,10 @@ constexpr int kMargin = 700;       // the usable width is at most Width - kMargi
 constexpr int kRuleOverhang = 100; // rules run 100 twips past the usable width
 constexpr int kColumnGap = 50;     // counted in every column's share of the width
 constexpr int kFontSize = 10;
-// No character of a text printed at 1 point or more is narrower than 2 twips (a tenth of the
-// smallest em) unless it is a mark or a joiner, so a text is measured from no more of its
-// first UTF-16 units than its room in twips allows at that width.
+// No character of a text printed at a size of S points (1 at least) is narrower than 2 S twips,
+// a tenth of its em, unless it is a mark, a joiner or a space of its own kind: a text is measured
+// from no more of its first UTF-16 units than its room in twips allows at that width, and from
+// more only when all of those fit.
 constexpr double kNarrowestCharacter = 2;
 
 // A canvas that draws nothing: it keeps the pen and the font and measures on the real canvas,
@@ -83,12 +84,17 @@ private:
 QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom) {
     if (xText.isEmpty() || xRoom <= 0)
         return {};
+    const double narrowest = kNarrowestCharacter * std::max(1.0, double(xPrinter.FontSize()));
     QString text = xText;
-    const qsizetype longest = 64 + qsizetype(xRoom / kNarrowestCharacter);
-    if (text.size() > longest)
-        text.truncate(text[longest - 1].isHighSurrogate() ? longest - 1 : longest);
-    if (double(xPrinter.TextWidth(text)) <= xRoom)
-        return text;
+    for (qsizetype longest = 64 + qsizetype(xRoom / narrowest);; longest *= 4) {
+        text = xText;
+        if (text.size() > longest)
+            text.truncate(text[longest - 1].isHighSurrogate() ? longest - 1 : longest);
+        if (double(xPrinter.TextWidth(text)) > xRoom)
+            break;
+        if (text.size() == xText.size())
+            return text;
+    }
     QList<qsizetype> ends; // where each character (a grapheme cluster) ends
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())

@@ -278,6 +278,57 @@ private slots:
         QCOMPARE(seen, 6); // three headings and a row of three cells
     }
 
+    // A value far longer than its column is measured from a start its column could show, not
+    // whole, and prints the same cut as a short one would: the longest start that fits, even past
+    // characters of no width at the start.
+    void longValuesCutBeforeMeasuring_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("ending");     // the printed text ends with it
+        QTest::addColumn<int>("measuredAtMost"); // the longest text measured, in UTF-16 units
+        const QString words = QStringLiteral("Lorem ipsum dolor sit amet ");
+        QTest::newRow("65,535 characters")
+            << words.repeated(65535 / int(words.size()) + 1).left(65535) << QString() << 1000;
+        QTest::newRow("zero-width spaces before the words")
+            << QString(2000, QChar(0x200B)) + QStringLiteral("Visible") << QStringLiteral("Visible") << 2007;
+    }
+    void longValuesCutBeforeMeasuring() {
+        QFETCH(QString, value);
+        QFETCH(QString, ending);
+        QFETCH(int, measuredAtMost);
+        // The canvas keeps the length of the longest text it was asked to measure.
+        struct MeasuringCanvas : platform::RecordingCanvas {
+            qsizetype longest = 0;
+            float TextWidth(const QString& xText) override {
+                longest = std::max(longest, xText.size());
+                return RecordingCanvas::TextWidth(xText);
+            }
+        };
+        PrintBench bench;
+        MeasuringCanvas canvas;
+        platform::App().printer = &canvas;
+        platform::TableGrid grid;
+        grid.SetCols(3);
+        for (int c = 0; c < 3; ++c) {
+            grid.SetColWidth(c, 1300);
+            grid.SetColAlignment(c, 1);
+        }
+        grid.AddItem(QStringLiteral("A\tB\tC"));
+        grid.AddItem(value + QStringLiteral("\tx\ty"));
+        QVERIFY(Print(grid));
+        const platform::FontFace face(QStringLiteral("Arial"), 10, false);
+        const Text* cut = nullptr;
+        for (const Text& t : canvas.TextsOnPage(1))
+            if (t.x < 3847 && t.y > 1000 && !t.text.isEmpty() && value.startsWith(t.text) &&
+                t.text != QStringLiteral("A"))
+                cut = &t;
+        QVERIFY(cut);
+        QVERIFY(cut->width <= 3704);
+        QVERIFY(cut->text.endsWith(ending));
+        if (cut->text.size() < value.size())
+            QVERIFY(face.Width(value.left(cut->text.size() + 1)) > 3704);
+        QVERIFY2(canvas.longest <= measuredAtMost, qPrintable(QString::number(canvas.longest)));
+    }
+
     // Header and footer lines with codes outside 0-2 get no positioning: the pen stays where the
     // last drawing left it.
     void otherAlignmentCodes_data() {

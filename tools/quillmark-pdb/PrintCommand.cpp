@@ -7,7 +7,6 @@
 
 #include "export/TextExport.h"
 #include "import/NewFileSaver.h"
-#include "pdb/DbSession.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/CommonDialog.h"
@@ -35,16 +34,16 @@ constexpr int kColumnWidth = 1300;
 constexpr int kGeneralAlignment = 9; // the grid's own, for a field type without an alignment
 
 // The records as the explorer's grid shows them (field names, widths of 1300 twips, alignments
-// from the field types, one row per record), read from the open database one record at a time
+// from the field types, one row per record), read from the database's file one record at a time
 // as the report asks for them in order, so no more than one record is held.
 class RecordRows : public platform::IGridSource {
 public:
-    explicit RecordRows(ProgressReporter* xProgress = nullptr) : progress_(xProgress) {
-        const qint32 fields = modDB::FieldCount();
-        headings_ = modDB::FieldNamesLine(kTab).split(kTab);
+    explicit RecordRows(modDB::RecordReader& xReader) : reader_(xReader) {
+        const qint32 fields = reader_.FieldCount();
+        headings_ = reader_.FieldNamesLine(kTab).split(kTab);
         headings_.resize(fields);
         for (qint32 i = 0; i < fields; ++i) {
-            switch (modDB::FieldAlignment(i)) {
+            switch (reader_.FieldAlignment(i)) {
             case 0:
                 alignments_.append(7); // right, centred vertically
                 break;
@@ -59,7 +58,7 @@ public:
                 break;
             }
         }
-        rows_ = 1 + qMax(0, modDB::RecordCount());
+        rows_ = 1 + qMax(0, reader_.RecordCount());
     }
     void SetProgress(ProgressReporter* xProgress) { progress_ = xProgress; }
     int Rows() const override { return rows_; }
@@ -87,7 +86,7 @@ private:
         }
         QString line;
         while (current_ < xRow) {
-            if (modDB::ReadRecordLine(first_, line, kTab) == -1) {
+            if (reader_.ReadRecordLine(first_, line, kTab) == -1) {
                 line.clear();
                 current_ = xRow;
                 break;
@@ -99,10 +98,11 @@ private:
             progress_->Update(xRow);
     }
 
+    modDB::RecordReader& reader_;
     QStringList headings_;
     QList<int> alignments_;
     int rows_ = 1;
-    ProgressReporter* progress_;
+    ProgressReporter* progress_ = nullptr;
     mutable qint16 first_ = 1;
     mutable int current_ = 0; // the record whose cells are held, from 1
     mutable QStringList cells_;
@@ -217,16 +217,17 @@ int RunPrint(const CommandLine& xArgs) {
         return Fail(kName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(target).absolutePath()));
 
     QString error;
-    modDB::DbSession session(database);
-    if (!session.IsOpen())
+    // The file is read as the report goes, never held whole: a table of any size prints.
+    modDB::RecordReader reader;
+    if (!reader.Open(database))
         return Fail(kName, QStringLiteral("%1 is not a PDB").arg(database));
-    if (modDB::FieldCount() <= 0)
+    if (reader.FieldCount() <= 0)
         return Fail(kName, QStringLiteral("%1 has no fields: nothing to print").arg(database));
-    const QString opened = modDB::CurrentFileName();
+    const QString opened = reader.FileName();
     // The database would be lost under its own report, whichever name or link leads to it.
     if (safefile::SameFile(opened, target))
         return Fail(kName, TextExport::SameFileReason(target));
-    RecordRows rows;
+    RecordRows rows(reader);
     int pages = 0;
     // The document is written into a new file beside the target as it is made, and takes the
     // target's name once it is whole.
@@ -242,7 +243,6 @@ int RunPrint(const CommandLine& xArgs) {
                                                return true;
                                            },
                                            error, {opened});
-    session.Release(); // reading changes nothing
     if (!saved)
         return Fail(kName, error);
     const int records = rows.Rows() - 1;

@@ -65,6 +65,33 @@ qint64 PdbDecoder::NeededBytes(const QByteArray& xStart, qint64 xFileSize) {
     return qMin(xFileSize, qint64(ReadU32(last)) + qint64(kMaxRecordSize));
 }
 
+qint64 PdbDecoder::HeadBytes(const QByteArray& xStart, qint64 xFileSize) {
+    const char* p = xStart.constData();
+    const quint32 appInfo = ReadU32(p + 52);
+    const qint64 end = ReadU16(p + 76) == 0 ? xFileSize : qint64(ReadU32(p + kHeaderSize));
+    return end - qint64(appInfo) > kMaxSchemaSize ? -1 : end;
+}
+
+std::unique_ptr<PdbTable> PdbDecoder::DecodeHead(const QByteArray& xHead, qint64 xFileSize, PdbProblem* xProblem) {
+    PdbDecoder d(xHead, xFileSize, xProblem);
+    if (!d.ReadHeader() || !d.CheckRecordList() || !d.ReadRecordList())
+        return nullptr;
+    return std::move(d.t_);
+}
+
+bool PdbDecoder::RecordDecodes(const PdbFields& xFields, const char* xData, quint32 xLength) {
+    if (xLength > kMaxRecordSize)
+        return false;
+    quint32 at = 0;
+    for (const PdbField& field : xFields) {
+        const qint32 n = codec::CheckedValueSize(field.type, xData + at, xLength - at);
+        if (n < 0)
+            return false;
+        at += quint32(n);
+    }
+    return at == xLength;
+}
+
 bool PdbDecoder::Fail(qint64 xOffset, const QString& xRule) {
     if (problem_) {
         problem_->offset = xOffset;
@@ -296,18 +323,8 @@ bool PdbDecoder::ReadRecords() {
         if (length > kMaxRecordSize)
             return Fail(begin,
                         QStringLiteral("record %1's data is %2 bytes long, more than 65535").arg(i + 1).arg(length));
-        const char* data = p_ + begin;
-        quint32 at = 0;
-        for (const PdbField& field : fields) {
-            const qint32 n = codec::CheckedValueSize(field.type, data + at, length - at);
-            if (n < 0)
-                return ExplainRecord(i + 1, begin, end);
-            at += quint32(n);
-        }
-        if (at != length)
-            return Fail(
-                begin + at,
-                QStringLiteral("record %1's data has %2 bytes after its last field").arg(i + 1).arg(length - at));
+        if (!RecordDecodes(fields, p_ + begin, length))
+            return ExplainRecord(i + 1, begin, end);
     }
     return true;
 }

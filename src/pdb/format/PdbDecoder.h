@@ -34,6 +34,18 @@ public:
     // file is no longer unless its last record is marked deleted (whose data is not checked).
     static qint64 NeededBytes(const QByteArray& xStart, qint64 xFileSize);
 
+    // For a file read piece by piece. After CheckStart: how many of the file's first bytes hold
+    // the header, the record list and the schema block (which ends where the first record's data
+    // begins), or -1 when that schema block is longer than any valid one.
+    static qint64 HeadBytes(const QByteArray& xStart, qint64 xFileSize);
+    // The table those first bytes describe (header, fields, record entries), checked as Decode
+    // checks them; no record's data is read. A file of it is valid when, besides, the data of
+    // each entry not marked deleted passes RecordDecodes.
+    static std::unique_ptr<PdbTable> DecodeHead(const QByteArray& xHead, qint64 xFileSize, PdbProblem* xProblem);
+    // True when xData, a record's xLength bytes, holds a valid value of each field in order and
+    // nothing after the last, and is no longer than a record may be.
+    static bool RecordDecodes(const PdbFields& xFields, const char* xData, quint32 xLength);
+
 private:
     PdbDecoder(const QByteArray& xBytes, qint64 xFileSize, PdbProblem* xProblem);
 
