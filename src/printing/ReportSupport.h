@@ -20,6 +20,9 @@ AlignmentGroup AlignmentGroupOf(int xAlignment);
 platform::IPrinterCanvas& Printer();
 // Throws the document away, whatever that raises.
 void KillDocument(platform::IPrinterCanvas& xPrinter) noexcept;
+// The longest start of xText, whole characters with their marks, that is no wider than xRoom
+// (twips) at the canvas's font.
+QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom);
 // A rule from (0, y) to (AnchoUtil + 100, y) at the pen's y.
 void Rule(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout);
 

@@ -80,7 +80,8 @@ private:
     float y_ = 0;
 };
 
-// The longest start of xText, whole characters with their marks, that is no wider than xRoom.
+} // namespace
+
 QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom) {
     if (xText.isEmpty() || xRoom <= 0)
         return {};
@@ -111,6 +112,8 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
     }
     return low == 0 ? QString() : text.left(ends[low - 1]);
 }
+
+namespace {
 
 // Prints a heading or cell in column xCol, cut to the column and placed there by its alignment.
 void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout, int xCol, int xAlignment,

@@ -77,8 +77,10 @@ void ImprimirEncabezado(platform::IPrinterCanvas& printer, const ReportLayout& x
         printer.Print(QString());
 
         SetFont(printer, QStringLiteral("Times New Roman"), 14, true);
-        printer.SetCurrentX(float((double(anchoUtil) - double(printer.TextWidth(xTitulo))) / 2));
-        printer.Print(xTitulo);
+        // A title wider than the page (a long file name) is cut at its end, not pushed off the left.
+        const QString title = CutToWidth(printer, xTitulo, anchoUtil);
+        printer.SetCurrentX(float((double(anchoUtil) - double(printer.TextWidth(title))) / 2));
+        printer.Print(title);
         SetFont(printer, QStringLiteral("Arial"), 10, false);
         PrintLines(printer, anchoUtil, xEncabezado);
         printer.Print(QString());

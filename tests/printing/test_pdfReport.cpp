@@ -67,7 +67,7 @@ public:
 };
 
 bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrientation = platform::vbPRORPortrait,
-             bool xFit = false) {
+             bool xFit = false, const QString& xTitle = QStringLiteral("Title")) {
     platform::PrinterCanvas canvas(&xPrinter);
     platform::PresetPrintDialogs confirm(xOrientation);
     platform::IPrintDialogs* dialogs = platform::App().printDialogs;
@@ -79,7 +79,7 @@ bool PrintTo(QPrinter& xPrinter, const platform::IGridSource& xGrid, int xOrient
     platform::CommonDialog dialog;
     modImpresionGRD::PrintOptions options;
     options.fitColumns = xFit;
-    const bool printed = modImpresionGRD::OutImpresion(QStringLiteral("Title"), xGrid, dialog, header, footer, options);
+    const bool printed = modImpresionGRD::OutImpresion(xTitle, xGrid, dialog, header, footer, options);
     platform::App().printer = nullptr;
     platform::App().printDialogs = dialogs;
     return printed;
@@ -222,24 +222,31 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<bool>("fit"); // columns by their texts' widths
+        QTest::addColumn<QString>("title");
         const int portrait = platform::vbPRORPortrait;
         const int landscape = platform::vbPRORLandscape;
-        QTest::newRow("customers, portrait") << "customers.pdb" << portrait << false;
-        QTest::newRow("customers, landscape") << "customers.pdb" << landscape << false;
-        QTest::newRow("customers, fitted") << "customers.pdb" << portrait << true;
-        QTest::newRow("inventory") << "inventory.pdb" << portrait << false;
-        QTest::newRow("inventory, fitted") << "inventory.pdb" << portrait << true;
-        QTest::newRow("12 columns") << "12" << portrait << false;
-        QTest::newRow("40 columns") << "40" << portrait << false;
-        QTest::newRow("40 columns, landscape") << "40" << landscape << false;
-        QTest::newRow("40 columns, fitted") << "40" << portrait << true;
-        QTest::newRow("255 columns") << "255" << portrait << false;
-        QTest::newRow("255 columns, fitted") << "255" << portrait << true;
+        QTest::newRow("customers, portrait") << "customers.pdb" << portrait << false << QString();
+        QTest::newRow("customers, landscape") << "customers.pdb" << landscape << false << QString();
+        QTest::newRow("customers, fitted") << "customers.pdb" << portrait << true << QString();
+        QTest::newRow("inventory") << "inventory.pdb" << portrait << false << QString();
+        QTest::newRow("inventory, fitted") << "inventory.pdb" << portrait << true << QString();
+        QTest::newRow("12 columns") << "12" << portrait << false << QString();
+        QTest::newRow("40 columns") << "40" << portrait << false << QString();
+        QTest::newRow("40 columns, landscape") << "40" << landscape << false << QString();
+        QTest::newRow("40 columns, fitted") << "40" << portrait << true << QString();
+        QTest::newRow("255 columns") << "255" << portrait << false << QString();
+        QTest::newRow("255 columns, fitted") << "255" << portrait << true << QString();
+        // A file name far wider than the page, as the window's title of the report.
+        QTest::newRow("12 columns, long title")
+            << "12" << portrait << false << QStringLiteral("Quarterly ").repeated(40);
     }
     void wordsApartAndOnThePage() {
         QFETCH(QString, source);
         QFETCH(int, orientation);
         QFETCH(bool, fit);
+        QFETCH(QString, title);
+        if (title.isEmpty())
+            title = QStringLiteral("Title");
         TempDir dir;
         const QString pdf = dir.Path(QStringLiteral("report.pdf"));
         PrintBench bench;
@@ -252,10 +259,10 @@ private slots:
             window.OpenPDB(QStringLiteral(QM_SAMPLES_DIR "/") + source);
             QVERIFY(window.grdPDB->Rows() > 1);
             cols = window.grdPDB->Cols();
-            QVERIFY(PrintTo(printer, *window.grdPDB, orientation, fit));
+            QVERIFY(PrintTo(printer, *window.grdPDB, orientation, fit, title));
         } else {
             cols = source.toInt();
-            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation, fit));
+            QVERIFY(PrintTo(printer, *WideGrid(cols, 70), orientation, fit, title));
         }
         QString error;
         QSizeF page;

@@ -366,8 +366,17 @@ private slots:
             QVERIFY(Near(t->x, (11540 - t->width) / 2));
             QCOMPARE(t->size, text.startsWith(u'f') ? float(gLayout.TamanoLetraDetalle) : 10.0f);
         }
-        const Text* t = bench.Find(title);
-        QVERIFY(t->x < 0);
+        // The title is cut to the usable width and centred there, never pushed off the paper.
+        QVERIFY(bench.Find(title) == nullptr);
+        const QList<Text> texts = bench.canvas.TextsOnPage(1);
+        const Text* t = nullptr;
+        for (const Text& text : texts)
+            if (text.text.startsWith(QStringLiteral("WWW")))
+                t = &text;
+        QVERIFY(t != nullptr);
+        QVERIFY(title.startsWith(t->text));
+        QVERIFY(t->x >= 0);
+        QVERIFY(t->width <= 11540);
         QVERIFY(Near(t->x, (11540 - t->width) / 2));
     }
 
