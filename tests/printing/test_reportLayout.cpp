@@ -316,8 +316,9 @@ private slots:
         grid.AddItem(value + QStringLiteral("\tx\ty"));
         QVERIFY(Print(grid));
         const platform::FontFace face(QStringLiteral("Arial"), 10, false);
+        const QList<Text> texts = canvas.TextsOnPage(1);
         const Text* cut = nullptr;
-        for (const Text& t : canvas.TextsOnPage(1))
+        for (const Text& t : texts)
             if (t.x < 3847 && t.y > 1000 && !t.text.isEmpty() && value.startsWith(t.text) &&
                 t.text != QStringLiteral("A"))
                 cut = &t;
