@@ -32,8 +32,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QRegion>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -257,6 +259,18 @@ QStringList FrameSidesMissing(QWidget* xWindow) {
 }
 
 // The largest difference in brightness (0 to 255) between two pictures of the same size.
+// Collects the regions a widget is asked to repaint.
+class PaintedRegions : public QObject {
+public:
+    explicit PaintedRegions(QWidget* xWidget) { xWidget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* xEvent) override {
+        if (xEvent->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(xEvent)->region();
+        return false;
+    }
+    QRegion region;
+};
+
 int LargestChange(const QImage& xBefore, const QImage& xAfter) {
     if (xBefore.size() != xAfter.size())
         return 255;
@@ -452,6 +466,30 @@ private slots:
         QTRY_VERIFY(list->hasFocus());
         // Told apart at a glance: a change in brightness of a fifth of the range at least.
         QTRY_VERIFY2(LargestChange(unfocused, list->grab().toImage()) >= 50, qPrintable(view));
+    }
+
+    // The focus frame coming and going repaints the grid's edges only, not its headings, which
+    // do not change with the focus: a dialog opening over the records grid and closing again
+    // repainted every heading and scroll bar besides the cells.
+    void focusFrameRepaintsEdgesOnly() {
+        QWidget* shown = Open(QStringLiteral("explorer"));
+        auto* grid = shown->findChild<QTableView*>(QStringLiteral("grdPDB"));
+        QVERIFY(grid);
+        QApplication::setActiveWindow(shown->window());
+        QVERIFY(QTest::qWaitForWindowActive(shown->window()));
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::qWait(50); // the first paints are over
+
+        QWidget* headings = grid->horizontalHeader()->viewport();
+        PaintedRegions painted(headings);
+        grid->clearFocus();
+        QTRY_VERIFY(!grid->hasFocus());
+        QTest::qWait(50);
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::qWait(50);
+        QVERIFY2(!painted.region.contains(headings->rect().center()), "the headings were repainted");
     }
 
     // A toolbar button reached by Tab shows the focus, on a light palette and on a dark one.

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 
 namespace platform {
 
@@ -23,9 +24,11 @@ public:
     }
 
 protected:
+    static constexpr int kWidth = 2; // of the frame, in device-independent pixels
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const int width = 2;
+        const int width = kWidth;
         QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
@@ -33,9 +36,13 @@ protected:
         painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
     }
 
-    // Over the control, shown while xShow.
+    // Over the control, shown while xShow. The ring covers only its edges, so showing or hiding
+    // it repaints a strip of the control, not the whole of it (a grid of many cells).
     void Place(QWidget& xControl, bool xShow) {
-        setGeometry(xControl.rect());
+        const QRect area = xControl.rect();
+        setGeometry(area);
+        const QRect inside = QRect(QPoint(0, 0), area.size()).adjusted(kWidth, kWidth, -kWidth, -kWidth);
+        setMask(QRegion(0, 0, area.width(), area.height()).subtracted(QRegion(inside)));
         if (xShow) {
             raise();
             update();
