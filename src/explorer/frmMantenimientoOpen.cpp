@@ -261,9 +261,9 @@ void frmMantenimiento::LoadRecords() {
     grdPDB->SetRows(1);
     grdPDB->ReserveRows(1 + qMax(0, modDB::RecordCount()));
     qint16 first = 1;
-    QString line;
-    for (qint32 id = modDB::ReadRecordLine(first, line, kTab); id != -1;
-         id = modDB::ReadRecordLine(first, line, kTab)) {
+    QStringView line;
+    for (qint32 id = modDB::ReadRecordLineView(first, line, kTab); id != -1;
+         id = modDB::ReadRecordLineView(first, line, kTab)) {
         grdPDB->AddItem(line);
         grdPDB->SetRowData(grdPDB->Rows() - 1, id);
     }

@@ -526,8 +526,8 @@ void ReleaseDatabase() noexcept {
         gWatcher->Closed(false);
 }
 
-qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
-    xLine.clear();
+qint32 ReadRecordLineView(qint16& xFirst, QStringView& xLine, const QString& xDelimiter) {
+    xLine = QStringView();
     if (gCurrentHandle == 0) {
         ShowError(QStringLiteral("The PDB isn\u00B4t open"));
         return -1;
@@ -540,8 +540,15 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
     static LineBuffer<char16_t> line; // the access layer runs on one thread
     line.Clear();
     AppendLine(line, delimiter, quote, LineStyle::Record);
-    xLine = QString(reinterpret_cast<const QChar*>(line.Begin()), qsizetype(line.Size()));
+    xLine = QStringView(line.Begin(), qsizetype(line.Size()));
     return CurrentRecordId();
+}
+
+qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
+    QStringView line;
+    const qint32 id = ReadRecordLineView(xFirst, line, xDelimiter);
+    xLine = line.toString();
+    return id;
 }
 
 qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, bool xCommaFile) {

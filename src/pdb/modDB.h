@@ -72,6 +72,9 @@ void ReleaseDatabase() noexcept;
 // Reads the first record when xFirst is nonzero (and clears it), else the next one.
 // Returns the record's identifier and its line, or -1 and an empty line past the last.
 qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
+// As ReadRecordLine, the line given as a view of this module's own buffer, valid until the next
+// read: for a caller that copies it anyway (the records grid).
+qint32 ReadRecordLineView(qint16& xFirst, QStringView& xLine, const QString& xDelimiter);
 // For the export: moves as ReadRecordLine does and appends the record's line in UTF-8 to xOut,
 // formed as ReadRecordLine forms it with xDelimiter, except that with xCommaFile a comma file's
 // quoting applies: each String value between double quotes with every quote inside doubled,

@@ -128,6 +128,39 @@ private slots:
         QCOMPARE(grid.viewport()->grab().toImage(), ours);
     }
 
+    // Rows' texts are kept together in shared blocks: rewriting cells many times (which lets the
+    // old texts go), a text longer than a block, fewer rows and then more keep every cell's text.
+    void textsSurviveRewritesAndFewerRows() {
+        GridControl grid;
+        grid.SetCols(3);
+        QStringList expected;
+        for (int r = 0; r < 500; ++r) {
+            const QString row = QStringLiteral("r%1\tmiddle %1\tend").arg(r);
+            grid.AddItem(row);
+            expected.append(row);
+        }
+        const QString huge(100000, QChar(u'h'));
+        grid.AddItem(huge + QStringLiteral("\tafter\t"));
+        for (int i = 0; i < 400; ++i) // 400,000 characters written over one cell
+            grid.SetTextMatrix(7, 1, QString(1000, QChar(u'a' + i % 26)));
+        QCOMPARE(grid.TextMatrix(7, 1), QString(1000, QChar(u'a' + 399 % 26)));
+        QCOMPARE(grid.TextMatrix(500, 0), huge);
+        QCOMPARE(grid.TextMatrix(500, 1), QStringLiteral("after"));
+        for (int r = 0; r < 500; r += 37)
+            if (r != 7)
+                QCOMPARE(grid.TextMatrix(r, 0) + u'\t' + grid.TextMatrix(r, 1) + u'\t' + grid.TextMatrix(r, 2),
+                         expected[r]);
+        grid.SetRows(10);
+        grid.AddItem(QStringLiteral("new\tlast\trow"));
+        QCOMPARE(grid.Rows(), 11);
+        QCOMPARE(grid.TextMatrix(9, 2), QStringLiteral("end"));
+        QCOMPARE(grid.TextMatrix(7, 1), QString(1000, QChar(u'a' + 399 % 26)));
+        QCOMPARE(grid.TextMatrix(10, 1), QStringLiteral("last"));
+        grid.SetCols(2); // rows rebuilt with one cell fewer
+        QCOMPARE(grid.TextMatrix(3, 1), QStringLiteral("middle 3"));
+        QCOMPARE(grid.TextMatrix(3, 2), QString());
+    }
+
     void addItemSplitsAtTabs_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QStringList>("cells");

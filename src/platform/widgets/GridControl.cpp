@@ -223,7 +223,7 @@ void GridControl::ReserveRows(int xCount) {
     model_->ReserveRows(xCount);
 }
 
-void GridControl::AddItem(const QString& xItem) {
+void GridControl::AddItem(QStringView xItem) {
     model_->AppendRow(xItem);
     if (row_ < 0) {
         row_ = rowSel_ = ClampRow(model_->FixedRows());

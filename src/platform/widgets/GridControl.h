@@ -93,7 +93,7 @@ public:
     void SetRowData(int xRow, qint32 xValue);
 
     // Appends a row: the text split at tabs, one piece per column (extra pieces are dropped).
-    void AddItem(const QString& xItem);
+    void AddItem(QStringView xItem);
     // Room for xCount rows in all, before adding many.
     void ReserveRows(int xCount);
 

@@ -65,9 +65,45 @@ Qt::Alignment QtAlignment(int xCode) {
     }
 }
 
+constexpr std::size_t kBlockSize = std::size_t(1) << 17; // characters: 256 KB
+
 } // namespace
 
 GridModel::GridModel(QObject* xParent) : QAbstractTableModel(xParent) {}
+
+GridModel::RowText GridModel::Store(QStringView xText) {
+    const std::size_t n = std::size_t(xText.size());
+    liveSize_ += n;
+    if (n == 0)
+        return {};
+    if (n > kBlockSize / 4) {
+        // A long text has a block of its own, put before the one being filled.
+        auto own = std::make_unique_for_overwrite<char16_t[]>(n);
+        std::copy_n(reinterpret_cast<const char16_t*>(xText.utf16()), n, own.get());
+        const char16_t* at = own.get();
+        blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(own));
+        storedSize_ += n;
+        return {at, quint32(n)};
+    }
+    if (blocks_.empty() || blockSize_ - blockUsed_ < n) {
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockSize));
+        blockSize_ = kBlockSize;
+        blockUsed_ = 0;
+    }
+    char16_t* at = blocks_.back().get() + blockUsed_;
+    std::copy_n(reinterpret_cast<const char16_t*>(xText.utf16()), n, at);
+    blockUsed_ += n;
+    storedSize_ += n;
+    return {at, quint32(n)};
+}
+
+void GridModel::CompactTexts() {
+    std::vector<std::unique_ptr<char16_t[]>> old;
+    old.swap(blocks_);
+    blockSize_ = blockUsed_ = storedSize_ = liveSize_ = 0;
+    for (RowText& line : lines_)
+        line = Store(QStringView(line.at, qsizetype(line.size)));
+}
 
 void GridModel::Rebuild(const auto& xChange) {
     Flush();
@@ -83,7 +119,10 @@ void GridModel::SetRows(int xValue) {
     if (xValue == rows_)
         return;
     Rebuild([&] {
-        lines_.resize(xValue);
+        const bool fewer = xValue < rows_;
+        lines_.resize(std::size_t(xValue));
+        if (fewer)
+            CompactTexts(); // the texts of the rows gone are let go
         ends_.resize(std::size_t(xValue) * std::size_t(cols_), 0);
         rowData_.resize(xValue);
         rows_ = xValue;
@@ -129,7 +168,11 @@ void GridModel::SetRowCells(int xRow, const QStringList& xCells) {
             line += xCells[c];
         ends[c] = quint32(line.size());
     }
-    lines_[xRow] = line;
+    liveSize_ -= lines_[std::size_t(xRow)].size;
+    lines_[std::size_t(xRow)] = Store(line);
+    // Rewritten rows leave their old texts behind: let them go once they are most of the blocks.
+    if (storedSize_ - liveSize_ > kBlockSize && storedSize_ - liveSize_ > liveSize_)
+        CompactTexts();
 }
 
 void GridModel::SetFixedRows(int xValue) {
@@ -146,22 +189,21 @@ void GridModel::SetFixedRows(int xValue) {
 void GridModel::ReserveRows(int xCount) {
     if (xCount <= rows_)
         return;
-    lines_.reserve(xCount);
+    lines_.reserve(std::size_t(xCount));
     ends_.reserve(std::size_t(xCount) * std::size_t(cols_));
     rowData_.reserve(xCount);
 }
 
-void GridModel::AppendRow(const QString& xTabbedText) {
-    // The text is kept as it is (shared); only where its first cols_ pieces end is worked out.
+void GridModel::AppendRow(QStringView xTabbedText) {
+    // The text is kept as it is; only where its first cols_ pieces end is worked out.
     const std::size_t at = ends_.size();
     ends_.resize(at + std::size_t(cols_));
     quint32* ends = ends_.data() + at;
-    const char16_t* text = reinterpret_cast<const char16_t*>(xTabbedText.constData());
-    const quint32 size = quint32(xTabbedText.size());
-    int c = TabPositions(text, size, ends, cols_);
+    const RowText line = Store(xTabbedText);
+    int c = TabPositions(line.at, line.size, ends, cols_);
     for (; c < cols_; ++c)
-        ends[c] = size; // the last piece, then empty cells
-    lines_.append(xTabbedText);
+        ends[c] = line.size; // the last piece, then empty cells
+    lines_.push_back(line);
     rowData_.append(0);
     ++rows_;
     ScheduleFlush();
@@ -188,15 +230,13 @@ QStringView GridModel::CellView(int xRow, int xCol) const {
     const quint32* ends = ends_.data() + std::size_t(xRow) * std::size_t(cols_);
     const quint32 end = ends[xCol];
     const quint32 start = xCol == 0 ? 0 : qMin(ends[xCol - 1] + 1, end);
-    return QStringView(lines_[xRow]).mid(start, end - start);
+    return QStringView(lines_[std::size_t(xRow)].at + start, qsizetype(end - start));
 }
 
 QString GridModel::Text(int xRow, int xCol) const {
     if (!Valid(xRow, xCol))
         return QString();
-    const QStringView cell = CellView(xRow, xCol);
-    // A row of one cell shares its text.
-    return cell.size() == lines_[xRow].size() ? lines_[xRow] : cell.toString();
+    return CellView(xRow, xCol).toString();
 }
 
 void GridModel::SetText(int xRow, int xCol, const QString& xText) {
@@ -238,17 +278,17 @@ void GridModel::Reorder(int xFirst, const QList<int>& xOrder) {
     if (xOrder.isEmpty())
         return;
     const std::size_t cols = std::size_t(cols_);
-    QList<QString> lines(xOrder.size());
+    std::vector<RowText> lines(std::size_t(xOrder.size()));
     std::vector<quint32> ends(std::size_t(xOrder.size()) * cols);
     QList<qint32> data(xOrder.size());
     for (qsizetype i = 0; i < xOrder.size(); ++i) {
         const int from = xOrder[i];
-        lines[i] = std::move(lines_[from]);
+        lines[std::size_t(i)] = lines_[std::size_t(from)];
         std::copy_n(ends_.begin() + std::ptrdiff_t(std::size_t(from) * cols), cols,
                     ends.begin() + std::ptrdiff_t(std::size_t(i) * cols));
         data[i] = rowData_[from];
     }
-    std::move(lines.begin(), lines.end(), lines_.begin() + xFirst);
+    std::copy(lines.begin(), lines.end(), lines_.begin() + xFirst);
     std::copy(ends.begin(), ends.end(), ends_.begin() + std::ptrdiff_t(std::size_t(xFirst) * cols));
     std::copy(data.begin(), data.end(), rowData_.begin() + xFirst);
     Flush();

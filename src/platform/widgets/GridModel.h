@@ -1,5 +1,5 @@
 // The table behind the grid control: each row one text holding its cells, with where each cell
-// ends; every row a 32-bit RowData.
+// ends, the rows' texts kept together in large blocks; every row a 32-bit RowData.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -10,15 +10,16 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
 
 // Rows are addressed as grid rows (header rows included); the view sees the rows below the
 // shown fixed row. Appended rows reach the view in one batch (Flush), which keeps filling a
-// grid of tens of thousands of rows linear. A row keeps the text it was appended from (shared,
-// not copied) and the end offsets of its cells in it; a cell becomes a QString of its own only
-// when it is shown or asked for.
+// grid of tens of thousands of rows linear. A row's text is copied into blocks shared by many
+// rows (no allocation of its own), with the end offsets of its cells in it; a cell becomes a
+// QString of its own only when it is shown or asked for.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,7 +35,7 @@ public:
     void SetRows(int xValue);
     void SetCols(int xValue);
     void SetFixedRows(int xValue);
-    void AppendRow(const QString& xTabbedText);
+    void AppendRow(QStringView xTabbedText);
     // Makes room for xCount rows in all, so appending up to that many moves nothing.
     void ReserveRows(int xCount);
 
@@ -78,10 +79,25 @@ private:
     int rows_ = 0;
     int cols_ = 0;
     int fixedRows_ = 0;
+    // A row's text, inside one of the blocks.
+    struct RowText {
+        const char16_t* at = nullptr;
+        quint32 size = 0;
+    };
+    // Copies xText into the blocks; where it now stands.
+    RowText Store(QStringView xText);
+    // Puts the texts of the rows there are into new blocks, dropping those of rows gone or rewritten.
+    void CompactTexts();
+
     // Row r's cells, each after the previous cell's end and one separator character: cell c of
     // row r spans from min(end of cell c-1 + 1, its own end) to ends_[r * cols_ + c]. A cell
     // whose end equals the previous cell's is empty, so rows with fewer pieces need no padding.
-    QList<QString> lines_;
+    std::vector<RowText> lines_;
+    std::vector<std::unique_ptr<char16_t[]>> blocks_; // the last one is being filled
+    std::size_t blockSize_ = 0;                       // of the last block, in characters
+    std::size_t blockUsed_ = 0;                       // characters filled in the last block
+    std::size_t storedSize_ = 0;                      // characters in all blocks
+    std::size_t liveSize_ = 0;                        // characters of the rows' texts now
     std::vector<quint32> ends_;
     QList<qint32> rowData_;
     QList<int> alignCodes_;
