@@ -195,7 +195,7 @@ const platform::TableGrid& SampleGrid() {
     return grid;
 }
 
-// Prints pages xFrom to xTo (0: to the end) of the sample's report to xPdf through the QPrinter
+// Prints pages xFrom to xTo (0 and 0: all; 0 as xTo: to the end) of the sample's report to xPdf through the QPrinter
 // canvas, as File > Print does; the seconds taken, and the pages in xPages.
 double PrintSample(const QString& xPdf, int xFrom, int xTo, int& xPages) {
     QElapsedTimer clock;
@@ -274,27 +274,17 @@ void BM_PreviewFirstPage(benchmark::State& state) {
 
 // The same report from the program's File > Print to a PDF file: the QPrinter canvas.
 void BM_PrinterCanvasPdf(benchmark::State& state) {
-    Setup& setup = Prepared();
-    const platform::TableGrid& grid = SampleGrid();
-    if (grid.Rows() == 0) {
+    if (SampleGrid().Rows() == 0) {
         state.SkipWithError("the sample does not open");
         return;
     }
-    const QString pdf = setup.dir.filePath(QStringLiteral("printer.pdf"));
-    const printing::TableReport report;
+    const QString pdf = Prepared().dir.filePath(QStringLiteral("printer.pdf"));
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        platform::QtPrinting::PreparePrinter(printer);
-        platform::PrinterCanvas canvas(&printer);
-        report.PrintWithoutDialogs(canvas, printing::TableReport::TitleOf(kSample), grid, platform::vbPRORPortrait);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        state.counters["pages"] = canvas.LastPageCount();
-        ReportRatio(state, double(clock.nsecsElapsed()) / 1e9);
+        int pages = 0;
+        const double seconds = PrintSample(pdf, 0, 0, pages);
+        state.SetIterationTime(seconds);
+        state.counters["pages"] = pages;
+        ReportRatio(state, seconds);
     }
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }
