@@ -78,6 +78,14 @@ void PdbHandle::AddToIndex(qint32 xIndex) {
 qint64 PdbHandle::Find(qint32 xId) const {
     if (xId <= 0 || quint32(xId) > kMaxUniqueId)
         return -1;
+    if (idSlots.empty() && !scanned) {
+        scanned = true;
+        const auto& records = t->records;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].id == quint32(xId) && !(records[i].flags & PdbRecord::kRemoved))
+                return qint64(i);
+        return -1;
+    }
     if (idSlots.empty())
         BuildIndex();
     const size_t mask = idSlots.size() - 1;

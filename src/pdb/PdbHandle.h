@@ -39,9 +39,13 @@ struct PdbHandle {
     qint64 NextLive(qint64 xFrom);
     void Remove(qint64 xIndex);
 
-    // The index from unique ID to record is built by the first lookup after an open, a sort or
-    // a compaction (a reader that looks nothing up never pays for it).
-    void DropIndex() { idSlots.clear(); }
+    // The index from unique ID to record is built by the second lookup after an open, a sort or
+    // a compaction; the first walks the records (a command that looks up one record, as a change
+    // of one value does, never pays for the index).
+    void DropIndex() {
+        idSlots.clear();
+        scanned = false;
+    }
     void AddToIndex(qint32 xIndex);
     // The index of the record with that unique ID, or -1.
     qint64 Find(qint32 xId) const;
@@ -77,6 +81,7 @@ private:
     // entries, which a lookup treats as absent.
     mutable std::vector<qint32> idSlots; // empty until the first lookup
     mutable int slotBits = 0;
+    mutable bool scanned = false; // a lookup has walked the records since the index was dropped
     // Field offsets of the record at offsetsOf, so reading a record's fields walks it once.
     qint64 offsetsOf = -1;
     std::vector<quint32> offsets;

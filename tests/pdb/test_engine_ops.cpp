@@ -827,6 +827,21 @@ void TestEngineOps::lookupsFollowAddsAndSorts() {
         QCOMPARE(nameOf(id), names[id - 1]);
     QCOMPARE(nameOf(5), QStringLiteral("<not found>"));
     lib.DbRelease(h);
+
+    // A record removed before any lookup is not found by the first one (which walks the
+    // records) nor by later ones (through the index).
+    const qint32 h2 = Open(lib, path);
+    qint16 deleted = 0;
+    QCOMPARE(lib.DbDeleteRecord(h2, dbDeleteRemove, deleted), qint32(dbOK)); // the first record, ID 1
+    auto found = [&lib, h2](qint32 xId) {
+        qint16 atEnd = 0;
+        return lib.DbGoToRecord(h2, xId) == dbOK && lib.DbAtEnd(h2, atEnd) == dbOK && atEnd == 0;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY2(!found(1), pass == 0 ? "first lookup" : "through the index");
+        QVERIFY(found(3));
+    }
+    lib.DbRelease(h2);
 }
 
 void TestEngineOps::statusTexts() {

@@ -51,10 +51,11 @@ protected:
     }
 };
 
+// Shown over its control while the control has the focus, following its size.
 class FocusRing : public Ring {
 public:
-    explicit FocusRing(QAbstractItemView* xView) : Ring(xView), viewWidget_(xView) {
-        xView->installEventFilter(this);
+    explicit FocusRing(QWidget* xControl) : Ring(xControl), control_(xControl) {
+        xControl->installEventFilter(this);
         Follow();
     }
 
@@ -74,42 +75,12 @@ protected:
     }
 
 private:
-    // The view while it is whole: its events come on while it is destroyed, when it is a view no more.
-    QAbstractItemView* View() const { return qobject_cast<QAbstractItemView*>(viewWidget_.data()); }
-
     void Follow() {
-        QAbstractItemView* view = View();
-        if (!view)
-            return;
-        Place(*view, view->hasFocus());
+        if (control_)
+            Place(*control_, control_->hasFocus());
     }
 
-    QPointer<QWidget> viewWidget_; // the view, reached through View() (null while it is destroyed)
-};
-
-class ButtonRing : public Ring {
-public:
-    explicit ButtonRing(QWidget* xButton) : Ring(xButton), button_(xButton) {
-        xButton->installEventFilter(this);
-        Place(*xButton, false);
-    }
-
-protected:
-    bool eventFilter(QObject* xWatched, QEvent* xEvent) override {
-        switch (xEvent->type()) {
-        case QEvent::FocusIn:
-        case QEvent::FocusOut:
-        case QEvent::Resize:
-            Place(*button_, button_->hasFocus());
-            break;
-        default:
-            break;
-        }
-        return QWidget::eventFilter(xWatched, xEvent);
-    }
-
-private:
-    QWidget* button_; // the parent, so it outlives the ring
+    QPointer<QWidget> control_; // the parent: null once it is gone
 };
 
 } // namespace
@@ -119,7 +90,7 @@ void ShowFocusOnView(QAbstractItemView* xView) {
 }
 
 void ShowFocusOnButton(QWidget* xButton) {
-    new ButtonRing(xButton);
+    new FocusRing(xButton);
 }
 
 } // namespace platform

@@ -59,6 +59,9 @@ GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new Gri
         if (!applyingWidths_ && xCol >= 0 && xCol < widthsTwips_.size())
             widthsTwips_[xCol] = qRound(twips::FromPixelsX(xNewSize));
     });
+    // The view lays out new rows only later: a scroll to the current cell before then must ask.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { rowsUnlaidOut_ = true; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { rowsUnlaidOut_ = true; });
     connect(model_, &GridModel::Rebuilt, this, [this] {
         UpdateHeaders();
         ApplyColumnWidths();
@@ -150,7 +153,10 @@ int GridControl::TopRow() const {
 
 void GridControl::SetTopRow(int xValue) {
     model_->Flush();
-    updateGeometries(); // the scroll range must know every row, also before the first paint
+    if (rowsUnlaidOut_) { // the scroll range must know every row, also before the first paint
+        rowsUnlaidOut_ = false;
+        updateGeometries();
+    }
     verticalScrollBar()->setValue(model_->ViewRow(xValue));
 }
 
@@ -165,7 +171,10 @@ void GridControl::SetLeftCol(int xValue) {
 
 void GridControl::ScrollToCurrent() {
     model_->Flush();
-    updateGeometries(); // the scroll range must know every row, also before the first paint
+    if (rowsUnlaidOut_) { // the scroll range must know every row, also before the first paint
+        rowsUnlaidOut_ = false;
+        updateGeometries();
+    }
     const QModelIndex current = currentIndex();
     if (current.isValid())
         scrollTo(current);

@@ -149,6 +149,7 @@ private:
     GridModel* model_;
     QList<int> widthsTwips_;
     bool applyingWidths_ = false; // set while the stored widths are put on the header
+    bool rowsUnlaidOut_ = true;   // rows came or went since the view last laid out its scroll range
     int row_ = -1;
     int col_ = -1;
     int rowSel_ = -1;
