@@ -3,8 +3,12 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/GridSort.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPalette>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 using platform::GridControl;
@@ -51,6 +55,79 @@ class TestGridControl : public QObject {
     Q_OBJECT
 
 private slots:
+    // The grid paints its cells from texts laid out once; every pixel must be what Qt's own item
+    // painting gives: alignments, cut texts with their ellipsis, right-to-left and combining
+    // text, the selected and the current cell, alternate rows, with the focus or without, on a
+    // light and a dark palette.
+    void cellsPaintAsQtPaintsThem_data() {
+        QTest::addColumn<bool>("focus");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true})
+            for (const bool focus : {false, true})
+                QTest::newRow(QByteArray(focus ? "focus" : "no focus") + (dark ? ", dark" : ", light"))
+                    << focus << dark;
+    }
+    void cellsPaintAsQtPaintsThem() {
+        QFETCH(bool, focus);
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QPalette palette;
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+            palette.setColor(QPalette::Text, QColor(230, 230, 230));
+            palette.setColor(QPalette::Window, QColor(50, 50, 50));
+            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+            palette.setColor(QPalette::Highlight, QColor(40, 90, 160));
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            QApplication::setPalette(palette);
+        }
+        GridControl grid;
+        grid.resize(900, 420);
+        grid.SetCols(5);
+        grid.AddItem(QStringLiteral("Left\tCentre\tRight\tNarrow\tWide"));
+        const QStringList rows{
+            QStringLiteral("Ana\t12\t1,234.50\tBuenos Aires\tshort"),
+            QStringLiteral("a much longer value than fits\tcentred and far too long to fit\tright and far too long to "
+                           "fit\tS\u00E3o Paulo\t\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
+            QStringLiteral("n\u0303o e\u0301\t\U0001F44D\U0001F3FD\t\u0645\u0631\u062D\u0628\u0627\tx\t"),
+            QStringLiteral("\t\t\t\u00C5ngstr\u00F6m and more\tend"),
+            QStringLiteral("ten\tchars\tof text\tin\tevery cell"),
+        };
+        for (int i = 0; i < 12; ++i)
+            grid.AddItem(rows[i % rows.size()]);
+        grid.SetFixedRows(1);
+        grid.SetColAlignment(1, platform::flexAlignCenterCenter);
+        grid.SetColAlignment(2, platform::flexAlignRightCenter);
+        grid.SetColWidth(3, 700);
+        grid.SetColWidth(4, 2600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (focus) {
+            QApplication::setActiveWindow(&grid);
+            grid.setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(grid.hasFocus());
+        }
+        grid.SetRow(2);
+        grid.SetCol(1);
+        QApplication::processEvents();
+        const QImage ours = grid.viewport()->grab().toImage();
+        QStyledItemDelegate qts;
+        QAbstractItemDelegate* own = grid.itemDelegate();
+        grid.setItemDelegate(&qts);
+        const QImage theirs = grid.viewport()->grab().toImage();
+        grid.setItemDelegate(own);
+        QApplication::setPalette(before);
+        QCOMPARE(ours.size(), theirs.size());
+        int differ = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                differ += ours.pixel(x, y) != theirs.pixel(x, y) ? 1 : 0;
+        QCOMPARE(differ, 0);
+        // The same again, from the kept lines.
+        QCOMPARE(grid.viewport()->grab().toImage(), ours);
+    }
+
     void addItemSplitsAtTabs_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QStringList>("cells");

@@ -4,6 +4,7 @@
 
 #include "platform/widgets/FocusRing.h"
 #include "platform/widgets/FrameEdges.h"
+#include "platform/widgets/GridCellPainter.h"
 #include "platform/widgets/GridModel.h"
 
 #include "platform/widgets/GridSort.h"
@@ -28,6 +29,7 @@ constexpr int kDefaultColWidth = 960; // twips
 
 GridControl::GridControl(QWidget* xParent) : QTableView(xParent), model_(new GridModel(this)) {
     setModel(model_);
+    setItemDelegate(new GridCellPainter(this));
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectItems);
     setSelectionMode(SingleSelection);
