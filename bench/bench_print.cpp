@@ -5,15 +5,11 @@
 // ratio to printing that page alone in the same run. Medians of the repetitions.
 #include "fixtures/PdbFixture.h"
 #include "pdb/modDB.h"
-#include "platform/AppContext.h"
-#include "platform/CommonDialog.h"
-#include "platform/PrintDialogs.h"
 #include "platform/TableGrid.h"
 #include "platform/widgets/PrintPreview.h"
 #include "platform/widgets/PrinterCanvas.h"
 #include "platform/widgets/QtPrinting.h"
-#include "printing/clsColImpresionGrd.h"
-#include "printing/modImpresionGRD.h"
+#include "printing/TableReport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -199,7 +195,7 @@ const platform::TableGrid& SampleGrid() {
     return grid;
 }
 
-// Prints pages xFrom to xTo (0: to the end) of the sample's report to xPdf through the QPrinter
+// Prints pages xFrom to xTo (0 and 0: all; 0 as xTo: to the end) of the sample's report to xPdf through the QPrinter
 // canvas, as File > Print does; the seconds taken, and the pages in xPages.
 double PrintSample(const QString& xPdf, int xFrom, int xTo, int& xPages) {
     QElapsedTimer clock;
@@ -210,22 +206,13 @@ double PrintSample(const QString& xPdf, int xFrom, int xTo, int& xPages) {
     printer.setPageSize(QPageSize(QPageSize::Letter));
     platform::QtPrinting::PreparePrinter(printer);
     platform::PrinterCanvas canvas(&printer);
-    platform::PresetPrintDialogs confirm;
-    platform::App().printDialogs = &confirm;
-    platform::App().printer = &canvas;
-    clsColImpresionGrd header;
-    clsColImpresionGrd footer;
-    header.Add(QStringLiteral("Data Base Report"), 2);
-    footer.Add(QStringLiteral("End of Report"), 2);
-    platform::CommonDialog dialog;
     modImpresionGRD::PrintOptions options;
     options.fromPage = xFrom;
     options.toPage = xTo;
-    modImpresionGRD::OutImpresion(QStringLiteral("large"), SampleGrid(), dialog, header, footer, options);
+    printing::TableReport().PrintWithoutDialogs(canvas, printing::TableReport::TitleOf(kSample), SampleGrid(),
+                                                platform::vbPRORPortrait, options);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     xPages = canvas.LastPageCount();
-    platform::App().printer = nullptr;
-    platform::App().printDialogs = nullptr;
     return seconds;
 }
 
@@ -257,13 +244,10 @@ void BM_PreviewFirstPage(benchmark::State& state) {
         return;
     }
     struct Pages : platform::IPagedReport {
-        clsColImpresionGrd header;
-        clsColImpresionGrd footer;
+        printing::TableReport lines;
         modImpresionGRD::GridReport report;
-        explicit Pages(const platform::IGridSource& xGrid) : report(QStringLiteral("large"), xGrid, header, footer) {
-            header.Add(QStringLiteral("Data Base Report"), 2);
-            footer.Add(QStringLiteral("End of Report"), 2);
-        }
+        explicit Pages(const platform::IGridSource& xGrid)
+            : report(printing::TableReport::TitleOf(kSample), xGrid, lines.Encabezado(), lines.Pie()) {}
         int Prepare(platform::IPrinterCanvas& xCanvas) override {
             report.Prepare(xCanvas);
             return report.PageCount();
@@ -290,37 +274,18 @@ void BM_PreviewFirstPage(benchmark::State& state) {
 
 // The same report from the program's File > Print to a PDF file: the QPrinter canvas.
 void BM_PrinterCanvasPdf(benchmark::State& state) {
-    Setup& setup = Prepared();
-    const platform::TableGrid& grid = SampleGrid();
-    if (grid.Rows() == 0) {
+    if (SampleGrid().Rows() == 0) {
         state.SkipWithError("the sample does not open");
         return;
     }
-    const QString pdf = setup.dir.filePath(QStringLiteral("printer.pdf"));
-    platform::PresetPrintDialogs confirm;
-    platform::App().printDialogs = &confirm;
+    const QString pdf = Prepared().dir.filePath(QStringLiteral("printer.pdf"));
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        platform::QtPrinting::PreparePrinter(printer);
-        platform::PrinterCanvas canvas(&printer);
-        platform::App().printer = &canvas;
-        clsColImpresionGrd header;
-        clsColImpresionGrd footer;
-        header.Add(QStringLiteral("Data Base Report"), 2);
-        footer.Add(QStringLiteral("End of Report"), 2);
-        platform::CommonDialog dialog;
-        modImpresionGRD::OutImpresion(QStringLiteral("large"), grid, dialog, header, footer);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        state.counters["pages"] = canvas.LastPageCount();
-        ReportRatio(state, double(clock.nsecsElapsed()) / 1e9);
-        platform::App().printer = nullptr;
+        int pages = 0;
+        const double seconds = PrintSample(pdf, 0, 0, pages);
+        state.SetIterationTime(seconds);
+        state.counters["pages"] = pages;
+        ReportRatio(state, seconds);
     }
-    platform::App().printDialogs = nullptr;
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/PrintPreview.h"
+#include "printing/TableReport.h"
 #include "printing/clsColImpresionGrd.h"
 #include "printing/modImpresionGRD.h"
 
@@ -54,9 +55,7 @@ private:
 class GridPages : public platform::IPagedReport {
 public:
     GridPages(const QString& xTitulo, const platform::IGridSource& xGrilla, bool xFit)
-        : report_(xTitulo, xGrilla, encabezado_, pie_) {
-        encabezado_.Add(QStringLiteral("Data Base Report"), 2);
-        pie_.Add(QStringLiteral("End of Report"), 2);
+        : report_(xTitulo, xGrilla, lineas_.Encabezado(), lineas_.Pie()) {
         report_.FitColumnsToContent(xFit);
     }
     int Prepare(platform::IPrinterCanvas& xCanvas) override {
@@ -66,8 +65,7 @@ public:
     void DrawPage(platform::IPrinterCanvas& xCanvas, int xPage) override { report_.PrintPage(xCanvas, xPage); }
 
 private:
-    clsColImpresionGrd encabezado_;
-    clsColImpresionGrd pie_;
+    printing::TableReport lineas_;
     modImpresionGRD::GridReport report_;
 };
 
@@ -79,9 +77,9 @@ void frmMantenimiento::PrintTable() {
     IgnoringErrors([&] { encabezado = std::make_unique<clsColImpresionGrd>(); });
     IgnoringErrors([&] { pie = std::make_unique<clsColImpresionGrd>(); });
     if (encabezado)
-        IgnoringErrors([&] { encabezado->Add(QStringLiteral("Data Base Report"), 2); });
+        IgnoringErrors([&] { printing::TableReport::AddHeaderLines(*encabezado); });
     if (pie)
-        IgnoringErrors([&] { pie->Add(QStringLiteral("End of Report"), 2); });
+        IgnoringErrors([&] { printing::TableReport::AddFooterLines(*pie); });
     // A print to a file never takes the place of the database shown.
     platform::App().printSources = {fileShown_};
     if (encabezado && pie) {

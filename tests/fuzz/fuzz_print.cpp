@@ -1,22 +1,17 @@
 // libFuzzer target for the printed report: the input is a database file behind one byte of
-// options. When the file opens, its table is filled into a grid as the explorer fills its own
-// and printed through the report code onto a canvas that draws nothing and checks what is
+// options. When the file opens, its records are read into rows by the print command's own row
+// source and printed as its table report onto a canvas that draws nothing and checks what is
 // drawn: every text and rule on the printable area of a PDF page, the page number in each page
 // header the page's own, as many pages drawn as the report counts, and no error raised. Any
 // breach aborts, so the fuzzer keeps the input.
 // The first byte: bit 0 shares the width by the texts' widths (--fit), bit 1 prints across the
 // paper, bit 2 takes A4 paper instead of Letter, bit 3 prints from page 2 on.
-#include "pdb/DbSession.h"
+#include "RecordRows.h"
 #include "pdb/modDB.h"
-#include "platform/AppContext.h"
-#include "platform/CommonDialog.h"
-#include "platform/PrintDialogs.h"
 #include "platform/RuntimeError.h"
-#include "platform/TableGrid.h"
 #include "platform/paint/CanvasBase.h"
 #include "platform/paint/PainterCanvas.h"
-#include "printing/clsColImpresionGrd.h"
-#include "printing/modImpresionGRD.h"
+#include "printing/TableReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,27 +114,20 @@ private:
     double marginHeight_ = 0;
 };
 
-// The open database's table as the explorer's grid holds it: the field names, then one row per
-// record, columns 1300 twips wide, right-aligned but for Strings.
-void FillGrid(platform::TableGrid& xGrid) {
-    const qint32 fields = modDB::FieldCount();
-    xGrid.SetCols(fields);
-    for (qint32 c = 0; c < fields; ++c) {
-        xGrid.SetColWidth(c, 1300);
-        xGrid.SetColAlignment(c, modDB::FieldAlignment(c) == 1 ? 1 : 7);
-    }
-    const QString tab = QStringLiteral("\t");
-    xGrid.AddItem(modDB::FieldNamesLine(tab));
+// The records the reader gives, counted as the row source reads them: each up to the end.
+int CountRecords(modDB::RecordReader& xReader) {
     qint16 first = 1;
     QString line;
-    while (modDB::ReadRecordLine(first, line, tab) != -1)
-        xGrid.AddItem(line);
+    int count = 0;
+    while (xReader.ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
+        ++count;
+    return count;
 }
 
 // The grid as the report sees it, marking each row whose cells are read.
 class MarkingGrid : public platform::IGridSource {
 public:
-    explicit MarkingGrid(const platform::TableGrid& xGrid) : grid_(xGrid), read_(size_t(xGrid.Rows()), false) {}
+    explicit MarkingGrid(const platform::IGridSource& xGrid) : grid_(xGrid), read_(size_t(xGrid.Rows()), false) {}
     int Rows() const override { return grid_.Rows(); }
     int Cols() const override { return grid_.Cols(); }
     int ColWidth(int xCol) const override { return grid_.ColWidth(xCol); }
@@ -158,7 +146,7 @@ public:
     }
 
 private:
-    const platform::TableGrid& grid_;
+    const platform::IGridSource& grid_;
     mutable std::vector<bool> read_;
 };
 
@@ -197,47 +185,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
     }
-    platform::TableGrid grid;
-    {
-        modDB::DbSession session(WorkPath());
-        if (!session.IsOpen() || modDB::FieldCount() <= 0)
-            return 0;
-        FillGrid(grid);
-        if (grid.Rows() != 1 + modDB::RecordCount())
-            Fault(QStringLiteral("%1 rows read of %2 records").arg(grid.Rows() - 1).arg(modDB::RecordCount()));
-        session.Release();
-    }
+    modDB::RecordReader reader;
+    if (!reader.Open(WorkPath()) || reader.FieldCount() <= 0)
+        return 0;
+    if (const int read = CountRecords(reader); read != qMax(0, reader.RecordCount()))
+        Fault(QStringLiteral("%1 records read of %2").arg(read).arg(reader.RecordCount()));
+    const pdbtool::RecordRows rows(reader);
 
     CheckingCanvas canvas(paper, fromPage);
-    platform::PresetPrintDialogs confirm(orientation);
-    platform::App().printer = &canvas;
-    platform::App().printDialogs = &confirm;
-    clsColImpresionGrd header;
-    clsColImpresionGrd footer;
-    header.Add(QStringLiteral("Data Base Report"), 2);
-    footer.Add(QStringLiteral("End of Report"), 2);
-    platform::CommonDialog dialog;
     modImpresionGRD::PrintOptions options;
     options.fromPage = fromPage;
     options.fitColumns = fit;
     modImpresionGRD::ReportLayout laid;
     options.layout = &laid;
-    const MarkingGrid marking(grid);
+    const MarkingGrid marking(rows);
     bool printed = false;
     try {
-        printed = modImpresionGRD::OutImpresion(QStringLiteral("fuzz"), marking, dialog, header, footer, options);
+        printed =
+            printing::TableReport().PrintWithoutDialogs(canvas, QStringLiteral("fuzz"), marking, orientation, options);
     } catch (const platform::RuntimeError& e) {
         Fault(QStringLiteral("the report raised %1: %2").arg(e.number).arg(e.description));
     } catch (const std::exception& e) {
         Fault(QStringLiteral("the report raised %1").arg(QString::fromLocal8Bit(e.what())));
     }
-    platform::App().printer = nullptr;
-    platform::App().printDialogs = nullptr;
 
     if (!printed)
         Fault(QStringLiteral("the report was not printed"));
-    if (laid.Filas != grid.Rows() - 1)
-        Fault(QStringLiteral("the layout holds %1 rows of %2").arg(laid.Filas).arg(grid.Rows() - 1));
+    if (laid.Filas != rows.Rows() - 1)
+        Fault(QStringLiteral("the layout holds %1 rows of %2").arg(laid.Filas).arg(rows.Rows() - 1));
     const int expected = fromPage > laid.Paginas ? 0 : laid.Paginas - fromPage + 1;
     if (canvas.killed != 0 || canvas.begun != (expected > 0 ? 1 : 0) || canvas.ended != canvas.begun)
         Fault(QStringLiteral("documents: %1 begun, %2 ended, %3 thrown away")

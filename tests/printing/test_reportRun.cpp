@@ -1,11 +1,12 @@
 // A report run as a whole: the print dialog (cancelled, failing, its options and orientation),
-// grids at the edges, and errors in the middle of a run (their sources, the busy pointer put
-// back, the document thrown away).
+// grids at the edges, errors in the middle of a run (their sources, the busy pointer put back,
+// the document thrown away), and the table report run without dialogs.
 #include "PrintTestSupport.h"
 
 #include "platform/CommonDialog.h"
 #include "platform/RuntimeError.h"
 #include "platform/widgets/GridControl.h"
+#include "printing/TableReport.h"
 #include "printing/modImpresionGRD.h"
 #include "support/ScriptedPrintDialogs.h"
 
@@ -228,6 +229,66 @@ private slots:
         if (fault == QLatin1String("no columns")) {
             QVERIFY(bench.Texts().contains(QStringLiteral("Title"))); // the page header was printed
             QVERIFY(gLayout.PosicionColumna.isEmpty());
+        }
+    }
+
+    // The table report run without dialogs (a print to a file): the application's print dialog is
+    // not asked, the orientation and pages are the run's, the pages carry the title, "Data Base
+    // Report" centred under it and "End of Report" centred after the rows; the application's
+    // printer and print dialogs are what they were after the run, also when it fails.
+    void tableReportWithoutDialogs_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("fromPage");
+        QTest::addColumn<int>("cols"); // 0: a grid the layout refuses
+        QTest::newRow("portrait, every page") << int(platform::vbPRORPortrait) << 0 << 3;
+        QTest::newRow("landscape, from page 2") << int(platform::vbPRORLandscape) << 2 << 3;
+        QTest::newRow("grid without columns") << int(platform::vbPRORPortrait) << 0 << 0;
+    }
+    void tableReportWithoutDialogs() {
+        QFETCH(int, orientation);
+        QFETCH(int, fromPage);
+        QFETCH(int, cols);
+        PrintBench bench;
+        platform::RecordingCanvas appPrinter(QSizeF(12240, 15840));
+        platform::App().printer = &appPrinter;
+        auto table = MakeGrid(cols, 120);
+        modImpresionGRD::PrintOptions options;
+        options.fromPage = fromPage;
+        options.layout = &gLayout;
+        bool printed = false;
+        int raised = 0;
+        try {
+            printed = printing::TableReport().PrintWithoutDialogs(bench.canvas, QStringLiteral("customers"), *table,
+                                                                  orientation, options);
+        } catch (const platform::RuntimeError& error) {
+            raised = error.number;
+        }
+        QCOMPARE(platform::App().printer, static_cast<platform::IPrinterCanvas*>(&appPrinter));
+        QCOMPARE(platform::App().printDialogs, static_cast<platform::IPrintDialogs*>(&bench.dialogs));
+        QVERIFY(bench.dialogs.requests.isEmpty());
+        QCOMPARE(appPrinter.begun, 0);
+        if (cols == 0) {
+            QCOMPARE(raised, 11);
+            QCOMPARE(bench.canvas.killed, 1);
+            return;
+        }
+        QVERIFY(printed);
+        QCOMPARE(bench.canvas.Orientation(), orientation);
+        const int pages = gLayout.Paginas - qMax(fromPage, 1) + 1;
+        QVERIFY(gLayout.Paginas >= 3);
+        QCOMPARE(bench.canvas.pages, pages);
+        QCOMPARE(bench.Texts(1).filter(QStringLiteral("Page : ")),
+                 QStringList{QStringLiteral("Page : %1").arg(qMax(fromPage, 1))});
+        const int usable = gLayout.AnchoUtil;
+        for (int page = 1; page <= pages; ++page) {
+            const Text* title = bench.Find(QStringLiteral("customers"), page);
+            const Text* header = bench.Find(QStringLiteral("Data Base Report"), page);
+            QVERIFY(title && header && header->y > title->y);
+            QVERIFY(Near(header->x, (usable - header->width) / 2));
+            const Text* footer = bench.Find(QStringLiteral("End of Report"), page);
+            QCOMPARE(footer != nullptr, page == pages);
+            if (footer)
+                QVERIFY(Near(footer->x, (usable - footer->width) / 2));
         }
     }
 

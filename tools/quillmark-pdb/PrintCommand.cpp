@@ -4,18 +4,14 @@
 #include "Commands.h"
 #include "Console.h"
 #include "ProgressReporter.h"
+#include "RecordRows.h"
 
 #include "export/TextExport.h"
 #include "import/NewFileSaver.h"
 #include "pdb/modDB.h"
-#include "platform/AppContext.h"
-#include "platform/CommonDialog.h"
-#include "platform/GridSource.h"
-#include "platform/PrintDialogs.h"
 #include "platform/RuntimeError.h"
 #include "platform/paint/PainterCanvas.h"
-#include "printing/clsColImpresionGrd.h"
-#include "printing/modImpresionGRD.h"
+#include "printing/TableReport.h"
 #include "safefile/TargetRules.h"
 
 #include <QFile>
@@ -29,84 +25,6 @@ namespace pdbtool {
 namespace {
 
 const QString kName = QStringLiteral("print");
-const QString kTab = QStringLiteral("\t");
-constexpr int kColumnWidth = 1300;
-constexpr int kGeneralAlignment = 9; // the grid's own, for a field type without an alignment
-
-// The records as the explorer's grid shows them (field names, widths of 1300 twips, alignments
-// from the field types, one row per record), read from the database's file one record at a time
-// as the report asks for them in order, so no more than one record is held.
-class RecordRows : public platform::IGridSource {
-public:
-    explicit RecordRows(modDB::RecordReader& xReader) : reader_(xReader) {
-        const qint32 fields = reader_.FieldCount();
-        headings_ = reader_.FieldNamesLine(kTab).split(kTab);
-        headings_.resize(fields);
-        for (qint32 i = 0; i < fields; ++i) {
-            switch (reader_.FieldAlignment(i)) {
-            case 0:
-                alignments_.append(7); // right, centred vertically
-                break;
-            case 1:
-                alignments_.append(1); // left
-                break;
-            case 2:
-                alignments_.append(4); // centred
-                break;
-            default:
-                alignments_.append(kGeneralAlignment);
-                break;
-            }
-        }
-        rows_ = 1 + qMax(0, reader_.RecordCount());
-    }
-    void SetProgress(ProgressReporter* xProgress) { progress_ = xProgress; }
-    int Rows() const override { return rows_; }
-    int Cols() const override { return int(headings_.size()); }
-    int ColWidth(int xCol) const override { return xCol >= 0 && xCol < Cols() ? kColumnWidth : 0; }
-    int ColAlignment(int xCol) const override {
-        return xCol >= 0 && xCol < Cols() ? alignments_[xCol] : kGeneralAlignment;
-    }
-    QString TextMatrix(int xRow, int xCol) const override {
-        if (xCol < 0 || xCol >= Cols() || xRow < 0 || xRow >= rows_)
-            return {};
-        if (xRow == 0)
-            return headings_[xCol];
-        if (xRow != current_)
-            MoveTo(xRow);
-        return xCol < cells_.size() ? cells_[xCol] : QString();
-    }
-
-private:
-    // Reads forward to record xRow (from the first when it lies behind).
-    void MoveTo(int xRow) const {
-        if (xRow < current_ || current_ == 0) {
-            first_ = 1;
-            current_ = 0;
-        }
-        QString line;
-        while (current_ < xRow) {
-            if (reader_.ReadRecordLine(first_, line, kTab) == -1) {
-                line.clear();
-                current_ = xRow;
-                break;
-            }
-            ++current_;
-        }
-        cells_ = line.split(QLatin1Char('\t'));
-        if (progress_)
-            progress_->Update(xRow);
-    }
-
-    modDB::RecordReader& reader_;
-    QStringList headings_;
-    QList<int> alignments_;
-    int rows_ = 1;
-    ProgressReporter* progress_ = nullptr;
-    mutable qint16 first_ = 1;
-    mutable int current_ = 0; // the record whose cells are held, from 1
-    mutable QStringList cells_;
-};
 
 struct Layout {
     QPageSize paper;
@@ -135,16 +53,8 @@ int PrintReport(const QString& xTitle, RecordRows& xRows, const Layout& xLayout,
     writer.setCreator(QStringLiteral("quillmark-pdb"));
     writer.setPageLayout(QPageLayout(xLayout.paper, QPageLayout::Portrait, platform::PainterCanvas::PdfMargins()));
     platform::PainterCanvas canvas(&writer);
-    platform::PresetPrintDialogs confirm(xLayout.orientation);
-    platform::App().printer = &canvas;
-    platform::App().printDialogs = &confirm;
-    clsColImpresionGrd header;
-    clsColImpresionGrd footer;
-    header.Add(QStringLiteral("Data Base Report"), 2);
-    footer.Add(QStringLiteral("End of Report"), 2);
-    platform::CommonDialog dialog;
     ProgressReporter progress(kName, xRows.Rows() - 1);
-    xRows.SetProgress(&progress);
+    xRows.SetProgress([&progress](int xRow) { progress.Update(xRow); });
     modImpresionGRD::PrintOptions options;
     options.fromPage = xLayout.fromPage;
     options.toPage = xLayout.toPage;
@@ -152,31 +62,19 @@ int PrintReport(const QString& xTitle, RecordRows& xRows, const Layout& xLayout,
     modImpresionGRD::ReportLayout laid;
     options.layout = &laid;
     try {
-        modImpresionGRD::OutImpresion(xTitle, xRows, dialog, header, footer, options);
+        printing::TableReport().PrintWithoutDialogs(canvas, xTitle, xRows, xLayout.orientation, options);
     } catch (...) {
         xRows.SetProgress(nullptr);
-        platform::App().printer = nullptr;
-        platform::App().printDialogs = nullptr;
         throw;
     }
     xRows.SetProgress(nullptr);
     progress.Finish();
-    platform::App().printer = nullptr;
-    platform::App().printDialogs = nullptr;
     if (xLayout.fromPage > laid.Paginas)
         throw platform::RuntimeError(0, kName,
                                      QStringLiteral("the report has %1 page%2: --pages asks for none of them")
                                          .arg(laid.Paginas)
                                          .arg(laid.Paginas == 1 ? QString() : QStringLiteral("s")));
     return canvas.LastPageCount();
-}
-
-// The database's name without ".pdb", as the explorer keeps it, and its title (the base name).
-QString TitleOf(const QString& xDatabase) {
-    QString name = xDatabase;
-    if (name.endsWith(QLatin1StringView(".pdb"), Qt::CaseInsensitive))
-        name.chop(4);
-    return QFileInfo(name).fileName();
 }
 
 int RunPrint(const CommandLine& xArgs) {
@@ -231,18 +129,18 @@ int RunPrint(const CommandLine& xArgs) {
     int pages = 0;
     // The document is written into a new file beside the target as it is made, and takes the
     // target's name once it is whole.
-    const bool saved =
-        textimport::NewFileSaver::SaveWith(target, xArgs.Has(QStringLiteral("force")),
-                                           [&](QFile& xFile, QString& xWhy) {
-                                               try {
-                                                   pages = PrintReport(TitleOf(database), rows, layout, &xFile);
-                                               } catch (const platform::RuntimeError& e) {
-                                                   xWhy = e.description;
-                                                   return false;
-                                               }
-                                               return true;
-                                           },
-                                           error, {opened});
+    const bool saved = textimport::NewFileSaver::SaveWith(
+        target, xArgs.Has(QStringLiteral("force")),
+        [&](QFile& xFile, QString& xWhy) {
+            try {
+                pages = PrintReport(printing::TableReport::TitleOf(database), rows, layout, &xFile);
+            } catch (const platform::RuntimeError& e) {
+                xWhy = e.description;
+                return false;
+            }
+            return true;
+        },
+        error, {opened});
     if (!saved)
         return Fail(kName, error);
     const int records = rows.Rows() - 1;

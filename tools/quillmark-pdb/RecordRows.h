@@ -1,0 +1,50 @@
+// RecordRows: a database's records as the explorer's grid shows them, for the report to print:
+// the field names as headings, columns 1300 twips wide aligned by their field types, one row per
+// record, read from the file one record at a time as the report asks for them in order.
+#pragma once
+
+#include "platform/GridSource.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace modDB {
+class RecordReader;
+}
+
+namespace pdbtool {
+
+class RecordRows : public platform::IGridSource {
+public:
+    // Over an open reader, which must outlive the rows.
+    explicit RecordRows(modDB::RecordReader& xReader);
+
+    // Told the row (from 1) each time the report moves to another record; none when empty.
+    void SetProgress(std::function<void(int)> xProgress) { progress_ = std::move(xProgress); }
+
+    int Rows() const override { return rows_; }
+    int Cols() const override { return int(headings_.size()); }
+    int ColWidth(int xCol) const override;
+    int ColAlignment(int xCol) const override;
+    // Row 0 holds the headings; a record the file no longer gives reads as empty cells.
+    QString TextMatrix(int xRow, int xCol) const override;
+
+private:
+    // Reads forward to record xRow (from the first when it lies behind).
+    void MoveTo(int xRow) const;
+
+    modDB::RecordReader& reader_;
+    QStringList headings_;
+    QList<int> alignments_;
+    int rows_ = 1;
+    std::function<void(int)> progress_;
+    // Only one record is held: the one the report read last.
+    mutable qint16 first_ = 1;
+    mutable int current_ = 0; // the record whose cells are held, from 1
+    mutable QStringList cells_;
+};
+
+} // namespace pdbtool
