@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <bit>
 
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QM_GRID_SSE2 1
@@ -85,21 +89,44 @@ GridModel::RowText GridModel::Store(QStringView xText) {
         storedSize_ += n;
         return {at, quint32(n)};
     }
-    if (blocks_.empty() || blockSize_ - blockUsed_ < n) {
-        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockSize));
-        blockSize_ = kBlockSize;
-        blockUsed_ = 0;
-    }
-    char16_t* at = blocks_.back().get() + blockUsed_;
+    if (blocks_.empty() || blockSize_ - blockUsed_ < n)
+        NewBlock();
+    char16_t* at = blockStart_ + blockUsed_;
     std::copy_n(reinterpret_cast<const char16_t*>(xText.utf16()), n, at);
     blockUsed_ += n;
     storedSize_ += n;
     return {at, quint32(n)};
 }
 
+void GridModel::NewBlock() {
+    // A large table's texts go in blocks of huge pages, which the kernel gives in one fault each
+    // instead of one for every 4 KB page; a small table's stay in small blocks.
+    std::size_t size = kBlockSize;
+    std::size_t slack = 0;
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHuge = std::size_t(2) << 20; // bytes
+    if (storedSize_ >= 2 * kBlockSize) {
+        size = kHuge / sizeof(char16_t);
+        slack = size; // room to start the block on a huge page's boundary (address space only)
+    }
+#endif
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size + slack));
+    blockStart_ = blocks_.back().get();
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    if (slack > 0) {
+        const quintptr aligned = (quintptr(blockStart_) + kHuge - 1) & ~quintptr(kHuge - 1);
+        blockStart_ = reinterpret_cast<char16_t*>(aligned);
+        ::madvise(blockStart_, kHuge, MADV_HUGEPAGE);
+    }
+#endif
+    blockSize_ = size;
+    blockUsed_ = 0;
+}
+
 void GridModel::CompactTexts() {
     std::vector<std::unique_ptr<char16_t[]>> old;
     old.swap(blocks_);
+    blockStart_ = nullptr;
     blockSize_ = blockUsed_ = storedSize_ = liveSize_ = 0;
     for (RowText& line : lines_)
         line = Store(QStringView(line.at, qsizetype(line.size)));

@@ -94,10 +94,12 @@ private:
     // whose end equals the previous cell's is empty, so rows with fewer pieces need no padding.
     std::vector<RowText> lines_;
     std::vector<std::unique_ptr<char16_t[]>> blocks_; // the last one is being filled
-    std::size_t blockSize_ = 0;                       // of the last block, in characters
-    std::size_t blockUsed_ = 0;                       // characters filled in the last block
-    std::size_t storedSize_ = 0;                      // characters in all blocks
-    std::size_t liveSize_ = 0;                        // characters of the rows' texts now
+    void NewBlock();
+    char16_t* blockStart_ = nullptr; // where the last block's texts start
+    std::size_t blockSize_ = 0;      // of the last block, in characters
+    std::size_t blockUsed_ = 0;      // characters filled in the last block
+    std::size_t storedSize_ = 0;     // characters in all blocks
+    std::size_t liveSize_ = 0;       // characters of the rows' texts now
     std::vector<quint32> ends_;
     QList<qint32> rowData_;
     QList<int> alignCodes_;
