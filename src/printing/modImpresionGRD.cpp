@@ -7,6 +7,7 @@
 #include "platform/GridSource.h"
 #include "platform/PrinterCanvas.h"
 #include "platform/RuntimeError.h"
+#include "platform/os/FreedMemory.h"
 #include "platform/paint/BusyPointer.h"
 #include "printing/NumberRules.h"
 #include "printing/ReportSupport.h"
@@ -358,6 +359,8 @@ bool OutImpresion(const QString& xTitulo, const platform::IGridSource& xGrilla, 
             return false;
         platform::IPrinterCanvas& printer = Printer();
         GridReport report(xTitulo, xGrilla, xEncabezado, xPie);
+        // Each page's buffers are made and freed alike: kept, they are not faulted in afresh.
+        const platform::os::KeepFreedMemory keep;
         try {
             RunReport(printer, report, xDialogo, xOptions);
         } catch (...) {

@@ -5,6 +5,7 @@
 
 #include "platform/CommonDialog.h"
 #include "platform/RuntimeError.h"
+#include "platform/os/FreedMemory.h"
 #include "platform/widgets/GridControl.h"
 #include "printing/TableReport.h"
 #include "printing/modImpresionGRD.h"
@@ -14,7 +15,21 @@
 #include <QCursor>
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_OWN_ALLOCATOR 1 // the sanitizer's allocator stands in for the C library's
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_OWN_ALLOCATOR 1
+#endif
+#endif
 
 using Text = platform::RecordingCanvas::Text;
 
@@ -294,6 +309,33 @@ private slots:
 
     // Every page is told to the progress before it is printed, as the n-th of the run's pages;
     // a progress that answers false ends the run as a failure does: the document thrown away.
+    // A report's pages allocate and free buffers of the same sizes; while it runs, freed
+    // memory stays with the program for the next page instead of coming back as fresh pages
+    // (a fault each), and after it the memory goes back to the system.
+    void freedMemoryKeptWhileARunGoesOn() {
+#if defined(__GLIBC__) && !defined(QM_OWN_ALLOCATOR)
+        constexpr std::size_t kBlock = 1 << 20, kBlocks = 32;
+        std::size_t heldFree = 0;
+        std::size_t heapDuring = 0;
+        {
+            const platform::os::KeepFreedMemory keep;
+            std::vector<void*> blocks;
+            for (std::size_t i = 0; i < kBlocks; ++i) {
+                blocks.push_back(std::malloc(kBlock));
+                std::memset(blocks.back(), 1, kBlock);
+            }
+            heapDuring = mallinfo2().arena;
+            for (void* block : blocks)
+                std::free(block);
+            heldFree = mallinfo2().fordblks;
+        }
+        QVERIFY2(heldFree >= kBlocks * kBlock - kBlock, "freed blocks were given back at once");
+        QVERIFY2(mallinfo2().arena + kBlocks * kBlock / 2 < heapDuring, "the memory was kept after the run");
+#else
+        QSKIP("the GNU C library's allocator is not the one in use");
+#endif
+    }
+
     void progressAndCancel_data() {
         QTest::addColumn<int>("cancelAt"); // 0: never
         QTest::newRow("whole run") << 0;
