@@ -2,6 +2,7 @@
 // rows, the current cell, scrolling, the three sort kinds and the date rule behind kind 3.
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/GridSort.h"
+#include "support/DarkPalette.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -71,17 +72,8 @@ private slots:
         QFETCH(bool, focus);
         QFETCH(bool, dark);
         const QPalette before = QApplication::palette();
-        if (dark) {
-            QPalette palette;
-            palette.setColor(QPalette::Base, QColor(30, 30, 30));
-            palette.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
-            palette.setColor(QPalette::Text, QColor(230, 230, 230));
-            palette.setColor(QPalette::Window, QColor(50, 50, 50));
-            palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-            palette.setColor(QPalette::Highlight, QColor(40, 90, 160));
-            palette.setColor(QPalette::HighlightedText, Qt::white);
-            QApplication::setPalette(palette);
-        }
+        if (dark)
+            QApplication::setPalette(testsupport::DarkPalette());
         GridControl grid;
         grid.resize(900, 420);
         grid.SetCols(5);

@@ -14,6 +14,7 @@
 #include "platform/widgets/GridControl.h"
 #include "platform/widgets/ToolbarControl.h"
 #include "shell/frmInicio.h"
+#include "support/DarkPalette.h"
 #include "support/MemorySettingsStore.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBox.h"
@@ -283,20 +284,6 @@ int LargestChange(const QImage& xBefore, const QImage& xAfter) {
     return largest;
 }
 
-QPalette DarkPalette() {
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    return dark;
-}
-
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -442,7 +429,7 @@ private slots:
         QFETCH(bool, empty);
         QFETCH(bool, dark);
         if (dark)
-            QApplication::setPalette(DarkPalette());
+            QApplication::setPalette(testsupport::DarkPalette());
         QWidget* shown = nullptr;
         if (window == u"Sort Fields" || window == u"explorer")
             shown = Open(window);
@@ -505,7 +492,7 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, dark);
         if (dark)
-            QApplication::setPalette(DarkPalette());
+            QApplication::setPalette(testsupport::DarkPalette());
         QWidget* shown = Open(window);
         QApplication::setActiveWindow(shown->window());
         QVERIFY(QTest::qWaitForWindowActive(shown->window()));
