@@ -88,6 +88,7 @@ private slots:
         };
         for (int i = 0; i < 12; ++i)
             grid.AddItem(rows[i % rows.size()]);
+        grid.AddItem(QStringLiteral("long\t") + QString(600, QChar(u'w')) + QStringLiteral("\tlong")); // painted by Qt
         grid.SetFixedRows(1);
         grid.SetColAlignment(1, platform::flexAlignCenterCenter);
         grid.SetColAlignment(2, platform::flexAlignRightCenter);

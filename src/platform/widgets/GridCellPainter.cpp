@@ -87,6 +87,8 @@ bool PlainLine(const QString& xText) {
 
 } // namespace
 
+constexpr qsizetype kLongestKept = 512; // characters of a cell's text laid out and kept
+
 struct GridCellPainter::Lines {
     static constexpr int kKept = 1024; // about the cells of two full screens
     QFont font;
@@ -104,8 +106,9 @@ void GridCellPainter::paint(QPainter* xPainter, const QStyleOptionViewItem& xOpt
         QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     const bool beside =
         opt.decorationPosition == QStyleOptionViewItem::Left || opt.decorationPosition == QStyleOptionViewItem::Right;
-    if (opt.text.isEmpty() || (opt.features & others) || (opt.state & QStyle::State_Editing) ||
-        !opt.showDecorationSelected || !beside || !PlainLine(opt.text)) {
+    // A long text is left to Qt too: kept as a key, a thousand of them would hold megabytes.
+    if (opt.text.isEmpty() || opt.text.size() > kLongestKept || (opt.features & others) ||
+        (opt.state & QStyle::State_Editing) || !opt.showDecorationSelected || !beside || !PlainLine(opt.text)) {
         QStyledItemDelegate::paint(xPainter, xOption, xIndex);
         return;
     }
