@@ -98,10 +98,12 @@ constexpr int kSlots = 16;
 constexpr std::size_t kSlotBytes = 4096;
 enum : int { kFree, kFilling, kSet };
 struct Slot {
-    std::atomic<int> state{kFree};
+    std::atomic<int> state; // kFree (0) until taken
     char path[kSlotBytes];
 };
-Slot gSlots[kSlots];
+// Set up at compile time: made at start-up, they would touch a page each of every program run.
+constinit Slot gSlots[kSlots];
+static_assert(kFree == 0);
 
 // Removes this process's temporary files, then ends it as the signal would have.
 extern "C" void RemoveTemporariesAndDie(int xSignal) {
