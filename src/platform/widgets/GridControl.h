@@ -86,8 +86,8 @@ public:
     // Cell texts and per-row data; out-of-range addresses read as empty / 0 and write nothing.
     QString TextMatrix(int xRow, int xCol) const override;
     void SetTextMatrix(int xRow, int xCol, const QString& xText);
-    // The cell's characters without a copy, valid until the grid's rows change; empty when out
-    // of range.
+    // The cell's characters without a copy, valid until a cell is written or the grid's rows
+    // change; empty when out of range.
     QStringView CellView(int xRow, int xCol) const;
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);

@@ -40,7 +40,7 @@ public:
     void ReserveRows(int xCount);
 
     QString Text(int xRow, int xCol) const;
-    // The cell's characters inside its row's text: valid until that row or the row count changes.
+    // The cell's characters inside its row's text: valid until a cell is written or the rows change.
     QStringView CellView(int xRow, int xCol) const;
     void SetText(int xRow, int xCol, const QString& xText);
     qint32 RowData(int xRow) const;
