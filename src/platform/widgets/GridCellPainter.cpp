@@ -1,7 +1,8 @@
 // The grid's cell painter: a text cell's background, text and focus frame drawn in the order
 // and with the colours, margins, alignment and elision of Qt's own item painting, from a line
 // laid out once for that text and cell size. A cell Qt paints differently (an icon, a check box,
-// wrapped or several lines) is left to Qt.
+// wrapped or several lines), and every cell under a style that paints items its own way, is
+// left to Qt.
 #include "platform/widgets/GridCellPainter.h"
 
 #include <QApplication>
@@ -76,6 +77,15 @@ Line LayOut(const QString& xText, const QFont& xFont, const QTextOption& xOption
     return result;
 }
 
+// Styles that paint a text cell with Qt's common item painting (others, such as the Windows
+// Vista style or a style sheet, draw their own way and are left to paint every cell).
+bool CommonItemPainting(const QStyle* xStyle) {
+    if (!qApp->styleSheet().isEmpty())
+        return false;
+    const QString name = xStyle->name();
+    return name.compare(u"fusion", Qt::CaseInsensitive) == 0 || name.compare(u"windows", Qt::CaseInsensitive) == 0;
+}
+
 // Characters that Qt's painting treats apart: line breaks, and the separator of a text's
 // variants, which only Qt's own elision reads.
 bool PlainLine(const QString& xText) {
@@ -107,13 +117,14 @@ void GridCellPainter::paint(QPainter* xPainter, const QStyleOptionViewItem& xOpt
     const bool beside =
         opt.decorationPosition == QStyleOptionViewItem::Left || opt.decorationPosition == QStyleOptionViewItem::Right;
     // A long text is left to Qt too: kept as a key, a thousand of them would hold megabytes.
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
     if (opt.text.isEmpty() || opt.text.size() > kLongestKept || (opt.features & others) ||
-        (opt.state & QStyle::State_Editing) || !opt.showDecorationSelected || !beside || !PlainLine(opt.text)) {
+        (opt.state & QStyle::State_Editing) || !opt.showDecorationSelected || !beside || !PlainLine(opt.text) ||
+        (widget && !widget->styleSheet().isEmpty()) || !CommonItemPainting(style)) {
         QStyledItemDelegate::paint(xPainter, xOption, xIndex);
         return;
     }
-    const QWidget* widget = opt.widget;
-    const QStyle* style = widget ? widget->style() : QApplication::style();
 
     // The cell without its text, which the style lays out and paints as a cell of text but for
     // measuring the text, which it would do on every paint.
