@@ -9,8 +9,11 @@
 #include <QImage>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTest>
+
+#include <memory>
 
 using platform::GridControl;
 
@@ -61,20 +64,28 @@ private slots:
     // text, the selected and the current cell, alternate rows, with the focus or without, on a
     // light and a dark palette.
     void cellsPaintAsQtPaintsThem_data() {
+        QTest::addColumn<QString>("style");
         QTest::addColumn<bool>("focus");
         QTest::addColumn<bool>("dark");
-        for (const bool dark : {false, true})
-            for (const bool focus : {false, true})
-                QTest::newRow(QByteArray(focus ? "focus" : "no focus") + (dark ? ", dark" : ", light"))
-                    << focus << dark;
+        for (const char* style : {"Fusion", "Windows"})
+            for (const bool dark : {false, true})
+                for (const bool focus : {false, true})
+                    QTest::newRow(QByteArray(style) + (focus ? ", focus" : ", no focus") +
+                                  (dark ? ", dark" : ", light"))
+                        << QString::fromLatin1(style) << focus << dark;
     }
     void cellsPaintAsQtPaintsThem() {
+        QFETCH(QString, style);
         QFETCH(bool, focus);
         QFETCH(bool, dark);
         const QPalette before = QApplication::palette();
         if (dark)
             QApplication::setPalette(testsupport::DarkPalette());
+        std::unique_ptr<QStyle> ownStyle(QStyleFactory::create(style));
+        if (!ownStyle)
+            QSKIP("this Qt has no such style");
         GridControl grid;
+        grid.setStyle(ownStyle.get());
         grid.resize(900, 420);
         grid.SetCols(5);
         grid.AddItem(QStringLiteral("Left\tCentre\tRight\tNarrow\tWide"));
