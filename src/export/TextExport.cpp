@@ -34,41 +34,20 @@ QString Native(const QString& xPath) {
     return QDir::toNativeSeparators(xPath);
 }
 
-// Hands the file what has been formatted, in large blocks. The system's 8-bit code page is
-// UTF-8 here, so lines are formed straight in it.
-class BlockWriter {
-public:
-    static constexpr std::size_t kBlock = std::size_t(1) << 20;
-
-    explicit BlockWriter(QFile& xFile) : file_(xFile) { block_.reserve(kBlock + (std::size_t(1) << 16)); }
-
-    std::string& Block() { return block_; }
-
-    bool EndLine() {
-        block_ += "\r\n";
-        return block_.size() < kBlock || Flush();
+// Hands the file what has been formatted. A short write (a disk that fills up) leaves the file
+// without a reason; writing the rest makes the system tell it ("No space left on device").
+bool WriteAll(QFile& xFile, std::string_view xBytes) {
+    const char* data = xBytes.data();
+    qint64 left = qint64(xBytes.size());
+    while (left > 0) {
+        const qint64 written = xFile.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
     }
-
-    bool Flush() {
-        const char* data = block_.data();
-        qint64 left = qint64(block_.size());
-        // A short write (a disk that fills up) leaves the file without a reason; writing the
-        // rest makes the system tell it ("No space left on device").
-        while (left > 0) {
-            const qint64 written = file_.write(data, left);
-            if (written <= 0)
-                return false;
-            data += written;
-            left -= written;
-        }
-        block_.clear();
-        return true;
-    }
-
-private:
-    QFile& file_;
-    std::string block_;
-};
+    return true;
+}
 
 // The first line: the field names joined by the delimiter, each quoted where a comma file needs it.
 QString NamesLine(const QString& xDelimiter) {
@@ -80,17 +59,39 @@ QString NamesLine(const QString& xDelimiter) {
     return CommaQuoter::NamesLine(names);
 }
 
-// Appends the next record's line to the block; false past the last record.
-bool NextLine(qint16& xFirst, const QString& xDelimiter, std::string& xBlock) {
+// Every record's line after the names, in blocks: formed in UTF-8 straight from the table where
+// the delimiter is one ASCII character, else line by line. The number of records, or -1 when
+// the file could not be written.
+qint64 WriteLines(QFile& xFile, const QString& xDelimiter, const ExportHooks& xHooks) {
+    const qint64 total = xHooks.progress ? modDB::RecordCount() : 0;
     if (xDelimiter.size() == 1 && xDelimiter[0].unicode() < 0x80) {
         const char delimiter = char(xDelimiter[0].unicode());
-        return modDB::AppendRecordLineUtf8(xFirst, xBlock, delimiter, delimiter == ',') != -1;
+        return modDB::WriteRecordLinesUtf8(delimiter, delimiter == ',', [&](std::string_view xBlock, qint64 xCount) {
+            if (!WriteAll(xFile, xBlock))
+                return false;
+            if (xHooks.progress)
+                xHooks.progress(xCount, total);
+            return true;
+        });
     }
+    constexpr std::size_t kBlock = std::size_t(256) << 10;
+    std::string block;
+    qint16 first = modDB::True;
+    qint64 count = 0;
     QString line;
-    if (modDB::ReadRecordLine(xFirst, line, xDelimiter) == -1)
-        return false;
-    xBlock += line.toStdString();
-    return true;
+    while (modDB::ReadRecordLine(first, line, xDelimiter) != -1) {
+        block += line.toStdString();
+        block += "\r\n";
+        ++count;
+        if (block.size() >= kBlock) {
+            if (!WriteAll(xFile, block))
+                return -1;
+            block.clear();
+            if (xHooks.progress)
+                xHooks.progress(count, total);
+        }
+    }
+    return WriteAll(xFile, block) ? count : -1;
 }
 
 // One pass over the table into a new temporary file beside xTarget, put in place at the end.
@@ -114,27 +115,16 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
         return fail(replacement.Why());
     QFile& file = replacement.File();
 
-    BlockWriter writer(file);
-    writer.Block() += NamesLine(xDelimiter).toStdString();
-    if (!writer.EndLine() || !writer.EndLine())
+    if (!WriteAll(file, (NamesLine(xDelimiter) + QStringLiteral("\r\n\r\n")).toStdString()))
         return fail(file.errorString());
-
-    const qint64 total = xHooks.progress ? modDB::RecordCount() : 0;
-    qint16 first = modDB::True;
-    qint64 count = 0;
-    while (NextLine(first, xDelimiter, writer.Block())) {
-        if (!writer.EndLine())
-            return fail(file.errorString());
-        if (++count % 4096 == 0 && xHooks.progress)
-            xHooks.progress(count, total);
-    }
-    if (!writer.Flush() || !file.flush())
+    const qint64 count = WriteLines(file, xDelimiter, xHooks);
+    if (count < 0 || !file.flush())
         return fail(file.errorString());
     // A link at the target's name is replaced, not followed.
     if (!replacement.PutInPlace(safefile::FileReplacement::Existing::Replace))
         return fail(replacement.Why());
     if (xHooks.progress)
-        xHooks.progress(count, total);
+        xHooks.progress(count, count);
     xResult.records = count;
     xResult.ok = true;
 }

@@ -551,21 +551,6 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
     return id;
 }
 
-qint32 AppendRecordLineUtf8(qint16& xFirst, std::string& xOut, char xDelimiter, bool xCommaFile) {
-    if (gCurrentHandle == 0) {
-        ShowError(QStringLiteral("The PDB isn\u00B4t open"));
-        return -1;
-    }
-    if (!NextRecord(xFirst))
-        return -1;
-    static LineBuffer<char> line;
-    line.Clear();
-    AppendLine(line, std::string_view(&xDelimiter, 1), xDelimiter == ',',
-               xCommaFile ? LineStyle::CommaFile : LineStyle::Record);
-    xOut.append(line.Begin(), line.Size());
-    return CurrentRecordId();
-}
-
 namespace {
 
 // The values of one record, read from its data as the engine reads them.
@@ -582,6 +567,53 @@ struct DataValues {
 };
 
 } // namespace
+
+qint64 WriteRecordLinesUtf8(char xDelimiter, bool xCommaFile,
+                            const std::function<bool(std::string_view, qint64)>& xWrite) {
+    if (gCurrentHandle == 0) {
+        ShowError(QStringLiteral("The PDB isn\u00B4t open"));
+        return -1;
+    }
+    pdb::PdbLibrary& library = Library();
+    // A pending record is dropped, as moving to the first record drops it.
+    Check(library.DbMoveFirst(gCurrentHandle));
+    const HandleFields& fields = FieldsOfCurrent();
+    const pdb::PdbTable* table = nullptr;
+    Check(library.DbTableView(gCurrentHandle, table));
+    // Lines are formed straight into the block the file is given, one that stays in the cache.
+    constexpr std::size_t kBlock = std::size_t(256) << 10;
+    LineBuffer<char> block;
+    block.Room(kBlock + 4096);
+    std::vector<quint32> offsets(table->fields.size());
+    const std::string_view delimiter(&xDelimiter, 1);
+    const LineStyle style = xCommaFile ? LineStyle::CommaFile : LineStyle::Record;
+    qint64 count = 0;
+    for (const pdb::PdbRecord& record : table->records) {
+        if (record.flags & pdb::PdbRecord::kRemoved)
+            continue;
+        const char* data = table->DataOf(record);
+        quint32 at = 0;
+        for (std::size_t f = 0; f < offsets.size(); ++f) {
+            offsets[f] = at;
+            at += pdb::codec::ValueSize(table->fields[f].type, data + at);
+        }
+        AppendLine(block, DataValues{data, table->fields, offsets}, fields.kinds, *fields.forms, delimiter,
+                   xDelimiter == ',', style);
+        char* end = block.Room(2);
+        end[0] = '\r';
+        end[1] = '\n';
+        block.SetEnd(end + 2);
+        ++count;
+        if (block.Size() >= kBlock) {
+            if (!xWrite(std::string_view(block.Begin(), block.Size()), count))
+                return -1;
+            block.Clear();
+        }
+    }
+    if (block.Size() > 0 && !xWrite(std::string_view(block.Begin(), block.Size()), count))
+        return -1;
+    return count;
+}
 
 struct RecordReader::State {
     pdb::PdbRecordStream stream;

@@ -202,15 +202,17 @@ private slots:
         QCOMPARE(ReadAllLines(QStringLiteral("\t")), trimmed + QStringLiteral("\t3"));
         QCOMPARE(ReadAllLines(QStringLiteral(",")), QLatin1Char('"') + text + QStringLiteral("\",3"));
         std::string out;
-        qint16 first = -1;
-        QVERIFY(modDB::AppendRecordLineUtf8(first, out, '\t', false) > 0);
-        QCOMPARE(QByteArray::fromStdString(out), (trimmed + QStringLiteral("\t3")).toUtf8());
+        auto collect = [&out](std::string_view xBlock, qint64) {
+            out += xBlock;
+            return true;
+        };
+        QCOMPARE(modDB::WriteRecordLinesUtf8('\t', false, collect), 1);
+        QCOMPARE(QByteArray::fromStdString(out), (trimmed + QStringLiteral("\t3\r\n")).toUtf8());
         QString quoted = text;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         out.clear();
-        first = -1;
-        QVERIFY(modDB::AppendRecordLineUtf8(first, out, ',', true) > 0);
-        QCOMPARE(QByteArray::fromStdString(out), (QLatin1Char('"') + quoted + QStringLiteral("\",3")).toUtf8());
+        QCOMPARE(modDB::WriteRecordLinesUtf8(',', true, collect), 1);
+        QCOMPARE(QByteArray::fromStdString(out), (QLatin1Char('"') + quoted + QStringLiteral("\",3\r\n")).toUtf8());
         qint16 again = -1;
         QString line;
         const qint32 id = modDB::ReadRecordLine(again, line, QStringLiteral("\t"));
