@@ -622,17 +622,19 @@ struct RecordReader::State {
     const textforms::LocaleForms* forms = nullptr;
     std::vector<quint32> offsets;
     LineBuffer<char16_t> line;
-    size_t next = 0; // the record the next read gives
+    size_t next = 0;     // the record the next read gives
+    bool broken = false; // a record read broke a rule of the format
 };
 
 RecordReader::RecordReader() = default;
 RecordReader::~RecordReader() = default;
 
-bool RecordReader::Open(const QString& xName) {
+bool RecordReader::Open(const QString& xName, bool xCheckAsRead) {
     d_.reset();
     const QString name = DatabaseFileName(xName);
     auto state = std::make_unique<State>();
-    if (name.isEmpty() || !state->stream.Open(name))
+    using Checks = pdb::PdbRecordStream::Checks;
+    if (name.isEmpty() || !state->stream.Open(name, xCheckAsRead ? Checks::AsRead : Checks::AtOpen))
         return false;
     state->name = name;
     for (const pdb::PdbField& field : state->stream.Table().fields)
@@ -640,6 +642,10 @@ bool RecordReader::Open(const QString& xName) {
     state->forms = &textforms::CurrentForms();
     d_ = std::move(state);
     return true;
+}
+
+bool RecordReader::Broken() const {
+    return d_ && d_->broken;
 }
 
 QString RecordReader::FileName() const {
@@ -679,9 +685,12 @@ qint32 RecordReader::ReadRecordLine(qint16& xFirst, QString& xLine, const QStrin
         return -1;
     const size_t index = d_->next++;
     QByteArrayView data;
-    if (!d_->stream.Data(index, data))
+    if (!d_->stream.Data(index, data)) {
+        d_->broken = d_->stream.Error().isEmpty();
         throw platform::RuntimeError(platform::errPdbLibrary + pdb::dbErrIO, QStringLiteral("PdbLibrary"),
-                                     d_->stream.Error());
+                                     d_->broken ? QStringLiteral("record %1 breaks a rule of the format").arg(index + 1)
+                                                : d_->stream.Error());
+    }
     d_->offsets.clear();
     quint32 at = 0;
     for (const pdb::PdbField& field : table.fields) {

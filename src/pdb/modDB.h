@@ -97,8 +97,12 @@ public:
     RecordReader& operator=(const RecordReader&) = delete;
 
     // Opens the file DatabaseFileName gives for xName and checks all of it, as OpenDatabase
-    // does; false when there is none or it does not hold a valid table.
-    bool Open(const QString& xName);
+    // does; false when there is none or it does not hold a valid table. With xCheckAsRead only
+    // its head is checked here and each record as it is read (ReadRecordLine raises at a broken
+    // one, and Broken() tells it): the file is read once.
+    bool Open(const QString& xName, bool xCheckAsRead = false);
+    // The last read met a record that breaks a rule of the format.
+    bool Broken() const;
     // The file opened; empty when none is.
     QString FileName() const;
     qint32 FieldCount() const;
@@ -107,7 +111,7 @@ public:
     qint32 FieldAlignment(qint32 xIndex) const;
     qint32 RecordCount() const;
     // As ReadRecordLine, over this reader's table: the same lines for the same records. Raises
-    // platform::RuntimeError when the file can no longer be read.
+    // platform::RuntimeError when the file can no longer be read or a record breaks a rule.
     qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
 
 private:

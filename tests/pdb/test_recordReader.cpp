@@ -163,35 +163,60 @@ private slots:
     void refusesWhatTheEngineRefuses_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("opens");
+        // -1 when the file's head is broken (or nothing is); else the records read before the
+        // broken one, when each record is checked as it is read.
+        QTest::addColumn<int>("readBeforeBroken");
         PdbFixture badLast = ThreeTexts();
         badLast.records.back().raw = QByteArray("\x00\x02\xC3\x28", 4);
-        QTest::newRow("last record's text not UTF-8") << badLast.Build() << false;
+        QTest::newRow("last record's text not UTF-8") << badLast.Build() << false << 2;
         PdbFixture extra = ThreeTexts();
         extra.records[1].raw = PdbFixture::Encode(PdbFixture::String, QStringLiteral("two")) + "!";
-        QTest::newRow("a byte after a record's last field") << extra.Build() << false;
+        QTest::newRow("a byte after a record's last field") << extra.Build() << false << 1;
         QByteArray cut = LongRecords().Build();
         cut.chop(3);
-        QTest::newRow("file cut short in its last record") << cut << false;
-        QTest::newRow("ten bytes after the schema block") << WithGapBeforeRecords(ThreeTexts(), 10) << false;
-        QTest::newRow("schema block longer than any valid one") << WithGapBeforeRecords(ThreeTexts(), 100000) << false;
+        QTest::newRow("file cut short in its last record") << cut << false << int(LongRecords().records.size()) - 1;
+        QTest::newRow("ten bytes after the schema block") << WithGapBeforeRecords(ThreeTexts(), 10) << false << -1;
+        QTest::newRow("schema block longer than any valid one")
+            << WithGapBeforeRecords(ThreeTexts(), 100000) << false << -1;
         PdbFixture resource = ThreeTexts();
         resource.attributes = 0x0001;
-        QTest::newRow("resource database") << resource.Build() << false;
-        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("resource database") << resource.Build() << false << -1;
+        QTest::newRow("empty file") << QByteArray() << false << -1;
         PdbFixture deleted = ThreeTexts();
         deleted.records.back().attributes = 0x80;
         deleted.records.back().raw = QByteArray("\xff", 1);
-        QTest::newRow("broken data of a deleted record") << deleted.Build() << true;
+        QTest::newRow("broken data of a deleted record") << deleted.Build() << true << -1;
     }
     void refusesWhatTheEngineRefuses() {
         QFETCH(QByteArray, file);
         QFETCH(bool, opens);
+        QFETCH(int, readBeforeBroken);
         const QString path = Save(file);
         QCOMPARE(modDB::OpenDatabase(path) == modDB::True, opens);
         modDB::ReleaseDatabase();
         modDB::RecordReader reader;
         QCOMPARE(reader.Open(path), opens);
         QCOMPARE(reader.FieldCount(), opens ? 1 : 0);
+
+        // Checked as it is read, a file with a broken record opens, gives the lines before it,
+        // then raises at it and tells it is broken; a broken head is refused at the open.
+        modDB::RecordReader once;
+        QCOMPARE(once.Open(path, true), opens || readBeforeBroken >= 0);
+        if (readBeforeBroken < 0)
+            return;
+        qint16 first = 1;
+        QString line;
+        int read = 0;
+        try {
+            while (once.ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
+                ++read;
+            QFAIL("the broken record was read");
+        } catch (const platform::RuntimeError& error) {
+            QVERIFY(!error.description.isEmpty());
+        }
+        QCOMPARE(read, readBeforeBroken);
+        QVERIFY(once.Broken());
+        QVERIFY(!reader.Broken());
     }
 
     void refusesWhatIsNoFile() {

@@ -125,6 +125,12 @@ private slots:
                                         << "is not a PDB";
         QTest::newRow("no fields") << QStringList{QStringLiteral("@nofields.pdb"), QStringLiteral("@out.pdf")} << 1
                                    << "has no fields";
+        QTest::newRow("a record on the fourth page breaks a rule")
+            << QStringList{QStringLiteral("@broken.pdb"), QStringLiteral("@out.pdf")} << 1 << "is not a PDB";
+        QTest::newRow("a record after the pages asked for breaks a rule")
+            << QStringList{QStringLiteral("@broken.pdb"), QStringLiteral("@out.pdf"), QStringLiteral("--pages"),
+                           QStringLiteral("1-2")}
+            << 1 << "is not a PDB";
         QTest::newRow("no folder") << QStringList{kCustomers, QStringLiteral("@none/out.pdf")} << 1 << "does not exist";
         QTest::newRow("unknown paper") << QStringList{kCustomers, QStringLiteral("@out.pdf"), QStringLiteral("--paper"),
                                                       QStringLiteral("legal")}
@@ -140,6 +146,12 @@ private slots:
         QVERIFY(TempDir::WriteAll(dir.Path(QStringLiteral("text.pdb")), "just some text, not a table\n"));
         PdbFixture noFields;
         QVERIFY(noFields.Save(dir.Path(QStringLiteral("nofields.pdb"))));
+        PdbFixture broken;
+        broken.AddField(QStringLiteral("Name"), PdbFixture::String);
+        for (int i = 0; i < 200; ++i)
+            broken.AddRecord({QStringLiteral("name %1").arg(i)});
+        broken.records[150].raw = QByteArray("\x00\x02\xC3\x28", 4); // not UTF-8
+        QVERIFY(broken.Save(dir.Path(QStringLiteral("broken.pdb"))));
         for (QString& arg : args)
             arg.replace(QLatin1Char('@'), dir.Path(QString()) + QLatin1Char('/'));
         const Run run = Tool(QStringList{QStringLiteral("print")} + args);
@@ -147,7 +159,7 @@ private slots:
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QCOMPARE(TempDir::ReadAll(dir.Path(QStringLiteral("old.pdf"))), QByteArray("old"));
         QVERIFY(!QFile::exists(dir.Path(QStringLiteral("out.pdf"))));
-        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 4);
     }
 
     // --pages prints that part of the report: the pages keep their numbers and header, and

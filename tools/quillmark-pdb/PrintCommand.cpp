@@ -115,9 +115,10 @@ int RunPrint(const CommandLine& xArgs) {
         return Fail(kName, QStringLiteral("the folder %1 does not exist").arg(QFileInfo(target).absolutePath()));
 
     QString error;
-    // The file is read as the report goes, never held whole: a table of any size prints.
+    // The file is read once, as the report goes, never held whole: a table of any size prints.
+    // Its records are checked as they are read; a broken one leaves no report.
     modDB::RecordReader reader;
-    if (!reader.Open(database))
+    if (!reader.Open(database, true))
         return Fail(kName, QStringLiteral("%1 is not a PDB").arg(database));
     if (reader.FieldCount() <= 0)
         return Fail(kName, QStringLiteral("%1 has no fields: nothing to print").arg(database));
@@ -134,6 +135,9 @@ int RunPrint(const CommandLine& xArgs) {
         [&](QFile& xFile, QString& xWhy) {
             try {
                 pages = PrintReport(printing::TableReport::TitleOf(database), rows, layout, &xFile);
+                // Pages left out stop the report early: the records after them are still
+                // checked, so a broken file is refused whatever pages are asked for.
+                rows.TextMatrix(rows.Rows() - 1, 0);
             } catch (const platform::RuntimeError& e) {
                 xWhy = e.description;
                 return false;
@@ -141,6 +145,8 @@ int RunPrint(const CommandLine& xArgs) {
             return true;
         },
         error, {opened});
+    if (!saved && reader.Broken())
+        return Fail(kName, QStringLiteral("%1 is not a PDB").arg(database));
     if (!saved)
         return Fail(kName, error);
     const int records = rows.Rows() - 1;

@@ -51,7 +51,8 @@ bool PdbRecordStream::Fill(qint64 xOffset, qint64 xLength) {
     return true;
 }
 
-bool PdbRecordStream::Open(const QString& xPath) {
+bool PdbRecordStream::Open(const QString& xPath, Checks xChecks) {
+    checks_ = xChecks;
     file_.close();
     table_.reset();
     error_.clear();
@@ -92,6 +93,8 @@ bool PdbRecordStream::Open(const QString& xPath) {
     table_ = PdbDecoder::DecodeHead(start, size_, &problem);
     if (!table_)
         return false;
+    if (xChecks == Checks::AsRead)
+        return true;
     // Every record is checked before any is handed out, as a whole read would check it.
     for (const PdbRecord& record : table_->records) {
         const char* data = nullptr;
@@ -119,6 +122,15 @@ bool PdbRecordStream::Load(const PdbRecord& xRecord, const char*& xData) {
 bool PdbRecordStream::Data(size_t xIndex, QByteArrayView& xData) {
     const PdbRecord& record = table_->records[xIndex];
     const char* data = nullptr;
+    if (checks_ == Checks::AsRead) {
+        error_.clear();
+        if (!Load(record, data))
+            return false;
+        if (!PdbDecoder::RecordDecodes(table_->fields, data, record.length))
+            return false;
+        xData = QByteArrayView(data, qsizetype(record.length));
+        return true;
+    }
     if (!Load(record, data))
         return false;
     if (!Holds(table_->fields, data, record.length)) {
