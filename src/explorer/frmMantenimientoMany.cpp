@@ -41,11 +41,11 @@ QStringList ClipboardLines(const QString& xText) {
 }
 
 // Appends xText with the characters that mean something in HTML written as entities.
-void AppendEscaped(QString& xOut, QStringView xText) {
+template <class View> void AppendEscaped(QString& xOut, View xText) {
     // Runs without such a character go in whole.
     qsizetype from = 0;
     for (qsizetype i = 0; i < xText.size(); ++i) {
-        const char16_t c = xText[i].unicode();
+        const char16_t c = char16_t(xText[i].unicode());
         const char16_t* entity = c == u'&'   ? u"&amp;"
                                  : c == u'<' ? u"&lt;"
                                  : c == u'>' ? u"&gt;"
@@ -92,13 +92,14 @@ void frmMantenimiento::CopySelection() {
         html += u"<tr>";
         for (qsizetype i = 0; i < cols.size(); ++i) {
             const int col = cols[i];
-            const QStringView cell =
-                xHeading || wholeRows || grdPDB->IsSelected(xRow, col) ? grdPDB->CellView(xRow, col) : QStringView();
+            const platform::CellText cell = xHeading || wholeRows || grdPDB->IsSelected(xRow, col)
+                                                 ? grdPDB->CellView(xRow, col)
+                                                 : platform::CellText();
             if (i > 0)
                 text += u'\t';
-            text += cell;
+            cell.AppendTo(text);
             html += xHeading ? u"<th>" : u"<td>";
-            AppendEscaped(html, cell);
+            cell.visit([&](auto xView) { AppendEscaped(html, xView); });
             html += xHeading ? u"</th>" : u"</td>";
         }
         text += u'\n';

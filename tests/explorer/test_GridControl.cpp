@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 using platform::GridControl;
@@ -163,6 +165,54 @@ private slots:
         grid.SetCols(2); // rows rebuilt with one cell fewer
         QCOMPARE(grid.TextMatrix(3, 1), QStringLiteral("middle 3"));
         QCOMPARE(grid.TextMatrix(3, 2), QString());
+    }
+
+    // Rows of Latin-1 characters are kept a byte each, others in UTF-16: each kind reads back
+    // whole beside the other, through rewrites that move every row to new blocks, and in a sort.
+    void latin1AndWideRowsKeepTheirCharacters() {
+        GridControl grid;
+        grid.SetCols(2);
+        const QStringList rows = {
+            QStringLiteral("odd\tlatin"), // nine bytes: the wide row after it must not start on an odd byte
+            QStringLiteral(u"\u03A9mega\t\u03C9ide"),
+            QStringLiteral(u"\u00FF last of Latin-1\t\u00E9t\u00E9"),
+            QStringLiteral(u"\u0100 first past it\tx"),
+            QString(17, QLatin1Char('a')) + u'\t' + QString(33, QChar(u'\u00E9')), // past 16 units at a time
+            QStringLiteral(u"\U0001F44D\U0001F3FD\t\u05EA\u05DC \u05D0\u05D1\u05D9\u05D1"),
+            QStringLiteral("\t"),
+            QString(40000, QChar(u'\u00E4')) + QStringLiteral("\tlong row of its own"),
+        };
+        for (const QString& row : rows)
+            grid.AddItem(row);
+        auto check = [&](const QStringList& xRows) {
+            for (int r = 0; r < int(xRows.size()); ++r) {
+                const QString whole = grid.TextMatrix(r, 0) + u'\t' + grid.TextMatrix(r, 1);
+                QCOMPARE(whole, xRows[r]);
+                for (int c = 0; c < 2; ++c) {
+                    QCOMPARE(grid.CellView(r, c).toString(), grid.TextMatrix(r, c));
+                    QString appended = QStringLiteral(">");
+                    grid.CellView(r, c).AppendTo(appended);
+                    QCOMPARE(appended, u'>' + grid.TextMatrix(r, c));
+                }
+            }
+        };
+        check(rows);
+        // 300 rewrites of one row, alternately wide and Latin-1, leave most of the blocks old
+        // texts, which are let go by copying the live rows of both kinds into new blocks.
+        QStringList now = rows;
+        for (int i = 0; i < 300; ++i) {
+            const QString text = QString(999 + i % 2, QChar(i % 2 ? u'\u4E2D' : u'z'));
+            grid.SetTextMatrix(2, 1, text);
+            now[2] = grid.TextMatrix(2, 0) + u'\t' + text;
+        }
+        check(now);
+        grid.SetCol(0);
+        grid.Sort(platform::flexSortStringAscending);
+        QStringList sorted = now; // the first row stays: a sort starts below it
+        std::sort(sorted.begin() + 1, sorted.end(), [](const QString& xA, const QString& xB) {
+            return xA.section(u'\t', 0, 0) < xB.section(u'\t', 0, 0);
+        });
+        check(sorted);
     }
 
     void addItemSplitsAtTabs_data() {

@@ -207,7 +207,7 @@ QString GridControl::TextMatrix(int xRow, int xCol) const {
 void GridControl::SetTextMatrix(int xRow, int xCol, const QString& xText) {
     model_->SetText(xRow, xCol, xText);
 }
-QStringView GridControl::CellView(int xRow, int xCol) const {
+CellText GridControl::CellView(int xRow, int xCol) const {
     if (xRow < 0 || xRow >= model_->Rows() || xCol < 0 || xCol >= model_->Cols())
         return {};
     return model_->CellView(xRow, xCol);
@@ -231,14 +231,28 @@ void GridControl::AddItem(QStringView xItem) {
     }
 }
 
+QList<QStringView> GridControl::ColumnTexts(int xCol, int xFirst, QStringList& xOwned) const {
+    // Rows kept in UTF-16 are read in place; the others' cells are made strings, held by xOwned.
+    QList<QStringView> texts;
+    texts.reserve(model_->Rows() - xFirst);
+    for (int r = xFirst; r < model_->Rows(); ++r)
+        texts.append(model_->CellView(r, xCol).visit([&](auto xView) {
+            if constexpr (std::is_same_v<decltype(xView), QStringView>) {
+                return xView;
+            } else {
+                xOwned.append(xView.toString());
+                return QStringView(xOwned.constLast());
+            }
+        }));
+    return texts;
+}
+
 void GridControl::Sort(int xKind) {
     const int first = qMax(1, model_->FixedRows());
     if (col_ < 0 || first >= model_->Rows())
         return;
-    QList<QStringView> texts;
-    texts.reserve(model_->Rows() - first);
-    for (int r = first; r < model_->Rows(); ++r)
-        texts.append(model_->CellView(r, col_));
+    QStringList owned;
+    const QList<QStringView> texts = ColumnTexts(col_, first, owned);
     QList<int> order = gridsort::Order(texts, xKind);
     for (int& index : order)
         index += first;
@@ -249,10 +263,8 @@ void GridControl::SortBy(int xCol, const std::function<QList<int>(const QList<QS
     const int first = qMax(1, model_->FixedRows());
     if (xCol < 0 || xCol >= model_->Cols() || first >= model_->Rows())
         return;
-    QList<QStringView> texts;
-    texts.reserve(model_->Rows() - first);
-    for (int r = first; r < model_->Rows(); ++r)
-        texts.append(model_->CellView(r, xCol));
+    QStringList owned;
+    const QList<QStringView> texts = ColumnTexts(xCol, first, owned);
     QList<int> order = xOrder(texts);
     if (order.size() != texts.size())
         return;

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/GridSource.h"
+#include "platform/widgets/CellText.h"
 
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTableView>
 #include <QtGlobal>
@@ -88,7 +90,7 @@ public:
     void SetTextMatrix(int xRow, int xCol, const QString& xText);
     // The cell's characters without a copy, valid until a cell is written or the grid's rows
     // change; empty when out of range.
-    QStringView CellView(int xRow, int xCol) const;
+    CellText CellView(int xRow, int xCol) const;
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);
 
@@ -141,6 +143,9 @@ protected:
     bool eventFilter(QObject* xWatched, QEvent* xEvent) override;
 
 private:
+    // The texts of column xCol from row xFirst down, as views; cells not kept in UTF-16 are made
+    // strings in xOwned, which must outlive the views.
+    QList<QStringView> ColumnTexts(int xCol, int xFirst, QStringList& xOwned) const;
     void ShowCurrent();
     void UpdateHeaders();
     void ApplyColumnWidths();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -69,33 +70,60 @@ Qt::Alignment QtAlignment(int xCode) {
     }
 }
 
-constexpr std::size_t kBlockSize = std::size_t(1) << 17; // characters: 256 KB
+constexpr std::size_t kBlockSize = std::size_t(1) << 18; // bytes
+
+// Copies xText, whose units all lie below 256, one byte each.
+void Narrow(QStringView xText, char* xOut) {
+    const char16_t* in = reinterpret_cast<const char16_t*>(xText.utf16());
+    const std::size_t n = std::size_t(xText.size());
+    std::size_t i = 0;
+#ifdef QM_GRID_SSE2
+    for (; i + 16 <= n; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xOut + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < n; ++i)
+        xOut[i] = char(in[i]);
+}
 
 } // namespace
 
 GridModel::GridModel(QObject* xParent) : QAbstractTableModel(xParent) {}
 
-GridModel::RowText GridModel::Store(QStringView xText) {
-    const std::size_t n = std::size_t(xText.size());
-    liveSize_ += n;
-    if (n == 0)
-        return {};
-    if (n > kBlockSize / 4) {
+char* GridModel::Place(std::size_t xBytes, bool xWide) {
+    storedSize_ += xBytes;
+    if (xBytes > kBlockSize / 4) {
         // A long text has a block of its own, put before the one being filled.
-        auto own = std::make_unique_for_overwrite<char16_t[]>(n);
-        std::copy_n(reinterpret_cast<const char16_t*>(xText.utf16()), n, own.get());
-        const char16_t* at = own.get();
+        auto own = std::make_unique_for_overwrite<char[]>(xBytes);
+        char* at = own.get();
         blocks_.insert(blocks_.empty() ? blocks_.end() : blocks_.end() - 1, std::move(own));
-        storedSize_ += n;
-        return {at, quint32(n)};
+        return at;
     }
-    if (blocks_.empty() || blockSize_ - blockUsed_ < n)
+    std::size_t from = blockUsed_ + (xWide ? (blockUsed_ & 1) : 0);
+    if (blocks_.empty() || blockSize_ - std::min(from, blockSize_) < xBytes) {
         NewBlock();
-    char16_t* at = blockStart_ + blockUsed_;
-    std::copy_n(reinterpret_cast<const char16_t*>(xText.utf16()), n, at);
-    blockUsed_ += n;
-    storedSize_ += n;
-    return {at, quint32(n)};
+        from = 0;
+    }
+    blockUsed_ = from + xBytes;
+    return blockStart_ + from;
+}
+
+GridModel::RowText GridModel::Store(QStringView xText) {
+    RowText line;
+    line.size = quint32(xText.size());
+    line.wide = !QtPrivate::isLatin1(xText);
+    liveSize_ += line.Bytes();
+    if (line.size == 0)
+        return {};
+    char* at = Place(line.Bytes(), line.wide);
+    if (line.wide)
+        std::memcpy(at, xText.utf16(), line.Bytes());
+    else
+        Narrow(xText, at);
+    line.at = at;
+    return line;
 }
 
 void GridModel::NewBlock() {
@@ -106,16 +134,16 @@ void GridModel::NewBlock() {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     constexpr std::size_t kHuge = std::size_t(2) << 20; // bytes
     if (storedSize_ >= 2 * kBlockSize) {
-        size = kHuge / sizeof(char16_t);
+        size = kHuge;
         slack = size; // room to start the block on a huge page's boundary (address space only)
     }
 #endif
-    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(size + slack));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size + slack));
     blockStart_ = blocks_.back().get();
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
     if (slack > 0) {
         const quintptr aligned = (quintptr(blockStart_) + kHuge - 1) & ~quintptr(kHuge - 1);
-        blockStart_ = reinterpret_cast<char16_t*>(aligned);
+        blockStart_ = reinterpret_cast<char*>(aligned);
         ::madvise(blockStart_, kHuge, MADV_HUGEPAGE);
     }
 #endif
@@ -124,12 +152,18 @@ void GridModel::NewBlock() {
 }
 
 void GridModel::CompactTexts() {
-    std::vector<std::unique_ptr<char16_t[]>> old;
+    std::vector<std::unique_ptr<char[]>> old;
     old.swap(blocks_);
     blockStart_ = nullptr;
     blockSize_ = blockUsed_ = storedSize_ = liveSize_ = 0;
-    for (RowText& line : lines_)
-        line = Store(QStringView(line.at, qsizetype(line.size)));
+    for (RowText& line : lines_) {
+        liveSize_ += line.Bytes();
+        if (line.size == 0)
+            continue;
+        char* at = Place(line.Bytes(), line.wide);
+        std::memcpy(at, line.at, line.Bytes());
+        line.at = at;
+    }
 }
 
 void GridModel::Rebuild(const auto& xChange) {
@@ -195,7 +229,7 @@ void GridModel::SetRowCells(int xRow, const QStringList& xCells) {
             line += xCells[c];
         ends[c] = quint32(line.size());
     }
-    liveSize_ -= lines_[std::size_t(xRow)].size;
+    liveSize_ -= lines_[std::size_t(xRow)].Bytes();
     lines_[std::size_t(xRow)] = Store(line);
     // Rewritten rows leave their old texts behind: let them go once they are most of the blocks.
     if (storedSize_ - liveSize_ > kBlockSize && storedSize_ - liveSize_ > liveSize_)
@@ -227,7 +261,7 @@ void GridModel::AppendRow(QStringView xTabbedText) {
     ends_.resize(at + std::size_t(cols_));
     quint32* ends = ends_.data() + at;
     const RowText line = Store(xTabbedText);
-    int c = TabPositions(line.at, line.size, ends, cols_);
+    int c = TabPositions(reinterpret_cast<const char16_t*>(xTabbedText.utf16()), line.size, ends, cols_);
     for (; c < cols_; ++c)
         ends[c] = line.size; // the last piece, then empty cells
     lines_.push_back(line);
@@ -253,11 +287,14 @@ void GridModel::Flush() {
     endInsertRows();
 }
 
-QStringView GridModel::CellView(int xRow, int xCol) const {
+CellText GridModel::CellView(int xRow, int xCol) const {
     const quint32* ends = ends_.data() + std::size_t(xRow) * std::size_t(cols_);
     const quint32 end = ends[xCol];
     const quint32 start = xCol == 0 ? 0 : qMin(ends[xCol - 1] + 1, end);
-    return QStringView(lines_[std::size_t(xRow)].at + start, qsizetype(end - start));
+    const RowText& line = lines_[std::size_t(xRow)];
+    if (line.wide)
+        return QStringView(reinterpret_cast<const char16_t*>(line.at) + start, qsizetype(end - start));
+    return QLatin1StringView(line.at + start, qsizetype(end - start));
 }
 
 QString GridModel::Text(int xRow, int xCol) const {

@@ -2,6 +2,8 @@
 // ends, the rows' texts kept together in large blocks; every row a 32-bit RowData.
 #pragma once
 
+#include "platform/widgets/CellText.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -19,7 +21,8 @@ namespace platform {
 // shown fixed row. Appended rows reach the view in one batch (Flush), which keeps filling a
 // grid of tens of thousands of rows linear. A row's text is copied into blocks shared by many
 // rows (no allocation of its own), with the end offsets of its cells in it; a cell becomes a
-// QString of its own only when it is shown or asked for.
+// QString of its own only when it is shown or asked for. A row whose characters all lie in
+// Latin-1 is kept in one byte each, any other in UTF-16.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,7 +44,7 @@ public:
 
     QString Text(int xRow, int xCol) const;
     // The cell's characters inside its row's text: valid until a cell is written or the rows change.
-    QStringView CellView(int xRow, int xCol) const;
+    CellText CellView(int xRow, int xCol) const;
     void SetText(int xRow, int xCol, const QString& xText);
     qint32 RowData(int xRow) const;
     void SetRowData(int xRow, qint32 xValue);
@@ -79,13 +82,17 @@ private:
     int rows_ = 0;
     int cols_ = 0;
     int fixedRows_ = 0;
-    // A row's text, inside one of the blocks.
+    // A row's text, inside one of the blocks: xSize characters of one byte, or of two when wide.
     struct RowText {
-        const char16_t* at = nullptr;
+        const char* at = nullptr;
         quint32 size = 0;
+        bool wide = false;
+        std::size_t Bytes() const { return std::size_t(size) << (wide ? 1 : 0); }
     };
     // Copies xText into the blocks; where it now stands.
     RowText Store(QStringView xText);
+    // Room in the blocks for a text of xBytes (UTF-16 when xWide, which starts on an even byte).
+    char* Place(std::size_t xBytes, bool xWide);
     // Puts the texts of the rows there are into new blocks, dropping those of rows gone or rewritten.
     void CompactTexts();
 
@@ -93,13 +100,13 @@ private:
     // row r spans from min(end of cell c-1 + 1, its own end) to ends_[r * cols_ + c]. A cell
     // whose end equals the previous cell's is empty, so rows with fewer pieces need no padding.
     std::vector<RowText> lines_;
-    std::vector<std::unique_ptr<char16_t[]>> blocks_; // the last one is being filled
+    std::vector<std::unique_ptr<char[]>> blocks_; // the last one is being filled
     void NewBlock();
-    char16_t* blockStart_ = nullptr; // where the last block's texts start
-    std::size_t blockSize_ = 0;      // of the last block, in characters
-    std::size_t blockUsed_ = 0;      // characters filled in the last block
-    std::size_t storedSize_ = 0;     // characters in all blocks
-    std::size_t liveSize_ = 0;       // characters of the rows' texts now
+    char* blockStart_ = nullptr; // where the last block's texts start
+    std::size_t blockSize_ = 0;  // of the last block, in bytes
+    std::size_t blockUsed_ = 0;  // bytes filled in the last block
+    std::size_t storedSize_ = 0; // bytes in all blocks
+    std::size_t liveSize_ = 0;   // bytes of the rows' texts now
     std::vector<quint32> ends_;
     QList<qint32> rowData_;
     QList<int> alignCodes_;
