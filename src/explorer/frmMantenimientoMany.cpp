@@ -93,8 +93,8 @@ void frmMantenimiento::CopySelection() {
         for (qsizetype i = 0; i < cols.size(); ++i) {
             const int col = cols[i];
             const platform::CellText cell = xHeading || wholeRows || grdPDB->IsSelected(xRow, col)
-                                                 ? grdPDB->CellView(xRow, col)
-                                                 : platform::CellText();
+                                                ? grdPDB->CellView(xRow, col)
+                                                : platform::CellText();
             if (i > 0)
                 text += u'\t';
             cell.AppendTo(text);
