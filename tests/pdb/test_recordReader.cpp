@@ -102,6 +102,21 @@ PdbFixture ThreeTexts() {
     return f;
 }
 
+// The lines read before the reader raised an error that tells why; -1 when it raised none, -2
+// when its error gave no reason.
+int LinesBeforeError(modDB::RecordReader& xReader) {
+    qint16 first = 1;
+    QString line;
+    int read = 0;
+    try {
+        while (xReader.ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
+            ++read;
+    } catch (const platform::RuntimeError& error) {
+        return error.description.isEmpty() ? -2 : read;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestRecordReader : public QObject {
@@ -204,17 +219,7 @@ private slots:
         QCOMPARE(once.Open(path, true), opens || readBeforeBroken >= 0);
         if (readBeforeBroken < 0)
             return;
-        qint16 first = 1;
-        QString line;
-        int read = 0;
-        try {
-            while (once.ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
-                ++read;
-            QFAIL("the broken record was read");
-        } catch (const platform::RuntimeError& error) {
-            QVERIFY(!error.description.isEmpty());
-        }
-        QCOMPARE(read, readBeforeBroken);
+        QCOMPARE(LinesBeforeError(once), readBeforeBroken);
         QVERIFY(once.Broken());
         QVERIFY(!reader.Broken());
     }
@@ -250,16 +255,7 @@ private slots:
             QVERIFY(file.write("\xff\xff", 2) == 2);
         }
         file.close();
-        qint16 first = 1;
-        QString line;
-        int read = 0;
-        try {
-            while (reader.ReadRecordLine(first, line, QStringLiteral("\t")) != -1)
-                ++read;
-            QFAIL("the change was not noticed");
-        } catch (const platform::RuntimeError& error) {
-            QVERIFY(!error.description.isEmpty());
-        }
+        const int read = LinesBeforeError(reader);
         QVERIFY(read >= 1 && read <= 30);
     }
 };
