@@ -1,5 +1,5 @@
 // The quoting of names in a comma file; record lines are quoted by the access layer as it
-// writes them (modDB::WriteRecordLinesUtf8).
+// writes them (modDB::RecordReader::WriteLinesUtf8).
 #include "export/CommaQuoter.h"
 
 namespace {

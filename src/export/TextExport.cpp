@@ -1,11 +1,11 @@
-// The delimited-text writer: reads a table once through the access layer, which forms each
-// record straight into the output block in UTF-8, and writes the blocks into a temporary file
-// that takes the target's name when complete (a link at that name is replaced, not followed).
+// The delimited-text writer: reads a table's file once, a record at a time, through the access
+// layer's reader, which forms each record straight into the output block in UTF-8, and writes
+// the blocks into a temporary file that takes the target's name when complete (a link at that
+// name is replaced, not followed).
 #include "export/TextExport.h"
 
 #include "export/CommaQuoter.h"
 
-#include "pdb/DbSession.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/MessageBox.h"
@@ -50,23 +50,23 @@ bool WriteAll(QFile& xFile, std::string_view xBytes) {
 }
 
 // The first line: the field names joined by the delimiter, each quoted where a comma file needs it.
-QString NamesLine(const QString& xDelimiter) {
+QString NamesLine(const modDB::RecordReader& xReader, const QString& xDelimiter) {
     if (xDelimiter != QString(kComma))
-        return modDB::FieldNamesLine(xDelimiter);
+        return xReader.FieldNamesLine(xDelimiter);
     QStringList names;
-    for (qint32 i = 0, fields = modDB::FieldCount(); i < fields; ++i)
-        names.append(modDB::FieldName(i));
+    for (qint32 i = 0, fields = xReader.FieldCount(); i < fields; ++i)
+        names.append(xReader.FieldName(i));
     return CommaQuoter::NamesLine(names);
 }
 
-// Every record's line after the names, in blocks: formed in UTF-8 straight from the table where
-// the delimiter is one ASCII character, else line by line. The number of records, or -1 when
-// the file could not be written.
-qint64 WriteLines(QFile& xFile, const QString& xDelimiter, const ExportHooks& xHooks) {
-    const qint64 total = xHooks.progress ? modDB::RecordCount() : 0;
+// Every record's line after the names, in blocks: formed in UTF-8 straight from the records'
+// data where the delimiter is one ASCII character, else line by line. The number of records,
+// or -1 when the file could not be written.
+qint64 WriteLines(modDB::RecordReader& xReader, QFile& xFile, const QString& xDelimiter, const ExportHooks& xHooks) {
+    const qint64 total = xReader.RecordCount();
     if (xDelimiter.size() == 1 && xDelimiter[0].unicode() < 0x80) {
         const char delimiter = char(xDelimiter[0].unicode());
-        return modDB::WriteRecordLinesUtf8(delimiter, delimiter == ',', [&](std::string_view xBlock, qint64 xCount) {
+        return xReader.WriteLinesUtf8(delimiter, delimiter == ',', [&](std::string_view xBlock, qint64 xCount) {
             if (!WriteAll(xFile, xBlock))
                 return false;
             if (xHooks.progress)
@@ -79,7 +79,7 @@ qint64 WriteLines(QFile& xFile, const QString& xDelimiter, const ExportHooks& xH
     qint16 first = modDB::True;
     qint64 count = 0;
     QString line;
-    while (modDB::ReadRecordLine(first, line, xDelimiter) != -1) {
+    while (xReader.ReadRecordLine(first, line, xDelimiter) != -1) {
         block += line.toStdString();
         block += "\r\n";
         ++count;
@@ -95,8 +95,9 @@ qint64 WriteLines(QFile& xFile, const QString& xDelimiter, const ExportHooks& xH
 }
 
 // One pass over the table into a new temporary file beside xTarget, put in place at the end.
-void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportHooks& xHooks, ExportResult& xResult) {
-    if (modDB::FieldCount() <= 0) {
+void WriteTable(modDB::RecordReader& xReader, const QString& xTarget, const QString& xDelimiter,
+                const ExportHooks& xHooks, ExportResult& xResult) {
+    if (xReader.FieldCount() <= 0) {
         xResult.failure = ExportFailure::NoFields;
         xResult.reason = QStringLiteral("The table has no fields.");
         return;
@@ -110,14 +111,14 @@ void WriteTable(const QString& xTarget, const QString& xDelimiter, const ExportH
         return fail(refusal);
     // A short name of fixed length, so a target name of any allowed length has room beside it.
     safefile::FileReplacement replacement(xTarget);
-    replacement.Protect(modDB::CurrentFileName());
+    replacement.Protect(xReader.FileName());
     if (!replacement.Create())
         return fail(replacement.Why());
     QFile& file = replacement.File();
 
-    if (!WriteAll(file, (NamesLine(xDelimiter) + QStringLiteral("\r\n\r\n")).toStdString()))
+    if (!WriteAll(file, (NamesLine(xReader, xDelimiter) + QStringLiteral("\r\n\r\n")).toStdString()))
         return fail(file.errorString());
-    const qint64 count = WriteLines(file, xDelimiter, xHooks);
+    const qint64 count = WriteLines(xReader, file, xDelimiter, xHooks);
     if (count < 0 || !file.flush())
         return fail(file.errorString());
     // A link at the target's name is replaced, not followed.
@@ -150,13 +151,14 @@ QString DelimiterFor(quint8 xTargetFormat, const QString& xTarget) {
 ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QString& xDelimiter, const QString& xTitle,
                           const ExportHooks& xHooks) {
     ExportResult result;
-    // The export changes nothing in the database: the session lets it go on every way out.
-    modDB::DbSession session(xPDB);
-    const bool opened = session.IsOpen();
+    // The file is read once, as its lines are written, and never held whole: its head is checked
+    // here and each record as it is read. A broken record stops the export and leaves no file.
+    modDB::RecordReader reader;
+    const bool opened = reader.Open(xPDB, true);
     if (xHooks.checkSource) {
         bool go = false;
         try {
-            go = xHooks.checkSource(opened ? modDB::CurrentFileName() : QString(), opened ? modDB::RecordCount() : -1);
+            go = xHooks.checkSource(opened ? reader.FileName() : QString(), opened ? reader.RecordCount() : -1);
         } catch (const platform::RuntimeError&) {
         }
         if (!go) {
@@ -164,7 +166,8 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
             return result;
         }
     }
-    if (!opened) {
+    auto notAPdb = [&] {
+        result = ExportResult{};
         result.failure = ExportFailure::NotAPdb;
         result.reason = QStringLiteral("%1 does not open as a PDB file.").arg(Native(xPDB));
         // What the name leads to, or why the file does not read, as the access layer tells it.
@@ -172,18 +175,22 @@ ExportResult ExportToText(const QString& xPDB, const QString& xTarget, const QSt
         platform::MsgBox(why.isEmpty() ? MsgNotAPdb() : MsgNotAPdb() + QStringLiteral("\r\n") + why, xTitle,
                          platform::vbOKOnly, platform::vbExclamation);
         return result;
-    }
-    // The file the access layer actually opened (it may have tried several names), compared
-    // by identity: another spelling or a link of it would be replaced by the export.
-    if (safefile::SameFile(modDB::CurrentFileName(), xTarget)) {
+    };
+    if (!opened)
+        return notAPdb();
+    // The file actually opened (several names may have been tried), compared by identity:
+    // another spelling or a link of it would be replaced by the export.
+    if (safefile::SameFile(reader.FileName(), xTarget)) {
         result.failure = ExportFailure::SameFile;
         result.reason = SameFileReason(xTarget);
         platform::MsgBox(result.reason, xTitle, platform::vbOKOnly, platform::vbExclamation);
         return result;
     }
     try {
-        WriteTable(xTarget, xDelimiter, xHooks, result);
+        WriteTable(reader, xTarget, xDelimiter, xHooks, result);
     } catch (const platform::RuntimeError& e) {
+        if (reader.Broken())
+            return notAPdb();
         result = ExportResult{};
         result.failure = ExportFailure::ReadFailed;
         result.reason = e.description;

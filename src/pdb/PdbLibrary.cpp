@@ -640,15 +640,6 @@ qint32 PdbLibrary::DbClosedVersion(QByteArray& xVersion) {
     return dbOK;
 }
 
-qint32 PdbLibrary::DbTableView(qint32 xHandle, const PdbTable*& xTable) {
-    xTable = nullptr;
-    PdbHandle* h = Get(xHandle);
-    if (!h)
-        return dbErrBadHandle;
-    xTable = h->t.get();
-    return dbOK;
-}
-
 qint32 PdbLibrary::DbCopyTable(qint32 xHandle, std::unique_ptr<PdbTable>& xTable) {
     xTable.reset();
     PdbHandle* h = Get(xHandle);

@@ -110,9 +110,6 @@ public:
     qint32 DbPutFile(qint32 xHandle, const QByteArray& xBytes);
     // The bytes of the file as the handle read it.
     qint32 DbFileBytes(qint32 xHandle, QByteArray& xBytes);
-    // The handle's table as it stands, to read every record in one pass without moving (entries
-    // flagged removed are not in the table). Valid until the next call on the handle.
-    qint32 DbTableView(qint32 xHandle, const PdbTable*& xTable);
     // The bytes the last close wrote; empty when the last close or release wrote nothing.
     qint32 DbClosedFile(QByteArray& xBytes);
 

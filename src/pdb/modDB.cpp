@@ -568,37 +568,30 @@ struct DataValues {
 
 } // namespace
 
-qint64 WriteRecordLinesUtf8(char xDelimiter, bool xCommaFile,
-                            const std::function<bool(std::string_view, qint64)>& xWrite) {
-    if (gCurrentHandle == 0) {
-        ShowError(QStringLiteral("The PDB isn\u00B4t open"));
-        return -1;
-    }
-    pdb::PdbLibrary& library = Library();
-    // A pending record is dropped, as moving to the first record drops it.
-    Check(library.DbMoveFirst(gCurrentHandle));
-    const HandleFields& fields = FieldsOfCurrent();
-    const pdb::PdbTable* table = nullptr;
-    Check(library.DbTableView(gCurrentHandle, table));
-    // Lines are formed straight into the block the file is given, one that stays in the cache.
+namespace {
+
+// Every record's line, in UTF-8 and ended by "\r\n", formed straight into blocks of about
+// 256 KB (which stay in the cache) handed to xWrite with the number of records so far. xNext
+// gives each record's data in turn, nullptr past the last. The number of records, or -1 when
+// xWrite returns false.
+qint64 WriteLinesUtf8(const pdb::PdbFields& xFields, const std::vector<FieldKind>& xKinds,
+                      const textforms::LocaleForms& xForms, char xDelimiter, bool xCommaFile,
+                      const std::function<const char*()>& xNext,
+                      const std::function<bool(std::string_view, qint64)>& xWrite) {
     constexpr std::size_t kBlock = std::size_t(256) << 10;
     LineBuffer<char> block;
     block.Room(kBlock + 4096);
-    std::vector<quint32> offsets(table->fields.size());
+    std::vector<quint32> offsets(xFields.size());
     const std::string_view delimiter(&xDelimiter, 1);
     const LineStyle style = xCommaFile ? LineStyle::CommaFile : LineStyle::Record;
     qint64 count = 0;
-    for (const pdb::PdbRecord& record : table->records) {
-        if (record.flags & pdb::PdbRecord::kRemoved)
-            continue;
-        const char* data = table->DataOf(record);
+    while (const char* data = xNext()) {
         quint32 at = 0;
         for (std::size_t f = 0; f < offsets.size(); ++f) {
             offsets[f] = at;
-            at += pdb::codec::ValueSize(table->fields[f].type, data + at);
+            at += pdb::codec::ValueSize(xFields[f].type, data + at);
         }
-        AppendLine(block, DataValues{data, table->fields, offsets}, fields.kinds, *fields.forms, delimiter,
-                   xDelimiter == ',', style);
+        AppendLine(block, DataValues{data, xFields, offsets}, xKinds, xForms, delimiter, xDelimiter == ',', style);
         char* end = block.Room(2);
         end[0] = '\r';
         end[1] = '\n';
@@ -615,6 +608,8 @@ qint64 WriteRecordLinesUtf8(char xDelimiter, bool xCommaFile,
     return count;
 }
 
+} // namespace
+
 struct RecordReader::State {
     pdb::PdbRecordStream stream;
     QString name;
@@ -624,6 +619,8 @@ struct RecordReader::State {
     LineBuffer<char16_t> line;
     size_t next = 0;     // the record the next read gives
     bool broken = false; // a record read broke a rule of the format
+    // Record xIndex's data; raises platform::RuntimeError when it cannot be read or is broken.
+    QByteArrayView Data(size_t xIndex);
 };
 
 RecordReader::RecordReader() = default;
@@ -672,6 +669,31 @@ qint32 RecordReader::RecordCount() const {
     return d_ ? qint32(d_->stream.Table().records.size()) : 0;
 }
 
+QString RecordReader::FieldName(qint32 xIndex) const {
+    return d_ && xIndex >= 0 && xIndex < FieldCount() ? d_->stream.Table().fields[size_t(xIndex)].name : QString();
+}
+
+QByteArrayView RecordReader::State::Data(size_t xIndex) {
+    QByteArrayView data;
+    if (!stream.Data(xIndex, data)) {
+        broken = stream.Error().isEmpty();
+        throw platform::RuntimeError(platform::errPdbLibrary + pdb::dbErrIO, QStringLiteral("PdbLibrary"),
+                                     broken ? QStringLiteral("record %1 breaks a rule of the format").arg(xIndex + 1)
+                                            : stream.Error());
+    }
+    return data;
+}
+
+qint64 RecordReader::WriteLinesUtf8(char xDelimiter, bool xCommaFile,
+                                    const std::function<bool(std::string_view, qint64)>& xWrite) {
+    if (!d_)
+        return -1;
+    const pdb::PdbTable& table = d_->stream.Table();
+    size_t index = 0;
+    auto next = [&]() -> const char* { return index < table.records.size() ? d_->Data(index++).data() : nullptr; };
+    return modDB::WriteLinesUtf8(table.fields, d_->kinds, *d_->forms, xDelimiter, xCommaFile, next, xWrite);
+}
+
 qint32 RecordReader::ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter) {
     xLine.clear();
     if (!d_)
@@ -684,13 +706,7 @@ qint32 RecordReader::ReadRecordLine(qint16& xFirst, QString& xLine, const QStrin
     if (d_->next >= table.records.size())
         return -1;
     const size_t index = d_->next++;
-    QByteArrayView data;
-    if (!d_->stream.Data(index, data)) {
-        d_->broken = d_->stream.Error().isEmpty();
-        throw platform::RuntimeError(platform::errPdbLibrary + pdb::dbErrIO, QStringLiteral("PdbLibrary"),
-                                     d_->broken ? QStringLiteral("record %1 breaks a rule of the format").arg(index + 1)
-                                                : d_->stream.Error());
-    }
+    const QByteArrayView data = d_->Data(index);
     d_->offsets.clear();
     quint32 at = 0;
     for (const pdb::PdbField& field : table.fields) {

@@ -77,15 +77,6 @@ qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter)
 // As ReadRecordLine, the line given as a view of this module's own buffer, valid until the next
 // read: for a caller that copies it anyway (the records grid).
 qint32 ReadRecordLineView(qint16& xFirst, QStringView& xLine, const QString& xDelimiter);
-// For the export: every record's line of the open table in one pass, in UTF-8, each followed by
-// "\r\n" and formed as ReadRecordLine forms it with the one-byte xDelimiter, except that with
-// xCommaFile a comma file's quoting applies: each String value between double quotes with every
-// quote inside doubled, and any other value holding a comma, a double quote or a line break
-// quoted the same way. The lines reach xWrite in blocks of about 256 KB, with the number of
-// records formed so far. Returns the number of records, or -1 when the table is not open or
-// xWrite returns false. Leaves the first record current.
-qint64 WriteRecordLinesUtf8(char xDelimiter, bool xCommaFile,
-                            const std::function<bool(std::string_view, qint64)>& xWrite);
 // A table read from its file a record at a time, beside the current database and without the
 // engine's handle: for a command that reads the records in order and changes nothing (the
 // print), so a table of any size costs its record list and a buffer, never the whole file.
@@ -107,9 +98,19 @@ public:
     QString FileName() const;
     qint32 FieldCount() const;
     QString FieldNamesLine(const QString& xDelimiter) const;
+    QString FieldName(qint32 xIndex) const;
     // 1 for a "String" field, 0 for any other.
     qint32 FieldAlignment(qint32 xIndex) const;
     qint32 RecordCount() const;
+    // For the export: every record's line from the first in one pass, in UTF-8, each followed by
+    // "\r\n" and formed as ReadRecordLine forms it with the one-byte xDelimiter, except that with
+    // xCommaFile a comma file's quoting applies: each String value between double quotes with
+    // every quote inside doubled, and any other value holding a comma, a double quote or a line
+    // break quoted the same way. The lines reach xWrite in blocks of about 256 KB, with the
+    // number of records formed so far. Returns the number of records, or -1 when none is open
+    // or xWrite returns false; raises platform::RuntimeError as ReadRecordLine does.
+    qint64 WriteLinesUtf8(char xDelimiter, bool xCommaFile,
+                          const std::function<bool(std::string_view, qint64)>& xWrite);
     // As ReadRecordLine, over this reader's table: the same lines for the same records. Raises
     // platform::RuntimeError when the file can no longer be read or a record breaks a rule.
     qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);

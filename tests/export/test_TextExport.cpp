@@ -2,6 +2,7 @@
 // by an independent reader, the end of the table, and the failures that leave files alone.
 #include "ExportTestSupport.h"
 #include "export/TextExport.h"
+#include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
@@ -49,6 +50,7 @@ private slots:
     void tableWithoutRecords();
     void tableWithoutFieldsLeavesTargetAlone();
     void sourceThatIsNoPdb();
+    void recordBrokenPastTheFirstBlock();
     void targetThatCannotBeWritten_data();
     void targetThatCannotBeWritten();
     void targetNamingTheSource_data();
@@ -316,6 +318,31 @@ void TestTextExport::sourceThatIsNoPdb() {
     QCOMPARE(boxes.calls[0].title, kTitle);
     QCOMPARE(boxes.calls[0].icon, int(platform::vbExclamation));
     QVERIFY(!QFile::exists(target));
+}
+
+// The file is read once, each record checked as its line is formed: a broken record found after
+// lines have reached the new file is refused as a broken head is, and the target is left as it was.
+void TestTextExport::recordBrokenPastTheFirstBlock() {
+    PdbFixture table;
+    table.AddField(QStringLiteral("Name"), PdbFixture::String).AddField(QStringLiteral("N"), PdbFixture::Long);
+    for (int i = 0; i < 20000; ++i)
+        table.AddRecord({QStringLiteral("a name long enough to fill blocks %1").arg(i), i});
+    table.records[19000].raw = QByteArray("\x00\x02\xC3\x28\x00\x00\x00\x00", 8); // text not UTF-8
+    const QString source = tmp->Path(QStringLiteral("broken.pdb"));
+    QVERIFY(table.Save(source));
+    const QString target = tmp->Path(QStringLiteral("out.txt"));
+    QVERIFY(TempDir::WriteAll(target, "old content\r\n"));
+    for (const QString& delimiter : {kTab, kComma, QStringLiteral(";;")}) {
+        boxes = platform::ScriptedMessageBox();
+        const TextExport::ExportResult result = Export(source, target, delimiter);
+        QCOMPARE(result.failure, ExportFailure::NotAPdb);
+        QCOMPARE(boxes.calls.size(), 1);
+        QVERIFY2(
+            boxes.calls[0].text.startsWith(QStringLiteral(u"The file selected isn\u00B4t a PDB\r\nInvalid at offset ")),
+            qPrintable(boxes.calls[0].text));
+        QCOMPARE(ReadBytes(target), QByteArray("old content\r\n"));
+        QCOMPARE(QDir(tmp->Path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
 }
 
 void TestTextExport::targetThatCannotBeWritten_data() {

@@ -206,12 +206,14 @@ private slots:
             out += xBlock;
             return true;
         };
-        QCOMPARE(modDB::WriteRecordLinesUtf8('\t', false, collect), 1);
+        modDB::RecordReader reader;
+        QVERIFY(reader.Open(modDB::CurrentFileName(), true));
+        QCOMPARE(reader.WriteLinesUtf8('\t', false, collect), 1);
         QCOMPARE(QByteArray::fromStdString(out), (trimmed + QStringLiteral("\t3\r\n")).toUtf8());
         QString quoted = text;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         out.clear();
-        QCOMPARE(modDB::WriteRecordLinesUtf8(',', true, collect), 1);
+        QCOMPARE(reader.WriteLinesUtf8(',', true, collect), 1);
         QCOMPARE(QByteArray::fromStdString(out), (QLatin1Char('"') + quoted + QStringLiteral("\",3\r\n")).toUtf8());
         qint16 again = -1;
         QString line;
