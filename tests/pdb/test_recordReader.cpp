@@ -4,6 +4,7 @@
 #include "fixtures/PdbFixture.h"
 #include "fixtures/TempDir.h"
 #include "pdb/TextForms.h"
+#include "pdb/format/PdbFileLoader.h"
 #include "pdb/modDB.h"
 #include "platform/AppContext.h"
 #include "platform/RuntimeError.h"
@@ -132,6 +133,24 @@ class TestRecordReader : public QObject {
         return path;
     }
 
+    // The check of a file through the stream finds what the whole read finds: the same table
+    // head, or the same rule broken at the same offset.
+    static void SameAsWholeRead(const QString& xPath) {
+        const pdb::PdbFileLoader::Result whole = pdb::PdbFileLoader::Load(xPath);
+        const pdb::PdbFileLoader::Result checked = pdb::PdbFileLoader::Check(xPath);
+        QCOMPARE(checked.error, whole.error);
+        QCOMPARE(bool(checked.table), bool(whole.table));
+        QCOMPARE(checked.size, whole.size);
+        if (!whole.table) {
+            QCOMPARE(checked.problem.offset, whole.problem.offset);
+            QCOMPARE(checked.problem.rule, whole.problem.rule);
+            return;
+        }
+        QCOMPARE(checked.table->records.size(), whole.table->records.size());
+        QCOMPARE(checked.table->fields.size(), whole.table->fields.size());
+        QCOMPARE(checked.table->header.name, whole.table->header.name);
+    }
+
 private slots:
     void init() {
         platform::App().messageBox = &boxes;
@@ -171,6 +190,7 @@ private slots:
         QCOMPARE(read.lines, expected.lines);
         // Asked for the first record again, it reads the table again from its start.
         QVERIFY(ReadWith(reader, delimiter) == expected);
+        SameAsWholeRead(path);
     }
 
     // A file opens in the reader exactly when it opens in the engine; a broken record is found
@@ -212,6 +232,7 @@ private slots:
         modDB::RecordReader reader;
         QCOMPARE(reader.Open(path), opens);
         QCOMPARE(reader.FieldCount(), opens ? 1 : 0);
+        SameAsWholeRead(path);
 
         // Checked as it is read, a file with a broken record opens, gives the lines before it,
         // then raises at it and tells it is broken; a broken head is refused at the open.
@@ -230,6 +251,8 @@ private slots:
         QVERIFY(QDir(temp.Path(QString())).mkpath(QStringLiteral("folder.pdb")));
         QVERIFY(!reader.Open(temp.Path(QStringLiteral("folder"))));
         QVERIFY(reader.FileName().isEmpty());
+        SameAsWholeRead(temp.Path(QStringLiteral("missing")));
+        SameAsWholeRead(temp.Path(QStringLiteral("folder.pdb")));
     }
 
     // A file cut or overwritten after it was checked raises an error where the reader meets it,

@@ -17,7 +17,7 @@ int RunCheck(const CommandLine& xArgs) {
         return UsageError(kName, QStringLiteral("missing the database FILE"));
     int status = kExitOk;
     for (const QString& path : args) {
-        const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Load(DatabaseFile(path));
+        const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Check(DatabaseFile(path));
         if (!read.error.isEmpty()) {
             status = Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(path), read.error));
             continue;

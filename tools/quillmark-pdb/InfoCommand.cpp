@@ -70,7 +70,7 @@ int RunInfo(const CommandLine& xArgs) {
     if (args.size() != 1)
         return UsageError(kName, args.isEmpty() ? QStringLiteral("missing the database FILE")
                                                 : QStringLiteral("give one database FILE"));
-    const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Load(DatabaseFile(args[0]));
+    const pdb::PdbFileLoader::Result read = pdb::PdbFileLoader::Check(DatabaseFile(args[0]));
     if (!read.error.isEmpty())
         return Fail(kName, QStringLiteral("cannot read %1: %2").arg(ShownEscaped(args[0]), read.error));
     const pdb::PdbProblem& problem = read.problem;

@@ -1,6 +1,8 @@
 // Opening a database file safely and reading only what its decode needs.
 #include "pdb/format/PdbFileLoader.h"
 
+#include "pdb/format/PdbRecordStream.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -68,6 +70,19 @@ PdbFileLoader::Result PdbFileLoader::Load(const QString& xPath) {
     if (!OpenRegular(xPath, file, size, r.error))
         return r;
     return Read(file, size);
+}
+
+PdbFileLoader::Result PdbFileLoader::Check(const QString& xPath) {
+    PdbRecordStream stream;
+    if (!stream.Open(xPath) && stream.Error().isEmpty())
+        return Load(xPath); // breaks a rule: which one, and where, as the whole read tells it
+    Result r;
+    r.error = stream.Error();
+    if (r.error.isEmpty()) {
+        r.size = stream.FileSize();
+        r.table = stream.TakeTable();
+    }
+    return r;
 }
 
 bool PdbFileLoader::OpenRegular(const QString& xPath, QFile& xFile, qint64& xSize, QString& xError) {

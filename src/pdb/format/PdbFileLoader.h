@@ -25,6 +25,11 @@ public:
     };
 
     static Result Load(const QString& xPath);
+    // Checks every rule of the format as Load does, reading the file once through a small buffer
+    // instead of holding it: the table's header, fields and record entries, without the records'
+    // data (a file of any size is checked in a few megabytes). A file that breaks a rule is read
+    // again whole, to tell the rule and where it breaks.
+    static Result Check(const QString& xPath);
     // Opens xPath for reading into xFile when it is a regular file, without waiting on a named
     // pipe or a device and without a moment between the check and the open in which another
     // kind of file could take the name; xSize is the size of the file opened. False, with

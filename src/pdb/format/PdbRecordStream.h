@@ -35,6 +35,9 @@ public:
 
     // The table's header, fields and record entries, without the records' data.
     const PdbTable& Table() const { return *table_; }
+    // Hands the table over; the stream holds none afterwards.
+    std::unique_ptr<PdbTable> TakeTable() { return std::move(table_); }
+    qint64 FileSize() const { return size_; }
 
     // The data of the table's record xIndex (from 0), valid until the next call; reading the
     // records in order reads the file once. False, with Error() set, when the file can no longer
