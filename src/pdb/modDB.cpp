@@ -566,10 +566,6 @@ struct DataValues {
     }
 };
 
-} // namespace
-
-namespace {
-
 // Every record's line, in UTF-8 and ended by "\r\n", formed straight into blocks of about
 // 256 KB (which stay in the cache) handed to xWrite with the number of records so far. xNext
 // gives each record's data in turn, nullptr past the last. The number of records, or -1 when
