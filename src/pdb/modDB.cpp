@@ -566,6 +566,16 @@ struct DataValues {
     }
 };
 
+// Where each field's value starts in a record's data, into xOffsets (one per field).
+void FillOffsets(const pdb::PdbFields& xFields, const char* xData, std::vector<quint32>& xOffsets) {
+    xOffsets.resize(xFields.size());
+    quint32 at = 0;
+    for (std::size_t f = 0; f < xFields.size(); ++f) {
+        xOffsets[f] = at;
+        at += pdb::codec::ValueSize(xFields[f].type, xData + at);
+    }
+}
+
 // Every record's line, in UTF-8 and ended by "\r\n", formed straight into blocks of about
 // 256 KB (which stay in the cache) handed to xWrite with the number of records so far. xNext
 // gives each record's data in turn, nullptr past the last. The number of records, or -1 when
@@ -577,16 +587,12 @@ qint64 WriteLinesUtf8(const pdb::PdbFields& xFields, const std::vector<FieldKind
     constexpr std::size_t kBlock = std::size_t(256) << 10;
     LineBuffer<char> block;
     block.Room(kBlock + 4096);
-    std::vector<quint32> offsets(xFields.size());
+    std::vector<quint32> offsets;
     const std::string_view delimiter(&xDelimiter, 1);
     const LineStyle style = xCommaFile ? LineStyle::CommaFile : LineStyle::Record;
     qint64 count = 0;
     while (const char* data = xNext()) {
-        quint32 at = 0;
-        for (std::size_t f = 0; f < offsets.size(); ++f) {
-            offsets[f] = at;
-            at += pdb::codec::ValueSize(xFields[f].type, data + at);
-        }
+        FillOffsets(xFields, data, offsets);
         AppendLine(block, DataValues{data, xFields, offsets}, xKinds, xForms, delimiter, xDelimiter == ',', style);
         char* end = block.Room(2);
         end[0] = '\r';
@@ -703,12 +709,7 @@ qint32 RecordReader::ReadRecordLine(qint16& xFirst, QString& xLine, const QStrin
         return -1;
     const size_t index = d_->next++;
     const QByteArrayView data = d_->Data(index);
-    d_->offsets.clear();
-    quint32 at = 0;
-    for (const pdb::PdbField& field : table.fields) {
-        d_->offsets.push_back(at);
-        at += pdb::codec::ValueSize(field.type, data.data() + at);
-    }
+    FillOffsets(table.fields, data.data(), d_->offsets);
     const std::u16string_view delimiter(reinterpret_cast<const char16_t*>(xDelimiter.constData()),
                                         std::size_t(xDelimiter.size()));
     d_->line.Clear();

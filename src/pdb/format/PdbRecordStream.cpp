@@ -122,19 +122,15 @@ bool PdbRecordStream::Load(const PdbRecord& xRecord, const char*& xData) {
 bool PdbRecordStream::Data(size_t xIndex, QByteArrayView& xData) {
     const PdbRecord& record = table_->records[xIndex];
     const char* data = nullptr;
-    if (checks_ == Checks::AsRead) {
-        error_.clear();
-        if (!Load(record, data))
-            return false;
-        if (!PdbDecoder::RecordDecodes(table_->fields, data, record.length))
-            return false;
-        xData = QByteArrayView(data, qsizetype(record.length));
-        return true;
-    }
+    error_.clear();
     if (!Load(record, data))
         return false;
-    if (!Holds(table_->fields, data, record.length)) {
-        error_ = QStringLiteral("the file changed while it was read");
+    // Checked as it is read, a record that breaks a rule is told by an empty error; checked at
+    // the open, a record that no longer holds its values was changed since.
+    if (checks_ == Checks::AsRead ? !PdbDecoder::RecordDecodes(table_->fields, data, record.length)
+                                  : !Holds(table_->fields, data, record.length)) {
+        if (checks_ == Checks::AtOpen)
+            error_ = QStringLiteral("the file changed while it was read");
         return false;
     }
     xData = QByteArrayView(data, qsizetype(record.length));
