@@ -8,6 +8,7 @@
 #include "platform/PrinterCanvas.h"
 #include "platform/RuntimeError.h"
 #include "platform/os/FreedMemory.h"
+#include "platform/os/modMainHelpers.h"
 #include "platform/paint/BusyPointer.h"
 #include "printing/NumberRules.h"
 #include "printing/ReportSupport.h"
@@ -83,7 +84,9 @@ private:
 
 } // namespace
 
-QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom) {
+QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom, float* xWidth) {
+    if (xWidth)
+        *xWidth = -1;
     if (xText.isEmpty() || xRoom <= 0)
         return {};
     const double narrowest = kNarrowestCharacter * std::max(1.0, double(xPrinter.FontSize()));
@@ -92,10 +95,14 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
         text = xText;
         if (text.size() > longest)
             text.truncate(text[longest - 1].isHighSurrogate() ? longest - 1 : longest);
-        if (double(xPrinter.TextWidth(text)) > xRoom)
+        const float width = xPrinter.TextWidth(text);
+        if (double(width) > xRoom)
             break;
-        if (text.size() == xText.size())
+        if (text.size() == xText.size()) {
+            if (xWidth)
+                *xWidth = width;
             return text;
+        }
     }
     QList<qsizetype> ends; // where each character (a grapheme cluster) ends
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -121,14 +128,16 @@ void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayo
                    const QString& xText, float xY) {
     const qint32 left = xLayout.PosicionColumna.at(xCol);
     const qint32 room = SubInt32(xLayout.FinColumna.at(xCol), left);
-    const QString text = CutToWidth(xPrinter, printing::TrimSpaces(xText), room);
+    float width = -1; // of the text printed, when the cut measured it whole
+    const QString text = CutToWidth(xPrinter, printing::TrimSpaces(xText), room, &width);
+    const auto measured = [&] { return double(width >= 0 ? width : xPrinter.TextWidth(text)); };
     double x = left;
     switch (AlignmentGroupOf(xAlignment)) {
     case AlignmentGroup::Right:
-        x = double(left) + double(room) - double(xPrinter.TextWidth(text));
+        x = double(left) + double(room) - measured();
         break;
     case AlignmentGroup::Centre:
-        x = double(left) + (double(room) - double(xPrinter.TextWidth(text))) / 2;
+        x = double(left) + (double(room) - measured()) / 2;
         break;
     case AlignmentGroup::Left:
     case AlignmentGroup::None: // the grid's general alignment reads as left
@@ -234,6 +243,7 @@ const QList<double>& GridReport::ColumnWidths(platform::IPrinterCanvas& xPrinter
 
 void GridReport::Prepare(platform::IPrinterCanvas& xPrinter) {
     layout_ = ReportLayout();
+    layout_.Usuario = printing::ProperCase(modMain::UserName());
     widths_.clear();
     xPrinter.SetFontName(QStringLiteral("Arial"));
     xPrinter.SetFontSize(kFontSize);

@@ -29,6 +29,7 @@ struct ReportLayout {
     qint16 LineasPorHoja = 0;       // the page break's limit
     int Filas = 0;                  // body rows
     int Paginas = 0;                // pages of the whole report
+    QString Usuario;                // the user named in every page's header, looked up once a run
 };
 
 // Told of every page a run prints; a run ends as a failed one (nothing kept) when it returns false.

@@ -62,7 +62,8 @@ void ImprimirEncabezado(platform::IPrinterCanvas& printer, const ReportLayout& x
         printer.SetCurrentX(0);
         printer.SetCurrentY(1);
         SetFont(printer, QStringLiteral("Times New Roman"), 16, true);
-        printer.Print(printing::ProperCase(modMain::UserName()));
+        // The user is looked up once a run (the system's lookup reads the user database each time).
+        printer.Print(xLayout.Usuario.isEmpty() ? printing::ProperCase(modMain::UserName()) : xLayout.Usuario);
 
         printer.SetFontBold(false);
         printer.SetCurrentX(0);
