@@ -51,7 +51,10 @@ QString RecordRows::TextMatrix(int xRow, int xCol) const {
         return headings_[xCol];
     if (xRow != current_)
         MoveTo(xRow);
-    return xCol < cells_.size() ? cells_[xCol] : QString();
+    if (size_t(xCol) >= ends_.size())
+        return {};
+    const qsizetype start = xCol == 0 ? 0 : ends_[size_t(xCol) - 1] + 1;
+    return line_.mid(start, ends_[size_t(xCol)] - start);
 }
 
 void RecordRows::MoveTo(int xRow) const {
@@ -59,16 +62,22 @@ void RecordRows::MoveTo(int xRow) const {
         first_ = 1;
         current_ = 0;
     }
-    QString line;
     while (current_ < xRow) {
-        if (reader_.ReadRecordLine(first_, line, kTab) == -1) {
-            line.clear();
+        if (reader_.ReadRecordLine(first_, line_, kTab) == -1) {
+            line_.clear();
             current_ = xRow;
             break;
         }
         ++current_;
     }
-    cells_ = line.split(QLatin1Char('\t'));
+    // The cells as splitting the line at its tabs gives them, without a string made for each
+    // cell the report never asks for.
+    ends_.clear();
+    const QChar* text = line_.constData();
+    for (qsizetype i = 0; i < line_.size(); ++i)
+        if (text[i] == QLatin1Char('\t'))
+            ends_.push_back(i);
+    ends_.push_back(line_.size());
     if (progress_)
         progress_(xRow);
 }

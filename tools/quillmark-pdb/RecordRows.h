@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace modDB {
 class RecordReader;
@@ -44,7 +45,10 @@ private:
     // Only one record is held: the one the report read last.
     mutable qint16 first_ = 1;
     mutable int current_ = 0; // the record whose cells are held, from 1
-    mutable QStringList cells_;
+    mutable QString line_;    // its tab-delimited line
+    // Where each of its cells ends in line_ (the next starts one past it); the buffer is kept
+    // from record to record.
+    mutable std::vector<qsizetype> ends_;
 };
 
 } // namespace pdbtool
