@@ -1,0 +1,322 @@
+// A PDF document written page by page: each page's content goes to the device as the page ends;
+// the fonts, the page tree and the cross-reference table follow the last page.
+#include "platform/paint/PdfCanvas.h"
+
+#include "platform/paint/PainterCanvas.h"
+#include "platform/paint/PdfFile.h"
+#include "platform/paint/PdfFont.h"
+
+#include <QDateTime>
+#include <QFileDevice>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr double kTwipsPerPoint = 20.0;
+constexpr int kTwipsPerInch = 1440;
+} // namespace
+
+PdfCanvas::PdfCanvas(QIODevice* xDevice, const QPageSize& xPaper, const QString& xTitle, const QString& xCreator)
+    : device_(xDevice), layout_(xPaper, QPageLayout::Portrait, PainterCanvas::PdfMargins()), title_(xTitle),
+      creator_(xCreator) {}
+
+PdfCanvas::~PdfCanvas() = default;
+
+QSizeF PdfCanvas::PaperTwips() const {
+    return PainterCanvas::PageTwips(layout_.pageSize());
+}
+
+double PdfCanvas::PrintableTwips() const {
+    return layout_.paintRect(QPageLayout::Point).width() * kTwipsPerPoint;
+}
+
+void PdfCanvas::ApplyOrientation(int xOrientation) {
+    layout_.setOrientation(xOrientation == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void PdfCanvas::BeginDocument() {
+    file_ = std::make_unique<pdf::PdfFile>(device_);
+    fonts_ = std::make_unique<pdf::FontSet>(*file_);
+    faceFonts_.clear();
+    lastFace_ = nullptr;
+    lastFont_ = nullptr;
+    pageObjects_.clear();
+    file_->Header();
+    catalog_ = file_->Reserve();
+    pages_ = file_->Reserve();
+    resources_ = file_->Reserve();
+    info_ = file_->Reserve();
+    std::string info = "<< /Title ";
+    pdf::AppendTextString(info, title_);
+    info += " /Creator ";
+    pdf::AppendTextString(info, creator_);
+    info += " /CreationDate (D:" +
+            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "Z) >>";
+    file_->Object(info_, info);
+    if (!file_->Flush())
+        RaisePrinterError(QStringLiteral("the document could not be begun"));
+    BeginPage();
+}
+
+void PdfCanvas::BeginPage() {
+    // One unit a twip from the printable area's top-left, y downwards, as on the PDF writer.
+    const QRect paper = layout_.fullRectPoints();
+    const QRect printable = layout_.paintRectPixels(kTwipsPerInch);
+    content_.clear();
+    content_ += "0.05 0 0 -0.05 ";
+    pdf::AppendNumber(content_, printable.left() / kTwipsPerPoint);
+    content_.push_back(' ');
+    pdf::AppendNumber(content_, paper.height() - printable.top() / kTwipsPerPoint);
+    // Rules half a point wide with square ends.
+    content_ += " cm\n10 w 2 J 2 j\n";
+    inText_ = false;
+    inString_ = false;
+    fontResource_ = -1;
+}
+
+pdf::SizedFont& PdfCanvas::FontOf(const FontFace& xFace) {
+    if (&xFace != lastFace_) {
+        auto [found, added] = faceFonts_.try_emplace(&xFace, nullptr);
+        if (added)
+            found->second = &fonts_->For(xFace.Raw());
+        lastFace_ = &xFace;
+        lastFont_ = found->second;
+    }
+    return *lastFont_;
+}
+
+void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QString& xText) {
+    if (xText.isEmpty())
+        return;
+    const double baseline = xY + xFace.Ascent();
+    if (inText_ && baseline != line_.y())
+        EndText(); // a text object for each line
+    glyphs_.clear();
+    positions_.clear();
+    if (!xFace.Glyphs(xText, xX, glyphs_, positions_)) {
+        Shaped(xFace, xX, baseline, xText);
+        return;
+    }
+    placed_.resize(size_t(glyphs_.size()));
+    for (qsizetype i = 0; i < glyphs_.size(); ++i)
+        placed_[size_t(i)] = {glyphs_[i], QPointF(positions_[i].x(), baseline)};
+    Glyphs(FontOf(xFace), placed_.data(), glyphs_.size(), [&xText](qsizetype i) { return QString(xText[i]); });
+}
+
+// A text the face cannot draw glyph by glyph is laid out as the painter's text drawing lays it
+// out at (xX, xBaseline): shaped, with other fonts for the characters the face lacks.
+void PdfCanvas::Shaped(const FontFace& xFace, double xX, double xBaseline, const QString& xText) {
+    QTextLayout layout(xText, xFace.Font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    line.setPosition(QPointF(xX, 0));
+    const double shift = xBaseline - line.ascent();
+    // The characters a glyph stands for: those the font maps to it, in the text as written or
+    // composed (a letter and its mark may be one glyph).
+    QList<uint> characters = xText.toUcs4();
+    characters += xText.normalized(QString::NormalizationForm_C).toUcs4();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        QHash<quint32, QString> textOf;
+        for (const uint c : characters) {
+            const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+            quint32 glyphs[2] = {0, 0};
+            int count = 2;
+            if (raw.glyphIndexesForChars(piece.constData(), int(piece.size()), glyphs, &count) && count == 1 &&
+                glyphs[0] && !textOf.contains(glyphs[0]))
+                textOf.insert(glyphs[0], piece);
+        }
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        placed_.clear();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            placed_.push_back({indexes[i], positions[i] + QPointF(0, shift)});
+        Glyphs(fonts_->For(raw), placed_.data(), qsizetype(placed_.size()),
+               [&](qsizetype i) { return textOf.value(placed_[size_t(i)].glyph); });
+    }
+}
+
+template <typename TextOf>
+void PdfCanvas::Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount, TextOf xTextOf) {
+    if (!xFont.Program().Embeddable()) {
+        Outlines(xFont, xGlyphs, xCount);
+        return;
+    }
+    for (qsizetype i = 0; i < xCount; ++i) {
+        const Placed& glyph = xGlyphs[i];
+        quint16 code = xFont.CodeOf(glyph.glyph);
+        if (code == pdf::SizedFont::kNoCode) {
+            code = xFont.Add(glyph.glyph, xTextOf(i));
+            if (code == pdf::SizedFont::kNoCode)
+                continue;
+        }
+        const int resource = xFont.Block(code);
+        // A string goes on while its glyphs sit where the widths of those before put them.
+        if (!inString_ || resource != fontResource_ || glyph.at.y() != next_.y() ||
+            std::abs(glyph.at.x() - next_.x()) > 1e-3) {
+            EndString();
+            if (!inText_) {
+                content_ += "BT\n1 0 0 -1 ";
+                pdf::AppendNumber(content_, glyph.at.x());
+                content_.push_back(' ');
+                pdf::AppendNumber(content_, glyph.at.y());
+                content_ += " Tm\n";
+                inText_ = true;
+                line_ = glyph.at;
+            } else if (glyph.at != line_) {
+                pdf::AppendNumber(content_, glyph.at.x() - line_.x());
+                content_.push_back(' ');
+                pdf::AppendNumber(content_, line_.y() - glyph.at.y());
+                content_ += " Td\n";
+                line_ = glyph.at;
+            }
+            if (resource != fontResource_) {
+                content_ += "/F";
+                pdf::AppendInt(content_, resource);
+                content_.push_back(' ');
+                pdf::AppendNumber(content_, xFont.Size());
+                content_ += " Tf\n";
+                fontResource_ = resource;
+            }
+            content_.push_back('(');
+            inString_ = true;
+        }
+        const char byte = char(code & 0xFF);
+        if (byte == '(' || byte == ')' || byte == '\\')
+            content_.push_back('\\');
+        if (byte == '\r')
+            content_ += "\\r";
+        else
+            content_.push_back(byte);
+        next_ = QPointF(glyph.at.x() + xFont.Advance(code), glyph.at.y());
+    }
+}
+
+// A font that does not embed (not TrueType) is drawn as the filled outlines of its glyphs.
+void PdfCanvas::Outlines(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount) {
+    EndText();
+    for (qsizetype i = 0; i < xCount; ++i) {
+        const QPainterPath path = xFont.Raw().pathForGlyph(xGlyphs[i].glyph);
+        if (path.isEmpty())
+            continue;
+        const QPointF at = xGlyphs[i].at;
+        for (int e = 0; e < path.elementCount(); ++e) {
+            const QPainterPath::Element element = path.elementAt(e);
+            const int points = element.isCurveTo() ? 3 : 1;
+            for (int p = 0; p < points && e + p < path.elementCount(); ++p) {
+                const QPainterPath::Element point = path.elementAt(e + p);
+                pdf::AppendNumber(content_, point.x + at.x());
+                content_.push_back(' ');
+                pdf::AppendNumber(content_, point.y + at.y());
+                content_.push_back(' ');
+            }
+            content_ += element.isMoveTo() ? "m\n" : element.isLineTo() ? "l\n" : "c\n";
+            e += points - 1;
+        }
+        content_ += "f\n";
+    }
+}
+
+void PdfCanvas::EndString() {
+    if (inString_)
+        content_ += ") Tj\n";
+    inString_ = false;
+}
+
+void PdfCanvas::EndText() {
+    EndString();
+    if (inText_)
+        content_ += "ET\n";
+    inText_ = false;
+}
+
+void PdfCanvas::DrawLine(double xX1, double xY1, double xX2, double xY2) {
+    EndText();
+    pdf::AppendNumber(content_, xX1);
+    content_.push_back(' ');
+    pdf::AppendNumber(content_, xY1);
+    content_ += " m ";
+    pdf::AppendNumber(content_, xX2);
+    content_.push_back(' ');
+    pdf::AppendNumber(content_, xY2);
+    content_ += " l S\n";
+}
+
+void PdfCanvas::WritePage() {
+    EndText();
+    const int contents = file_->Reserve();
+    file_->Stream(contents, {}, content_);
+    const QRect paper = layout_.fullRectPoints();
+    std::string page = "<< /Type /Page /Parent ";
+    pdf::AppendRef(page, pages_);
+    page += " /MediaBox [0 0 ";
+    pdf::AppendInt(page, paper.width());
+    page.push_back(' ');
+    pdf::AppendInt(page, paper.height());
+    page += "] /Resources ";
+    pdf::AppendRef(page, resources_);
+    page += " /Contents ";
+    pdf::AppendRef(page, contents);
+    page += " >>";
+    const int object = file_->Reserve();
+    file_->Object(object, page);
+    pageObjects_.push_back(object);
+}
+
+void PdfCanvas::EndPage() {
+    WritePage();
+    if (!file_->Flush())
+        RaisePrinterError(QStringLiteral("a new page could not be begun"));
+    BeginPage();
+}
+
+void PdfCanvas::EndDocument() {
+    if (!file_)
+        return;
+    WritePage();
+    std::string fonts;
+    fonts_->Write(fonts);
+    file_->Object(resources_, "<< /Font <<" + fonts + " >> /ProcSet [/PDF /Text] >>");
+    std::string pages = "<< /Type /Pages /Kids [";
+    for (size_t i = 0; i < pageObjects_.size(); ++i) {
+        if (i)
+            pages.push_back(' ');
+        pdf::AppendRef(pages, pageObjects_[i]);
+    }
+    pages += "] /Count ";
+    pdf::AppendInt(pages, (long long)pageObjects_.size());
+    pages += " >>";
+    file_->Object(pages_, pages);
+    std::string catalog = "<< /Type /Catalog /Pages ";
+    pdf::AppendRef(catalog, pages_);
+    catalog += " >>";
+    file_->Object(catalog_, catalog);
+    file_->Finish(catalog_, info_);
+    if (file_->Failed()) {
+        fonts_.reset(); // what was written stays for the caller to throw away
+        file_.reset();
+        RaisePrinterError(QStringLiteral("the document could not be finished"));
+    }
+    fonts_.reset();
+    file_.reset();
+    content_.clear();
+    content_.shrink_to_fit();
+}
+
+void PdfCanvas::AbortDocument() {
+    fonts_.reset();
+    file_.reset();
+    content_.clear();
+    // What was written is no document: a file is emptied.
+    if (auto* file = qobject_cast<QFileDevice*>(device_); file && file->isOpen())
+        file->resize(0);
+}
+
+} // namespace platform

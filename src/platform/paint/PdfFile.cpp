@@ -1,0 +1,172 @@
+// Writing a PDF file's objects, streams and cross-reference table.
+#include "platform/paint/PdfFile.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace platform::pdf {
+
+namespace {
+
+// zlib's fastest level: on a large report's pages it takes a fifth of the default level's time
+// for a file about a tenth larger, where no compression gives a file some six times larger.
+constexpr int kDeflateLevel = 1;
+// What the buffer gathers before it goes to the device.
+constexpr size_t kFlushAt = 1 << 16;
+
+} // namespace
+
+void AppendInt(std::string& xOut, long long xValue) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, xValue).ptr;
+    xOut.append(digits, size_t(end - digits));
+}
+
+void AppendNumber(std::string& xOut, double xValue) {
+    if (!(std::abs(xValue) < 1e12)) { // out of the fixed-point range, or not a number
+        char text[40];
+        const int n = std::snprintf(text, sizeof text, "%.4f", std::isfinite(xValue) ? xValue : 0.0);
+        xOut.append(text, size_t(n));
+        return;
+    }
+    long long scaled = std::llround(xValue * 10000);
+    if (scaled < 0) {
+        xOut.push_back('-');
+        scaled = -scaled;
+    }
+    AppendInt(xOut, scaled / 10000);
+    int fraction = int(scaled % 10000);
+    if (fraction == 0)
+        return;
+    char decimals[5] = {'.', char('0' + fraction / 1000), char('0' + fraction / 100 % 10),
+                        char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
+    size_t length = 5;
+    while (decimals[length - 1] == '0')
+        --length;
+    xOut.append(decimals, length);
+}
+
+void AppendRef(std::string& xOut, int xObject) {
+    AppendInt(xOut, xObject);
+    xOut.append(" 0 R");
+}
+
+void AppendTextString(std::string& xOut, const QString& xText) {
+    static const char hex[] = "0123456789ABCDEF";
+    xOut.append("<FEFF");
+    for (QChar c : xText) {
+        const char16_t u = c.unicode();
+        const char code[4] = {hex[u >> 12], hex[(u >> 8) & 15], hex[(u >> 4) & 15], hex[u & 15]};
+        xOut.append(code, 4);
+    }
+    xOut.push_back('>');
+}
+
+PdfFile::PdfFile(QIODevice* xDevice) : device_(xDevice), zip_(new z_stream_s{}) {
+    if (deflateInit(zip_, kDeflateLevel) != Z_OK) {
+        delete zip_;
+        zip_ = nullptr;
+    }
+    buffer_.reserve(kFlushAt * 2);
+}
+
+PdfFile::~PdfFile() {
+    if (zip_) {
+        deflateEnd(zip_);
+        delete zip_;
+    }
+}
+
+int PdfFile::Reserve() {
+    offsets_.push_back(0);
+    return int(offsets_.size() - 1);
+}
+
+void PdfFile::Header() {
+    buffer_.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+void PdfFile::Object(int xNumber, std::string_view xBody) {
+    offsets_[size_t(xNumber)] = written_ + (long long)buffer_.size();
+    AppendInt(buffer_, xNumber);
+    buffer_.append(" 0 obj\n");
+    buffer_.append(xBody);
+    buffer_.append("\nendobj\n");
+    if (buffer_.size() >= kFlushAt)
+        Flush();
+}
+
+void PdfFile::Deflate(std::string_view xData) {
+    packed_.resize(deflateBound(zip_, uLong(xData.size())));
+    deflateReset(zip_);
+    zip_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xData.data()));
+    zip_->avail_in = uInt(xData.size());
+    zip_->next_out = reinterpret_cast<Bytef*>(packed_.data());
+    zip_->avail_out = uInt(packed_.size());
+    deflate(zip_, Z_FINISH);
+    packed_.resize(zip_->total_out);
+}
+
+void PdfFile::Stream(int xNumber, std::string_view xDictionary, std::string_view xData, bool xCompress) {
+    const bool compress = xCompress && zip_ && !xData.empty();
+    if (compress)
+        Deflate(xData);
+    const std::string_view data = compress ? std::string_view(packed_) : xData;
+    offsets_[size_t(xNumber)] = written_ + (long long)buffer_.size();
+    AppendInt(buffer_, xNumber);
+    buffer_.append(" 0 obj\n<<");
+    buffer_.append(xDictionary);
+    buffer_.append(compress ? " /Filter /FlateDecode /Length " : " /Length ");
+    AppendInt(buffer_, (long long)data.size());
+    buffer_.append(" >>\nstream\n");
+    if (data.size() >= kFlushAt) { // a large stream goes to the device without a copy
+        Flush();
+        if (!failed_ && device_->write(data.data(), qint64(data.size())) != qint64(data.size()))
+            failed_ = true;
+        written_ += (long long)data.size();
+    } else {
+        buffer_.append(data);
+    }
+    buffer_.append("\nendstream\nendobj\n");
+    if (buffer_.size() >= kFlushAt)
+        Flush();
+}
+
+void PdfFile::Finish(int xCatalog, int xInfo) {
+    const long long start = written_ + (long long)buffer_.size();
+    buffer_.append("xref\n0 ");
+    AppendInt(buffer_, (long long)offsets_.size());
+    buffer_.append("\n0000000000 65535 f \n");
+    for (size_t i = 1; i < offsets_.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offsets_[i]);
+        buffer_.append(entry, 20);
+    }
+    buffer_.append("trailer\n<< /Size ");
+    AppendInt(buffer_, (long long)offsets_.size());
+    buffer_.append(" /Root ");
+    AppendRef(buffer_, xCatalog);
+    buffer_.append(" /Info ");
+    AppendRef(buffer_, xInfo);
+    buffer_.append(" >>\nstartxref\n");
+    AppendInt(buffer_, start);
+    buffer_.append("\n%%EOF\n");
+    Flush();
+}
+
+bool PdfFile::Flush() {
+    if (!failed_ && !buffer_.empty() &&
+        device_->write(buffer_.data(), qint64(buffer_.size())) != qint64(buffer_.size()))
+        failed_ = true;
+    written_ += (long long)buffer_.size();
+    buffer_.clear();
+    return !failed_;
+}
+
+} // namespace platform::pdf
