@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -116,7 +117,8 @@ bool PrintWithPdfCanvas(const QString& xFile, const Source& xSource, const Run& 
 QStringList Fonts(const QString& xFile, QString& xError) {
     const QString listing = Poppler(QStringLiteral("pdffonts"), {xFile}, xError);
     static const QRegularExpression row(
-        QStringLiteral("^(?:[A-Z]{6}\\+)?(\\S+)\\s+(?:Type 3|CID TrueType|TrueType|\\S+)\\s+\\S+\\s+(yes|no)\\s+(yes|no)"),
+        QStringLiteral(
+            "^(?:[A-Z]{6}\\+)?(\\S+)\\s+(?:Type 3|CID TrueType|TrueType|\\S+)\\s+\\S+\\s+(yes|no)\\s+(yes|no)"),
         QRegularExpression::MultilineOption);
     QStringList fonts;
     for (auto match = row.globalMatch(listing); match.hasNext();) {
@@ -148,6 +150,29 @@ int DarkPixels(const QImage& xImage) {
     return dark;
 }
 
+// The words of a PDF file with those less than 0.15 point apart on a line made one: where two
+// columns' texts almost touch, whether pdftotext sees one word or two turns on the last digits
+// of the glyphs' widths. Words with characters beyond the 16-bit range are left out: Qt's PDF
+// writer gives them no text.
+QList<Word> Joined(const QList<Word>& xWords) {
+    QList<Word> joined;
+    for (const Word& w : xWords) {
+        if (std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isSurrogate(); }))
+            continue;
+        if (!joined.isEmpty()) {
+            Word& last = joined.last();
+            if (last.page == w.page && Near(last.box.top(), w.box.top(), 0.05) &&
+                w.box.left() >= last.box.right() - 0.05 && w.box.left() - last.box.right() < 0.15) {
+                last.box = last.box.united(w.box);
+                last.text += w.text;
+                continue;
+            }
+        }
+        joined.append(w);
+    }
+    return joined;
+}
+
 // A device that takes xRoom bytes and then fails every write.
 class FailingDevice : public QIODevice {
 public:
@@ -177,17 +202,19 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("a4");
         QTest::addColumn<int>("orientation");
-        QTest::addColumn<int>("lastPage"); // of those printed from the first, 0 for all
+        QTest::addColumn<int>("lastPage");      // of those printed from the first, 0 for all
+        QTest::addColumn<QString>("extracted"); // besides the writer's words: what only ours gives as text
         const int portrait = platform::vbPRORPortrait;
         const int landscape = platform::vbPRORLandscape;
-        QTest::newRow("customers") << "customers.pdb" << false << portrait << 0;
-        QTest::newRow("inventory") << "inventory.pdb" << false << portrait << 0;
-        QTest::newRow("large sample, first pages") << "large" << false << portrait << 3;
-        QTest::newRow("40 columns") << "40" << false << portrait << 0;
-        QTest::newRow("255 columns") << "255" << false << portrait << 0;
-        QTest::newRow("marks and an emoji") << "marks" << false << portrait << 0;
-        QTest::newRow("a value cut to its column") << "cut" << false << portrait << 0;
-        QTest::newRow("customers, A4 landscape") << "customers.pdb" << true << landscape << 0;
+        QTest::newRow("customers") << "customers.pdb" << false << portrait << 0 << QString();
+        QTest::newRow("inventory") << "inventory.pdb" << false << portrait << 0 << QString();
+        QTest::newRow("large sample, first pages") << "large" << false << portrait << 3 << QString();
+        QTest::newRow("40 columns") << "40" << false << portrait << 0 << QString();
+        QTest::newRow("255 columns") << "255" << false << portrait << 0 << QString();
+        QTest::newRow("marks and an emoji")
+            << "marks" << false << portrait << 0 << QStringLiteral("\U0001F44D ok \U0001F44D ok");
+        QTest::newRow("a value cut to its column") << "cut" << false << portrait << 0 << QString();
+        QTest::newRow("customers, A4 landscape") << "customers.pdb" << true << landscape << 0 << QString();
     }
     // Every word at the same place (pdftotext's boxes, to 0.05 point), the same pages, and the same
     // fonts, embedded; ours are subsets.
@@ -196,6 +223,7 @@ private slots:
         QFETCH(bool, a4);
         QFETCH(int, orientation);
         QFETCH(int, lastPage);
+        QFETCH(QString, extracted);
         PrintBench bench; // a fixed clock: the header's date and time are the same in both
         Source from;
         QVERIFY(OpenSource(source, from));
@@ -214,8 +242,8 @@ private slots:
 
         QString error;
         QSizeF theirPage, ourPage;
-        const QList<Word> expected = PdfWords(theirs, theirPage, error);
-        const QList<Word> words = PdfWords(ours, ourPage, error);
+        const QList<Word> expected = Joined(PdfWords(theirs, theirPage, error));
+        const QList<Word> words = Joined(PdfWords(ours, ourPage, error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(ourPage, theirPage);
         QVERIFY(expected.size() > 10);
@@ -243,6 +271,8 @@ private slots:
                                      .arg(e.box.right())
                                      .arg(e.box.bottom())));
         }
+        if (!extracted.isEmpty())
+            QVERIFY2(PdfText(ours, error).contains(extracted), qPrintable(PdfText(ours, error)));
         QStringList theirFonts = Fonts(theirs, error);
         const QStringList ourFonts = Fonts(ours, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -48,7 +48,7 @@ private:
 
     QIODevice* device_;
     std::string buffer_;
-    std::string packed_; // a compressed stream, its buffer kept from one stream to the next
+    std::string packed_;                // a compressed stream, its buffer kept from one stream to the next
     std::vector<long long> offsets_{0}; // by object number; 0 for object 0 and those not yet written
     long long written_ = 0;
     bool failed_ = false;

@@ -129,7 +129,8 @@ QByteArray FontProgram::Subset() {
     const QByteArray glyf = raw_.fontTable("glyf");
     const bool longOffsets = S16(head, 50) == 1;
     auto offset = [&](quint32 xGlyph) -> qsizetype {
-        return longOffsets ? qsizetype(U32(loca, 4 * qsizetype(xGlyph))) : qsizetype(U16(loca, 2 * qsizetype(xGlyph))) * 2;
+        return longOffsets ? qsizetype(U32(loca, 4 * qsizetype(xGlyph)))
+                           : qsizetype(U16(loca, 2 * qsizetype(xGlyph))) * 2;
     };
     auto glyphData = [&](quint32 xGlyph) {
         const qsizetype from = offset(xGlyph);
