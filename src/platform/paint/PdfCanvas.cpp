@@ -43,9 +43,9 @@ void PdfCanvas::ApplyOrientation(int xOrientation) {
 void PdfCanvas::BeginDocument() {
     file_ = std::make_unique<pdf::PdfFile>(device_);
     fonts_ = std::make_unique<pdf::FontSet>(*file_);
-    faceFonts_.clear();
+    faceCodes_.clear();
     lastFace_ = nullptr;
-    lastFont_ = nullptr;
+    lastCodes_ = nullptr;
     pageObjects_.clear();
     file_->Header();
     catalog_ = file_->Reserve();
@@ -76,19 +76,22 @@ void PdfCanvas::BeginPage() {
     // Rules half a point wide with square ends.
     content_ += " cm\n10 w 2 J 2 j\n";
     inText_ = false;
-    inString_ = false;
+    inArray_ = false;
     fontResource_ = -1;
 }
 
-pdf::SizedFont& PdfCanvas::FontOf(const FontFace& xFace) {
+PdfCanvas::FaceCodes& PdfCanvas::CodesOf(const FontFace& xFace) {
     if (&xFace != lastFace_) {
-        auto [found, added] = faceFonts_.try_emplace(&xFace, nullptr);
-        if (added)
-            found->second = &fonts_->For(xFace.Raw());
+        auto& codes = faceCodes_[&xFace];
+        if (!codes) {
+            codes = std::make_unique<FaceCodes>();
+            codes->font = &fonts_->For(xFace.Raw());
+            codes->byUnit.assign(0x10000, pdf::SizedFont::kNoCode);
+        }
         lastFace_ = &xFace;
-        lastFont_ = found->second;
+        lastCodes_ = codes.get();
     }
-    return *lastFont_;
+    return *lastCodes_;
 }
 
 void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QString& xText) {
@@ -97,16 +100,37 @@ void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QStr
     const double baseline = xY + xFace.Ascent();
     if (inText_ && baseline != line_.y())
         EndText(); // a text object for each line
-    glyphs_.clear();
-    positions_.clear();
-    if (!xFace.Glyphs(xText, xX, glyphs_, positions_)) {
+    if (!xFace.Covers(xText)) {
         Shaped(xFace, xX, baseline, xText);
         return;
     }
-    placed_.resize(size_t(glyphs_.size()));
-    for (qsizetype i = 0; i < glyphs_.size(); ++i)
-        placed_[size_t(i)] = {glyphs_[i], QPointF(positions_[i].x(), baseline)};
-    Glyphs(FontOf(xFace), placed_.data(), glyphs_.size(), [&xText](qsizetype i) { return QString(xText[i]); });
+    // Glyph by glyph, each where the one before it ends, as the face measures the text.
+    FaceCodes& codes = CodesOf(xFace);
+    pdf::SizedFont& font = *codes.font;
+    if (!font.Program().Embeddable()) {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        xFace.Glyphs(xText, xX, glyphs, positions);
+        placed_.clear();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            placed_.push_back({glyphs[i], QPointF(positions[i].x(), baseline)});
+        Outlines(font, placed_.data(), qsizetype(placed_.size()));
+        return;
+    }
+    double x = xX;
+    for (QChar c : xText) {
+        quint16& code = codes.byUnit[c.unicode()];
+        if (code == pdf::SizedFont::kNoCode) {
+            const quint32 glyph = xFace.GlyphOf(c);
+            code = font.CodeOf(glyph);
+            if (code == pdf::SizedFont::kNoCode)
+                code = font.Add(glyph, QString(c));
+            if (code == pdf::SizedFont::kNoCode)
+                continue; // the font's codes are all taken
+        }
+        Put(font, code, x, baseline);
+        x += font.Advance(code);
+    }
 }
 
 // A text the face cannot draw glyph by glyph is laid out as the painter's text drawing lays it
@@ -143,60 +167,66 @@ void PdfCanvas::Shaped(const FontFace& xFace, double xX, double xBaseline, const
     }
 }
 
-template <typename TextOf>
-void PdfCanvas::Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount, TextOf xTextOf) {
+void PdfCanvas::Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount,
+                       const std::function<QString(qsizetype)>& xTextOf) {
     if (!xFont.Program().Embeddable()) {
         Outlines(xFont, xGlyphs, xCount);
         return;
     }
     for (qsizetype i = 0; i < xCount; ++i) {
-        const Placed& glyph = xGlyphs[i];
-        quint16 code = xFont.CodeOf(glyph.glyph);
-        if (code == pdf::SizedFont::kNoCode) {
-            code = xFont.Add(glyph.glyph, xTextOf(i));
-            if (code == pdf::SizedFont::kNoCode)
-                continue;
-        }
-        const int resource = xFont.Block(code);
-        // A string goes on while its glyphs sit where the widths of those before put them.
-        if (!inString_ || resource != fontResource_ || glyph.at.y() != next_.y() ||
-            std::abs(glyph.at.x() - next_.x()) > 1e-3) {
-            EndString();
-            if (!inText_) {
-                content_ += "BT\n1 0 0 -1 ";
-                pdf::AppendNumber(content_, glyph.at.x());
-                content_.push_back(' ');
-                pdf::AppendNumber(content_, glyph.at.y());
-                content_ += " Tm\n";
-                inText_ = true;
-                line_ = glyph.at;
-            } else if (glyph.at != line_) {
-                pdf::AppendNumber(content_, glyph.at.x() - line_.x());
-                content_.push_back(' ');
-                pdf::AppendNumber(content_, line_.y() - glyph.at.y());
-                content_ += " Td\n";
-                line_ = glyph.at;
-            }
-            if (resource != fontResource_) {
-                content_ += "/F";
-                pdf::AppendInt(content_, resource);
-                content_.push_back(' ');
-                pdf::AppendNumber(content_, xFont.Size());
-                content_ += " Tf\n";
-                fontResource_ = resource;
-            }
-            content_.push_back('(');
-            inString_ = true;
-        }
-        const char byte = char(code & 0xFF);
-        if (byte == '(' || byte == ')' || byte == '\\')
-            content_.push_back('\\');
-        if (byte == '\r')
-            content_ += "\\r";
-        else
-            content_.push_back(byte);
-        next_ = QPointF(glyph.at.x() + xFont.Advance(code), glyph.at.y());
+        quint16 code = xFont.CodeOf(xGlyphs[i].glyph);
+        if (code == pdf::SizedFont::kNoCode)
+            code = xFont.Add(xGlyphs[i].glyph, xTextOf(i));
+        if (code != pdf::SizedFont::kNoCode)
+            Put(xFont, code, xGlyphs[i].at.x(), xGlyphs[i].at.y());
     }
+}
+
+void PdfCanvas::Put(const pdf::SizedFont& xFont, quint16 xCode, double xX, double xBaseline) {
+    const int resource = xFont.Block(xCode);
+    if (!inArray_ || resource != fontResource_ || xBaseline != nextY_) {
+        EndArray();
+        if (!inText_) {
+            content_ += "BT\n1 0 0 -1 ";
+            pdf::AppendNumber(content_, xX);
+            content_.push_back(' ');
+            pdf::AppendNumber(content_, xBaseline);
+            content_ += " Tm\n";
+            inText_ = true;
+            line_ = QPointF(xX, xBaseline);
+        } else if (xX != line_.x() || xBaseline != line_.y()) {
+            pdf::AppendNumber(content_, xX - line_.x());
+            content_.push_back(' ');
+            pdf::AppendNumber(content_, line_.y() - xBaseline);
+            content_ += " Td\n";
+            line_ = QPointF(xX, xBaseline);
+        }
+        if (resource != fontResource_) {
+            content_ += "/F";
+            pdf::AppendInt(content_, resource);
+            content_.push_back(' ');
+            pdf::AppendNumber(content_, xFont.Size());
+            content_ += " Tf\n";
+            fontResource_ = resource;
+        }
+        content_ += "[(";
+        inArray_ = true;
+    } else if (std::abs(xX - nextX_) > 1e-3) {
+        // A glyph away from where the widths of those before put it: a move within the array, in
+        // thousandths of the font's size, leftwards.
+        content_.push_back(')');
+        pdf::AppendNumber(content_, (nextX_ - xX) * 1000 / xFont.Size());
+        content_.push_back('(');
+    }
+    const char byte = char(xCode & 0xFF);
+    if (byte == '(' || byte == ')' || byte == '\\')
+        content_.push_back('\\');
+    if (byte == '\r')
+        content_ += "\\r";
+    else
+        content_.push_back(byte);
+    nextX_ = xX + xFont.Advance(xCode);
+    nextY_ = xBaseline;
 }
 
 // A font that does not embed (not TrueType) is drawn as the filled outlines of its glyphs.
@@ -224,14 +254,14 @@ void PdfCanvas::Outlines(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype
     }
 }
 
-void PdfCanvas::EndString() {
-    if (inString_)
-        content_ += ") Tj\n";
-    inString_ = false;
+void PdfCanvas::EndArray() {
+    if (inArray_)
+        content_ += ")] TJ\n";
+    inArray_ = false;
 }
 
 void PdfCanvas::EndText() {
-    EndString();
+    EndArray();
     if (inText_)
         content_ += "ET\n";
     inText_ = false;

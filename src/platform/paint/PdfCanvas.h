@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,14 +49,22 @@ private:
         quint32 glyph;
         QPointF at;
     };
-    pdf::SizedFont& FontOf(const FontFace& xFace);
+    // A face's font in the document, and the code of each character it has drawn.
+    struct FaceCodes {
+        pdf::SizedFont* font = nullptr;
+        std::vector<quint16> byUnit; // by UTF-16 code unit
+    };
+    FaceCodes& CodesOf(const FontFace& xFace);
     void Shaped(const FontFace& xFace, double xX, double xBaseline, const QString& xText);
-    // Writes glyphs of one font, one string for each stretch of them that sits where the widths
-    // put it; xTextOf gives the characters of the i-th glyph.
-    template <typename TextOf>
-    void Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount, TextOf xTextOf);
+    // Writes glyphs of one font; xTextOf gives the characters of the i-th glyph.
+    void Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount,
+                const std::function<QString(qsizetype)>& xTextOf);
+    // Writes one glyph with its baseline origin at (xX, xBaseline): the glyphs of a line in one
+    // font are one array of strings, with a move between two where the widths of the glyphs
+    // before would put the next elsewhere.
+    void Put(const pdf::SizedFont& xFont, quint16 xCode, double xX, double xBaseline);
     void Outlines(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount);
-    void EndString();
+    void EndArray();
     void EndText();
     void BeginPage();
     void WritePage();
@@ -75,19 +84,18 @@ private:
     std::string content_; // of the page being drawn
 
     // The text object open in the content, if any: its line's origin, the font set, and where the
-    // string being written would put its next glyph.
+    // strings being written would put the next glyph.
     bool inText_ = false;
-    bool inString_ = false;
+    bool inArray_ = false;
     QPointF line_;
     int fontResource_ = -1;
     double fontSize_ = 0;
-    QPointF next_;
+    double nextX_ = 0;
+    double nextY_ = 0;
 
     const FontFace* lastFace_ = nullptr;
-    pdf::SizedFont* lastFont_ = nullptr;
-    std::unordered_map<const FontFace*, pdf::SizedFont*> faceFonts_;
-    QList<quint32> glyphs_;
-    QList<QPointF> positions_;
+    FaceCodes* lastCodes_ = nullptr;
+    std::unordered_map<const FontFace*, std::unique_ptr<FaceCodes>> faceCodes_;
     std::vector<Placed> placed_;
 };
 

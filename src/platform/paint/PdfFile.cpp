@@ -69,7 +69,8 @@ void AppendTextString(std::string& xOut, const QString& xText) {
 }
 
 PdfFile::PdfFile(QIODevice* xDevice) : device_(xDevice), zip_(new z_stream_s{}) {
-    if (deflateInit(zip_, kDeflateLevel) != Z_OK) {
+    if (deflateInit(zip_, qEnvironmentVariableIsSet("QM_ZLEVEL") ? qEnvironmentVariableIntValue("QM_ZLEVEL")
+                                                                 : kDeflateLevel) != Z_OK) {
         delete zip_;
         zip_ = nullptr;
     }
