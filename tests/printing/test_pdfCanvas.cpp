@@ -350,14 +350,15 @@ private slots:
         QFETCH(int, room);
         QFETCH(QString, message);
         PrintBench bench;
-        const auto grid = MakeGrid(8, 300);
+        const auto grid = MakeGrid(8, 2000); // pages enough for some to be written before the last
+
         qint64 whole = 0;
         {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             platform::PdfCanvas canvas(&buffer, QPageSize(QPageSize::Letter), kTitle, kCreator);
             QVERIFY(printing::TableReport().PrintWithoutDialogs(canvas, kTitle, *grid, platform::vbPRORPortrait));
-            QVERIFY(canvas.LastPageCount() > 3);
+            QVERIFY(canvas.LastPageCount() > 20);
             whole = buffer.size();
         }
         FailingDevice device(room < 0 ? whole + room : room);

@@ -282,7 +282,8 @@ void PdfCanvas::DrawLine(double xX1, double xY1, double xX2, double xY2) {
 void PdfCanvas::WritePage() {
     EndText();
     const int contents = file_->Reserve();
-    file_->Stream(contents, {}, content_);
+    file_->StreamInBackground(contents, std::move(content_));
+    content_.clear();
     const QRect paper = layout_.fullRectPoints();
     std::string page = "<< /Type /Page /Parent ";
     pdf::AppendRef(page, pages_);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace platform::pdf {
 
@@ -19,6 +20,9 @@ namespace {
 constexpr int kDeflateLevel = 1;
 // What the buffer gathers before it goes to the device.
 constexpr size_t kFlushAt = 1 << 16;
+// The streams handed to the compressing thread at a time: a few pages, so that it is woken a few
+// hundred times for a large report, not once a page, and a page is written soon after it ends.
+constexpr size_t kBatchBytes = 1 << 15;
 
 } // namespace
 
@@ -68,20 +72,114 @@ void AppendTextString(std::string& xOut, const QString& xText) {
     xOut.push_back('>');
 }
 
-PdfFile::PdfFile(QIODevice* xDevice) : device_(xDevice), zip_(new z_stream_s{}) {
-    if (deflateInit(zip_, qEnvironmentVariableIsSet("QM_ZLEVEL") ? qEnvironmentVariableIntValue("QM_ZLEVEL")
-                                                                 : kDeflateLevel) != Z_OK) {
+Deflater::Deflater() : zip_(new z_stream_s{}) {
+    if (deflateInit(zip_, kDeflateLevel) != Z_OK) {
         delete zip_;
         zip_ = nullptr;
     }
-    buffer_.reserve(kFlushAt * 2);
 }
 
-PdfFile::~PdfFile() {
+Deflater::~Deflater() {
     if (zip_) {
         deflateEnd(zip_);
         delete zip_;
     }
+}
+
+bool Deflater::Deflate(std::string_view xData, std::string& xOut) {
+    if (!zip_ || xData.empty())
+        return false;
+    xOut.resize(deflateBound(zip_, uLong(xData.size())));
+    deflateReset(zip_);
+    zip_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xData.data()));
+    zip_->avail_in = uInt(xData.size());
+    zip_->next_out = reinterpret_cast<Bytef*>(xOut.data());
+    zip_->avail_out = uInt(xOut.size());
+    const bool done = deflate(zip_, Z_FINISH) == Z_STREAM_END;
+    xOut.resize(zip_->total_out);
+    return done;
+}
+
+PdfFile::PdfFile(QIODevice* xDevice) : device_(xDevice) {
+    buffer_.reserve(kFlushAt * 2);
+    try {
+        worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+        // no thread to be had: streams are compressed as they are handed over
+    }
+}
+
+PdfFile::~PdfFile() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+}
+
+void PdfFile::Work() {
+    Deflater deflater;
+    std::vector<Piece> work;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            changed_.wait(hold, [this] { return stop_ || batchReady_; });
+            if (stop_)
+                return;
+            work.swap(batch_);
+            batchReady_ = false;
+        }
+        for (Piece& piece : work)
+            piece.compressed = deflater.Deflate(piece.raw, piece.packed);
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            batch_.swap(work);
+            batchDone_ = true;
+        }
+        changed_.notify_all();
+    }
+}
+
+void PdfFile::StreamInBackground(int xNumber, std::string&& xData) {
+    if (!worker_.joinable()) {
+        Stream(xNumber, {}, xData);
+        return;
+    }
+    gatheredBytes_ += xData.size();
+    gathering_.push_back({xNumber, std::move(xData), {}, false});
+    if (gatheredBytes_ >= kBatchBytes)
+        HandOver();
+}
+
+void PdfFile::HandOver() {
+    WriteBackground();
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        batch_.swap(gathering_);
+        batchReady_ = true;
+    }
+    changed_.notify_all();
+    batchOut_ = true;
+    gathering_.clear();
+    gatheredBytes_ = 0;
+}
+
+void PdfFile::WriteBackground() {
+    if (!batchOut_)
+        return;
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return batchDone_; });
+        batchDone_ = false;
+        writing_.swap(batch_);
+    }
+    batchOut_ = false;
+    for (const Piece& piece : writing_)
+        StreamData(piece.number, {}, piece.compressed ? piece.packed : piece.raw, piece.compressed);
+    writing_.clear();
 }
 
 int PdfFile::Reserve() {
@@ -103,36 +201,26 @@ void PdfFile::Object(int xNumber, std::string_view xBody) {
         Flush();
 }
 
-void PdfFile::Deflate(std::string_view xData) {
-    packed_.resize(deflateBound(zip_, uLong(xData.size())));
-    deflateReset(zip_);
-    zip_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xData.data()));
-    zip_->avail_in = uInt(xData.size());
-    zip_->next_out = reinterpret_cast<Bytef*>(packed_.data());
-    zip_->avail_out = uInt(packed_.size());
-    deflate(zip_, Z_FINISH);
-    packed_.resize(zip_->total_out);
+void PdfFile::Stream(int xNumber, std::string_view xDictionary, std::string_view xData, bool xCompress) {
+    const bool compress = xCompress && deflater_.Deflate(xData, packed_);
+    StreamData(xNumber, xDictionary, compress ? std::string_view(packed_) : xData, compress);
 }
 
-void PdfFile::Stream(int xNumber, std::string_view xDictionary, std::string_view xData, bool xCompress) {
-    const bool compress = xCompress && zip_ && !xData.empty();
-    if (compress)
-        Deflate(xData);
-    const std::string_view data = compress ? std::string_view(packed_) : xData;
+void PdfFile::StreamData(int xNumber, std::string_view xDictionary, std::string_view xData, bool xCompressed) {
     offsets_[size_t(xNumber)] = written_ + (long long)buffer_.size();
     AppendInt(buffer_, xNumber);
     buffer_.append(" 0 obj\n<<");
     buffer_.append(xDictionary);
-    buffer_.append(compress ? " /Filter /FlateDecode /Length " : " /Length ");
-    AppendInt(buffer_, (long long)data.size());
+    buffer_.append(xCompressed ? " /Filter /FlateDecode /Length " : " /Length ");
+    AppendInt(buffer_, (long long)xData.size());
     buffer_.append(" >>\nstream\n");
-    if (data.size() >= kFlushAt) { // a large stream goes to the device without a copy
+    if (xData.size() >= kFlushAt) { // a large stream goes to the device without a copy
         Flush();
-        if (!failed_ && device_->write(data.data(), qint64(data.size())) != qint64(data.size()))
+        if (!failed_ && device_->write(xData.data(), qint64(xData.size())) != qint64(xData.size()))
             failed_ = true;
-        written_ += (long long)data.size();
+        written_ += (long long)xData.size();
     } else {
-        buffer_.append(data);
+        buffer_.append(xData);
     }
     buffer_.append("\nendstream\nendobj\n");
     if (buffer_.size() >= kFlushAt)
@@ -140,6 +228,9 @@ void PdfFile::Stream(int xNumber, std::string_view xDictionary, std::string_view
 }
 
 void PdfFile::Finish(int xCatalog, int xInfo) {
+    if (!gathering_.empty())
+        HandOver();
+    WriteBackground();
     const long long start = written_ + (long long)buffer_.size();
     buffer_.append("xref\n0 ");
     AppendInt(buffer_, (long long)offsets_.size());
