@@ -69,6 +69,7 @@ void PdfCanvas::BeginPage() {
     const QRect paper = layout_.fullRectPoints();
     const QRect printable = layout_.paintRectPixels(kTwipsPerInch);
     content_.clear();
+    content_.reserve(1 << 14);
     content_ += "0.05 0 0 -0.05 ";
     pdf::AppendNumber(content_, printable.left() / kTwipsPerPoint);
     content_.push_back(' ');
@@ -118,6 +119,8 @@ void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QStr
         return;
     }
     double x = xX;
+    bool placed = false; // a glyph is written, the next goes where it ends
+    double end = 0;
     for (QChar c : xText) {
         quint16& code = codes.byUnit[c.unicode()];
         if (code == pdf::SizedFont::kNoCode) {
@@ -125,12 +128,22 @@ void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QStr
             code = font.CodeOf(glyph);
             if (code == pdf::SizedFont::kNoCode)
                 code = font.Add(glyph, QString(c));
-            if (code == pdf::SizedFont::kNoCode)
-                continue; // the font's codes are all taken
+            if (code == pdf::SizedFont::kNoCode) {
+                placed = false; // the font's codes are all taken: the next glyph's place is written
+                continue;
+            }
         }
-        Put(font, code, x, baseline);
+        if (placed && font.Block(code) == fontResource_) {
+            AppendCode(code);
+        } else {
+            Put(font, code, x, baseline);
+            placed = true;
+        }
         x += font.Advance(code);
+        end = x;
     }
+    if (placed)
+        nextX_ = end;
 }
 
 // A text the face cannot draw glyph by glyph is laid out as the painter's text drawing lays it
@@ -218,15 +231,19 @@ void PdfCanvas::Put(const pdf::SizedFont& xFont, quint16 xCode, double xX, doubl
         pdf::AppendNumber(content_, (nextX_ - xX) * 1000 / xFont.Size());
         content_.push_back('(');
     }
-    const char byte = char(xCode & 0xFF);
-    if (byte == '(' || byte == ')' || byte == '\\')
-        content_.push_back('\\');
-    if (byte == '\r')
-        content_ += "\\r";
-    else
-        content_.push_back(byte);
+    AppendCode(xCode);
     nextX_ = xX + xFont.Advance(xCode);
     nextY_ = xBaseline;
+}
+
+void PdfCanvas::AppendCode(quint16 xCode) {
+    const char byte = char(xCode & 0xFF);
+    if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') [[unlikely]] {
+        content_.push_back('\\');
+        content_.push_back(byte == '\r' ? 'r' : byte);
+        return;
+    }
+    content_.push_back(byte);
 }
 
 // A font that does not embed (not TrueType) is drawn as the filled outlines of its glyphs.

@@ -63,6 +63,8 @@ private:
     // font are one array of strings, with a move between two where the widths of the glyphs
     // before would put the next elsewhere.
     void Put(const pdf::SizedFont& xFont, quint16 xCode, double xX, double xBaseline);
+    // Appends a code to the string being written.
+    void AppendCode(quint16 xCode);
     void Outlines(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount);
     void EndArray();
     void EndText();
