@@ -120,7 +120,6 @@ void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QStr
     }
     double x = xX;
     bool placed = false; // a glyph is written, the next goes where it ends
-    double end = 0;
     for (QChar c : xText) {
         quint16& code = codes.byUnit[c.unicode()];
         if (code == pdf::SizedFont::kNoCode) {
@@ -129,7 +128,9 @@ void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QStr
             if (code == pdf::SizedFont::kNoCode)
                 code = font.Add(glyph, QString(c));
             if (code == pdf::SizedFont::kNoCode) {
-                placed = false; // the font's codes are all taken: the next glyph's place is written
+                // The font's codes are all taken: the glyph is left out, the next placed anew.
+                x += xFace.Width(QStringView(&c, 1));
+                placed = false;
                 continue;
             }
         }
@@ -140,10 +141,8 @@ void PdfCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QStr
             placed = true;
         }
         x += font.Advance(code);
-        end = x;
+        nextX_ = x;
     }
-    if (placed)
-        nextX_ = end;
 }
 
 // A text the face cannot draw glyph by glyph is laid out as the painter's text drawing lays it
