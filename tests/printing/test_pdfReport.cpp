@@ -133,9 +133,10 @@ private slots:
         const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf}, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char* family : {"LiberationSans", "LiberationSerif-Bold"}) {
-            // name, type, encoding, then "yes" in the column that tells the font is embedded
+            // name (with its subset's tag), type, encoding, then "yes" in the columns that tell the
+            // font is embedded and a subset
             const QRegularExpression embedded(
-                QStringLiteral("^%1\\s+CID TrueType\\s+\\S+\\s+yes\\s").arg(QLatin1String(family)),
+                QStringLiteral("^[A-Z]{6}\\+%1\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s").arg(QLatin1String(family)),
                 QRegularExpression::MultilineOption);
             QVERIFY2(embedded.match(fonts).hasMatch(), qPrintable(fonts));
         }
