@@ -8,6 +8,8 @@
 #include "platform/RuntimeError.h"
 #include "platform/paint/PainterCanvas.h"
 #include "platform/paint/PdfCanvas.h"
+#include "platform/widgets/PrinterCanvas.h"
+#include "platform/widgets/QtPrinting.h"
 #include "printing/TableReport.h"
 
 #include <QBuffer>
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTest>
 
 #include <algorithm>
@@ -173,6 +176,42 @@ QList<Word> Joined(const QList<Word>& xWords) {
     return joined;
 }
 
+// Every word of xOurs where it is in xTheirs (pdftotext's boxes, to 0.05 point), on the same
+// pages of the same size.
+void CompareWords(const QString& xTheirs, const QString& xOurs) {
+    QString error;
+    QSizeF theirPage, ourPage;
+    const QList<Word> expected = Joined(PdfWords(xTheirs, theirPage, error));
+    const QList<Word> words = Joined(PdfWords(xOurs, ourPage, error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(ourPage, theirPage);
+    QVERIFY(expected.size() > 10);
+    QCOMPARE(words.size(), expected.size());
+    QCOMPARE(words.last().page, expected.last().page);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        const Word& e = expected[i];
+        const bool near = Near(w.box.left(), e.box.left(), 0.05) && Near(w.box.right(), e.box.right(), 0.05) &&
+                          Near(w.box.top(), e.box.top(), 0.05) && Near(w.box.bottom(), e.box.bottom(), 0.05);
+        if (w.page != e.page || w.text != e.text || !near)
+            QFAIL(qPrintable(QStringLiteral("word %1: \"%2\" on page %3 at %4,%5..%6,%7; expected \"%8\" on "
+                                            "page %9 at %10,%11..%12,%13")
+                                 .arg(i)
+                                 .arg(w.text)
+                                 .arg(w.page)
+                                 .arg(w.box.left())
+                                 .arg(w.box.top())
+                                 .arg(w.box.right())
+                                 .arg(w.box.bottom())
+                                 .arg(e.text)
+                                 .arg(e.page)
+                                 .arg(e.box.left())
+                                 .arg(e.box.top())
+                                 .arg(e.box.right())
+                                 .arg(e.box.bottom())));
+    }
+}
+
 // A device that takes xRoom bytes and then fails every write.
 class FailingDevice : public QIODevice {
 public:
@@ -240,37 +279,10 @@ private slots:
         QVERIFY(OpenSource(source, again));
         QVERIFY(PrintWithPdfCanvas(ours, again, run));
 
+        CompareWords(theirs, ours);
+        if (QTest::currentTestFailed())
+            return;
         QString error;
-        QSizeF theirPage, ourPage;
-        const QList<Word> expected = Joined(PdfWords(theirs, theirPage, error));
-        const QList<Word> words = Joined(PdfWords(ours, ourPage, error));
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(ourPage, theirPage);
-        QVERIFY(expected.size() > 10);
-        QCOMPARE(words.size(), expected.size());
-        QCOMPARE(words.last().page, expected.last().page);
-        for (qsizetype i = 0; i < words.size(); ++i) {
-            const Word& w = words[i];
-            const Word& e = expected[i];
-            const bool near = Near(w.box.left(), e.box.left(), 0.05) && Near(w.box.right(), e.box.right(), 0.05) &&
-                              Near(w.box.top(), e.box.top(), 0.05) && Near(w.box.bottom(), e.box.bottom(), 0.05);
-            if (w.page != e.page || w.text != e.text || !near)
-                QFAIL(qPrintable(QStringLiteral("word %1: \"%2\" on page %3 at %4,%5..%6,%7; expected \"%8\" on "
-                                                "page %9 at %10,%11..%12,%13")
-                                     .arg(i)
-                                     .arg(w.text)
-                                     .arg(w.page)
-                                     .arg(w.box.left())
-                                     .arg(w.box.top())
-                                     .arg(w.box.right())
-                                     .arg(w.box.bottom())
-                                     .arg(e.text)
-                                     .arg(e.page)
-                                     .arg(e.box.left())
-                                     .arg(e.box.top())
-                                     .arg(e.box.right())
-                                     .arg(e.box.bottom())));
-        }
         if (!extracted.isEmpty())
             QVERIFY2(PdfText(ours, error).contains(extracted), qPrintable(PdfText(ours, error)));
         QStringList theirFonts = Fonts(theirs, error);
@@ -280,6 +292,49 @@ private slots:
         // The writer embeds whole fonts where ours are subsets.
         theirFonts.replaceInStrings(QStringLiteral(" yes no"), QStringLiteral(" yes yes"));
         QCOMPARE(ourFonts, theirFonts);
+    }
+
+    void printerPdfAsThePrinterPaintsIt_data() {
+        QTest::addColumn<bool>("a4");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("Letter, portrait") << false << int(platform::vbPRORPortrait);
+        QTest::newRow("A4, landscape") << true << int(platform::vbPRORLandscape);
+    }
+    // A PDF file from the print dialog's printer, which our writer makes: its words where the
+    // printer's own painting puts them, on its paper, orientation and margins.
+    void printerPdfAsThePrinterPaintsIt() {
+        QFETCH(bool, a4);
+        QFETCH(int, orientation);
+        PrintBench bench;
+        Run run;
+        run.paper = QPageSize(a4 ? QPageSize::A4 : QPageSize::Letter);
+        run.orientation = orientation;
+        TempDir dir;
+        const QString theirs = dir.Path(QStringLiteral("painted.pdf"));
+        const QString ours = dir.Path(QStringLiteral("written.pdf"));
+        for (const QString& file : {theirs, ours}) {
+            Source from;
+            QVERIFY(OpenSource(QStringLiteral("customers.pdb"), from));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(run.paper);
+            platform::QtPrinting::PreparePrinter(printer);
+            if (file == theirs) {
+                platform::PainterCanvas canvas(&printer);
+                PrintOn(canvas, from, run);
+            } else {
+                platform::PrinterCanvas canvas(&printer);
+                PrintOn(canvas, from, run);
+            }
+        }
+        CompareWords(theirs, ours);
+        if (QTest::currentTestFailed())
+            return;
+        QString error;
+        const QStringList fonts = Fonts(ours, error);
+        QCOMPARE(fonts, QStringList({QStringLiteral("LiberationSans yes yes"),
+                                     QStringLiteral("LiberationSerif-Bold yes yes")}));
     }
 
     // The glyphs' outlines are in the file: a page full of text renders as the writer's does,
