@@ -15,8 +15,10 @@ namespace platform::pdf {
 
 namespace {
 
-// zlib's fastest level: on a large report's pages it takes a fifth of the default level's time
-// for a file about a tenth larger, where no compression gives a file some six times larger.
+// zlib's fastest level. Measured on the 1,599 pages of the large sample, compressed on the same
+// thread: level 1 made a 6.2 MB file in 0.76 s, the default level (6) 5.4 MB in 0.98 s, and no
+// compression 20 MB in 0.66 s: a third of the size for a sixth more time, where the default
+// level's last eighth of the size costs twice that again.
 constexpr int kDeflateLevel = 1;
 // What the buffer gathers before it goes to the device.
 constexpr size_t kFlushAt = 1 << 16;
