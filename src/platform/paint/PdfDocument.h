@@ -48,13 +48,13 @@ public:
     void Abort();
 
 private:
-    // A glyph to draw: its number in its font, its baseline origin in twips, and the characters
-    // it stands for when it is first given a code.
+    // A glyph to draw: its number in its font and its baseline origin in twips.
     struct Placed {
         quint32 glyph;
         QPointF at;
     };
-    // A face's font in the document, and the code of each character it has drawn.
+    // A face's font in the document, and the code of each character it has drawn. The faces are
+    // the canvas's, which outlive its documents.
     struct FaceCodes {
         pdf::SizedFont* font = nullptr;
         std::vector<quint16> byUnit; // by UTF-16 code unit
@@ -97,7 +97,6 @@ private:
     bool inArray_ = false;
     QPointF line_;
     int fontResource_ = -1;
-    double fontSize_ = 0;
     double nextX_ = 0;
     double nextY_ = 0;
 
