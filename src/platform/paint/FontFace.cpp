@@ -55,11 +55,15 @@ bool FontFace::Covers(QStringView xText) const {
 }
 
 double FontFace::Width(QStringView xText) const {
-    if (!Covers(xText))
-        return QFontMetricsF(font_).horizontalAdvance(xText.toString());
+    // The sum of the advances, in one pass with the check that the text is drawn glyph by glyph.
     double width = 0;
-    for (QChar c : xText)
-        width += glyphs_[c.unicode()].advance;
+    for (QChar c : xText) {
+        const Glyph& glyph = glyphs_[c.unicode()];
+        const Glyph& known = glyph.index == kUnknown ? Lookup(c) : glyph;
+        if (!known.plain)
+            return QFontMetricsF(font_).horizontalAdvance(xText.toString());
+        width += known.advance;
+    }
     return width;
 }
 

@@ -41,11 +41,11 @@ void AppendNumber(std::string& xOut, double xValue) {
         xOut.append(text, size_t(n));
         return;
     }
-    long long scaled = std::llround(xValue * 10000);
-    if (scaled < 0) {
+    // Rounded half away from zero, as llround does, without its call.
+    const double magnitude = std::abs(xValue) * 10000 + 0.5;
+    const long long scaled = (long long)magnitude;
+    if (xValue < 0 && scaled != 0)
         xOut.push_back('-');
-        scaled = -scaled;
-    }
     AppendInt(xOut, scaled / 10000);
     int fraction = int(scaled % 10000);
     if (fraction == 0)
