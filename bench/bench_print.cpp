@@ -2,10 +2,14 @@
 // file size and its peak memory), the same report in this process through the QPrinter canvas,
 // and LibreOffice Calc converting the table's CSV export to PDF headless, as the peer. The
 // ratios are to LibreOffice's median in the same run. The preview's first page is given as a
-// ratio to printing that page alone in the same run. Medians of the repetitions.
+// ratio to printing that page alone in the same run; the print of the sample as a ratio to its
+// export, both as processes, and the PDF canvas as a ratio to the painter canvas on Qt's PDF
+// writer, in this process. Medians of the repetitions.
 #include "fixtures/PdbFixture.h"
 #include "pdb/modDB.h"
 #include "platform/TableGrid.h"
+#include "platform/paint/PainterCanvas.h"
+#include "platform/paint/PdfCanvas.h"
 #include "platform/widgets/PrintPreview.h"
 #include "platform/widgets/PrinterCanvas.h"
 #include "platform/widgets/QtPrinting.h"
@@ -17,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -289,6 +295,66 @@ void BM_PrinterCanvasPdf(benchmark::State& state) {
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 
+// quillmark-pdb print of the sample against its export as tab-delimited text, both as processes
+// in the same iteration, with the print's peak memory and file size.
+void BM_PrintAgainstExport(benchmark::State& state) {
+    Setup& setup = Prepared();
+    const QString pdf = setup.dir.filePath(QStringLiteral("against.pdf"));
+    const QString text = setup.dir.filePath(QStringLiteral("against.txt"));
+    for (auto _ : state) {
+        const Child exported = RunChild(kTool, {QStringLiteral("export"), kSample, text, QStringLiteral("--delimiter"),
+                                                QStringLiteral("tab"), QStringLiteral("--force")});
+        const Child printed = RunChild(kTool, {QStringLiteral("print"), kSample, pdf, QStringLiteral("--force")});
+        if (!exported.ok || !printed.ok) {
+            state.SkipWithError("quillmark-pdb export or print failed");
+            return;
+        }
+        state.SetIterationTime(printed.seconds);
+        state.counters["ratio_to_export"] = printed.seconds / exported.seconds;
+        state.counters["print_peak_MB"] = printed.peakMB;
+    }
+    state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
+// The sample's report in this process through the canvas that writes the PDF itself, against the
+// painter canvas on Qt's PDF writer (what quillmark-pdb print used before), in the same iteration.
+void BM_PdfCanvasAgainstPdfWriter(benchmark::State& state) {
+    if (SampleGrid().Rows() == 0) {
+        state.SkipWithError("the sample does not open");
+        return;
+    }
+    const QString title = printing::TableReport::TitleOf(kSample);
+    const QPageSize letter(QPageSize::Letter);
+    auto timed = [&](const QString& xName, auto xMakeCanvas) {
+        QFile file(Prepared().dir.filePath(xName));
+        file.open(QIODevice::WriteOnly);
+        QElapsedTimer clock;
+        clock.start();
+        xMakeCanvas(file, [&](platform::IPrinterCanvas& xCanvas) {
+            printing::TableReport().PrintWithoutDialogs(xCanvas, title, SampleGrid(), platform::vbPRORPortrait);
+        });
+        return double(clock.nsecsElapsed()) / 1e9;
+    };
+    for (auto _ : state) {
+        const double ours = timed(QStringLiteral("canvas.pdf"), [&](QFile& xFile, auto xPrint) {
+            platform::PdfCanvas canvas(&xFile, letter, title, QStringLiteral("quillmark-pdb"));
+            xPrint(canvas);
+        });
+        const double qt = timed(QStringLiteral("writer.pdf"), [&](QFile& xFile, auto xPrint) {
+            QPdfWriter writer(&xFile);
+            writer.setResolution(1440);
+            writer.setPageLayout(QPageLayout(letter, QPageLayout::Portrait, platform::PainterCanvas::PdfMargins()));
+            platform::PainterCanvas canvas(&writer);
+            xPrint(canvas);
+        });
+        state.SetIterationTime(ours);
+        state.counters["ratio_to_pdf_writer"] = ours / qt;
+    }
+    state.counters["pdf_MB"] = double(QFileInfo(Prepared().dir.filePath(QStringLiteral("canvas.pdf"))).size()) / 1e6;
+    state.counters["writer_pdf_MB"] =
+        double(QFileInfo(Prepared().dir.filePath(QStringLiteral("writer.pdf"))).size()) / 1e6;
+}
+
 // A table of 1,000 records of 65,535 bytes (a Long and a text of 65,529 characters), made in a
 // temporary folder once: quillmark-pdb print against quillmark-pdb export of the same table,
 // both as processes in the same iteration, with their peak memory.
@@ -341,6 +407,9 @@ void Configure(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_LibreOfficeCsvToPdf)->Apply(Configure);
 BENCHMARK(BM_QuillmarkPdbPrint)->Apply(Configure);
 BENCHMARK(BM_PrinterCanvasPdf)->Apply(Configure);
+// The sample's print against its export, and the PDF canvas against Qt's PDF writer.
+BENCHMARK(BM_PrintAgainstExport)->Apply(Configure);
+BENCHMARK(BM_PdfCanvasAgainstPdfWriter)->Apply(Configure);
 // Long records: the print of a 65 MB table against its export.
 BENCHMARK(BM_PrintLongRecordsAgainstExport)->Apply(Configure);
 // The preview's first page against printing that page alone, the floor, measured first.

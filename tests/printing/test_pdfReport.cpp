@@ -33,28 +33,6 @@
 
 namespace {
 
-// The output of a poppler tool on xFile, or a failure message in xError.
-QString Poppler(const QString& xTool, const QStringList& xArgs, QString& xError) {
-    const QString program = QStandardPaths::findExecutable(xTool);
-    if (program.isEmpty()) {
-        xError = xTool + QStringLiteral(" is missing (poppler-utils, scripts/install-deps.sh)");
-        return {};
-    }
-    QProcess process;
-    process.start(program, xArgs);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        xError = xTool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A PDF file as its text, every run of blanks made one space.
-QString PdfText(const QString& xFile, QString& xError) {
-    return Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), xFile, QStringLiteral("-")}, xError)
-        .replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-}
-
 // A grid that fails when the rows below xRow are read.
 class FailingGrid : public platform::TableGrid {
 public:
@@ -90,57 +68,6 @@ void PrintToPdf(QPrinter& xPrinter, const QString& xFile) {
     xPrinter.setOutputFormat(QPrinter::PdfFormat);
     xPrinter.setOutputFileName(xFile);
     platform::QtPrinting::PreparePrinter(xPrinter);
-}
-
-// A word of a PDF page as pdftotext -bbox places it, in points from the page's top-left.
-struct Word {
-    int page;
-    QRectF box;
-    QString text;
-};
-
-// The words of xFile, and the size of its pages.
-QList<Word> PdfWords(const QString& xFile, QSizeF& xPage, QString& xError) {
-    const QString html =
-        Poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), xFile, QStringLiteral("-")}, xError);
-    static const QRegularExpression pageTag(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
-    static const QRegularExpression wordTag(QStringLiteral(
-        "<word xMin=\"([\\d.-]+)\" yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>"));
-    QList<Word> words;
-    int page = 0;
-    // One tag a line.
-    for (const QString& line : html.split(QLatin1Char('\n'))) {
-        if (const QRegularExpressionMatch tag = pageTag.match(line); tag.hasMatch()) {
-            ++page;
-            xPage = QSizeF(tag.captured(1).toDouble(), tag.captured(2).toDouble());
-        } else if (const QRegularExpressionMatch word = wordTag.match(line); word.hasMatch()) {
-            const QPointF topLeft(word.captured(1).toDouble(), word.captured(2).toDouble());
-            const QPointF bottomRight(word.captured(3).toDouble(), word.captured(4).toDouble());
-            words.append({page, QRectF(topLeft, bottomRight), word.captured(5)});
-        }
-    }
-    return words;
-}
-
-// A grid of xCols columns of 1300 twips with xRows rows, alternating left, right and centred
-// columns, and values of every length.
-std::unique_ptr<platform::TableGrid> WideGrid(int xCols, int xRows) {
-    auto grid = std::make_unique<platform::TableGrid>();
-    grid->SetCols(xCols);
-    QStringList headings;
-    for (int c = 0; c < xCols; ++c) {
-        grid->SetColWidth(c, 1300);
-        grid->SetColAlignment(c, (c % 3) * 3 + 1);
-        headings << QStringLiteral("Heading%1Long").arg(c);
-    }
-    grid->AddItem(headings.join(QLatin1Char('\t')));
-    for (int r = 1; r <= xRows; ++r) {
-        QStringList cells;
-        for (int c = 0; c < xCols; ++c)
-            cells << QStringLiteral("v%1x%2").arg(r).arg(c) + QString((r + c) % 12, QLatin1Char('W'));
-        grid->AddItem(cells.join(QLatin1Char('\t')));
-    }
-    return grid;
 }
 
 } // namespace
@@ -206,9 +133,10 @@ private slots:
         const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf}, error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         for (const char* family : {"LiberationSans", "LiberationSerif-Bold"}) {
-            // name, type, encoding, then "yes" in the column that tells the font is embedded
+            // name (with its subset's tag), type, encoding, then "yes" in the columns that tell the
+            // font is embedded and a subset
             const QRegularExpression embedded(
-                QStringLiteral("^%1\\s+CID TrueType\\s+\\S+\\s+yes\\s").arg(QLatin1String(family)),
+                QStringLiteral("^[A-Z]{6}\\+%1\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s").arg(QLatin1String(family)),
                 QRegularExpression::MultilineOption);
             QVERIFY2(embedded.match(fonts).hasMatch(), qPrintable(fonts));
         }

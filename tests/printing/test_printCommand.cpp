@@ -68,11 +68,12 @@ private slots:
                                      "Page : 2", "End of Report", "Rosa Petrov"})
             QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text.left(400)));
         const QString fonts = Poppler(QStringLiteral("pdffonts"), {pdf});
-        QVERIFY2(QRegularExpression(QStringLiteral("^LiberationSans\\s+CID TrueType\\s+\\S+\\s+yes\\s"),
-                                    QRegularExpression::MultilineOption)
-                     .match(fonts)
-                     .hasMatch(),
-                 qPrintable(fonts));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans\\s+CID TrueType\\s+\\S+\\s+yes\\s+yes\\s"),
+                               QRegularExpression::MultilineOption)
+                .match(fonts)
+                .hasMatch(),
+            qPrintable(fonts));
         QCOMPARE(QDir(dir.Path(QString())).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("customers.pdf")});
     }

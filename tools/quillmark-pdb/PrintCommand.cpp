@@ -1,6 +1,6 @@
 // quillmark-pdb print: a database's table as the explorer prints it, to a PDF file, without a
 // window: the same grid (field names, widths of 1300 twips, alignments from the field types,
-// one row per record), the same report code, on a PDF writer instead of a printer.
+// one row per record), the same report code, on a canvas writing the PDF file instead of a printer.
 #include "Commands.h"
 #include "Console.h"
 #include "ProgressReporter.h"
@@ -10,14 +10,13 @@
 #include "import/NewFileSaver.h"
 #include "pdb/modDB.h"
 #include "platform/RuntimeError.h"
-#include "platform/paint/PainterCanvas.h"
+#include "platform/paint/PdfCanvas.h"
 #include "printing/TableReport.h"
 #include "safefile/TargetRules.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPdfWriter>
+#include <QPageSize>
 #include <QRegularExpression>
 
 namespace pdbtool {
@@ -47,12 +46,7 @@ bool ParsePages(const QString& xText, Layout& xLayout) {
 
 // Prints the report into xPdf; the pages printed, or raises the report's error.
 int PrintReport(const QString& xTitle, RecordRows& xRows, const Layout& xLayout, QIODevice* xPdf) {
-    QPdfWriter writer(xPdf);
-    writer.setResolution(1440); // a device unit is a twip
-    writer.setTitle(xTitle);
-    writer.setCreator(QStringLiteral("quillmark-pdb"));
-    writer.setPageLayout(QPageLayout(xLayout.paper, QPageLayout::Portrait, platform::PainterCanvas::PdfMargins()));
-    platform::PainterCanvas canvas(&writer);
+    platform::PdfCanvas canvas(xPdf, xLayout.paper, xTitle, QStringLiteral("quillmark-pdb"));
     ProgressReporter progress(kName, xRows.Rows() - 1);
     xRows.SetProgress([&progress](int xRow) { progress.Update(xRow); });
     modImpresionGRD::PrintOptions options;

@@ -46,13 +46,34 @@ qint32 CanvasBase::PrintableWidth() const {
     return printable < 0 ? Width() : qMin(Width(), qint32(std::floor(printable)));
 }
 
+void CanvasBase::SetFontName(const QString& xValue) {
+    if (xValue != fontName_)
+        face_ = nullptr;
+    fontName_ = xValue;
+}
+
+void CanvasBase::SetFontSize(float xValue) {
+    if (xValue != fontSize_)
+        face_ = nullptr;
+    fontSize_ = xValue;
+}
+
+void CanvasBase::SetFontBold(bool xValue) {
+    if (xValue != fontBold_)
+        face_ = nullptr;
+    fontBold_ = xValue;
+}
+
 const FontFace& CanvasBase::Face() {
+    if (face_)
+        return *face_;
     const float points = fontSize_ < 1.0f ? 1.0f : fontSize_;
     auto key = std::make_tuple(fontName_, points, fontBold_);
     auto found = faces_.find(key);
     if (found == faces_.end())
         found = faces_.emplace(std::move(key), std::make_unique<FontFace>(fontName_, points, fontBold_)).first;
-    return *found->second;
+    face_ = found->second.get();
+    return *face_;
 }
 
 float CanvasBase::TextWidth(const QString& xText) {

@@ -18,11 +18,11 @@ public:
     float CurrentY() const override { return y_; }
     void SetCurrentY(float xValue) override { y_ = xValue; }
     QString FontName() const override { return fontName_; }
-    void SetFontName(const QString& xValue) override { fontName_ = xValue; }
+    void SetFontName(const QString& xValue) override;
     float FontSize() const override { return fontSize_; }
-    void SetFontSize(float xValue) override { fontSize_ = xValue; }
+    void SetFontSize(float xValue) override;
     bool FontBold() const override { return fontBold_; }
-    void SetFontBold(bool xValue) override { fontBold_ = xValue; }
+    void SetFontBold(bool xValue) override;
     int Orientation() const override;
     void SetOrientation(int xValue) override;
     int Page() const override { return page_; }
@@ -73,6 +73,7 @@ private:
     int lastPages_ = 0;
     bool open_ = false;
     std::map<std::tuple<QString, float, bool>, std::unique_ptr<FontFace>> faces_;
+    const FontFace* face_ = nullptr; // of the current font, once found; null after a change of it
 };
 
 } // namespace platform

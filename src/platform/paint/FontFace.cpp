@@ -35,27 +35,35 @@ const FontFace::Glyph& FontFace::Lookup(QChar xChar) const {
             raw_.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
         glyph.index = index;
         glyph.advance = float(advance.x());
+        // A mark, a joiner or a variation selector changes the letters around it: a text with one
+        // is shaped as a whole (and falls back on another font where this one lacks a glyph).
+        const char16_t u = xChar.unicode();
+        glyph.plain =
+            index != kMissing && !xChar.isMark() && !(u >= 0x200B && u <= 0x200F) && !(u >= 0xFE00 && u <= 0xFE0F);
     }
     return glyph;
 }
 
 bool FontFace::Covers(QStringView xText) const {
+    // Each character's answer is kept with its glyph, found once.
     for (QChar c : xText) {
-        // A mark, a joiner or a variation selector changes the letters around it: such a text
-        // is shaped as a whole (and falls back on another font where this one lacks a glyph).
-        const char16_t u = c.unicode();
-        if (c.isMark() || (u >= 0x200B && u <= 0x200F) || (u >= 0xFE00 && u <= 0xFE0F) || Lookup(c).index == kMissing)
+        const Glyph& glyph = glyphs_[c.unicode()];
+        if (!(glyph.index == kUnknown ? Lookup(c) : glyph).plain)
             return false;
     }
     return true;
 }
 
 double FontFace::Width(QStringView xText) const {
-    if (!Covers(xText))
-        return QFontMetricsF(font_).horizontalAdvance(xText.toString());
+    // The sum of the advances, in one pass with the check that the text is drawn glyph by glyph.
     double width = 0;
-    for (QChar c : xText)
-        width += glyphs_[c.unicode()].advance;
+    for (QChar c : xText) {
+        const Glyph& glyph = glyphs_[c.unicode()];
+        const Glyph& known = glyph.index == kUnknown ? Lookup(c) : glyph;
+        if (!known.plain)
+            return QFontMetricsF(font_).horizontalAdvance(xText.toString());
+        width += known.advance;
+    }
     return width;
 }
 

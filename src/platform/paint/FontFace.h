@@ -32,6 +32,9 @@ public:
     // the font lacks a character of it or it holds a combining mark, a joiner or a variation
     // selector: such a text is measured and drawn through Font(), shaped, with font fallback.
     bool Glyphs(QStringView xText, double xLeft, QList<quint32>& xGlyphs, QList<QPointF>& xPositions) const;
+    // Whether Glyphs takes xText, and the glyph of one of its characters.
+    bool Covers(QStringView xText) const;
+    quint32 GlyphOf(QChar xChar) const { return Lookup(xChar).index; }
     const QRawFont& Raw() const { return raw_; }
     const QFont& Font() const { return font_; }
 
@@ -39,12 +42,12 @@ private:
     struct Glyph {
         quint32 index = kUnknown;
         float advance = 0;
+        bool plain = false; // in the font, and no mark, joiner or variation selector
     };
     static constexpr quint32 kUnknown = 0xFFFFFFFFu;
     static constexpr quint32 kMissing = 0;
 
     const Glyph& Lookup(QChar xChar) const;
-    bool Covers(QStringView xText) const;
 
     float points_;
     bool bold_;

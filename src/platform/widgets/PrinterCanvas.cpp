@@ -3,9 +3,11 @@
 
 #include "platform/AppContext.h"
 #include "platform/paint/PainterCanvas.h"
+#include "platform/paint/PdfDocument.h"
 #include "safefile/FileReplacement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPaintEngine>
@@ -56,7 +58,18 @@ void PrinterCanvas::BeginDocument() {
             partial_.reset();
             RaisePrinterError(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(target_), why));
         }
-        printer_->setOutputFileName(partial_->TempPath());
+        // The PDF is written by our own writer, on the printer's paper, orientation and margins,
+        // its glyphs where the printer's painting would put them.
+        document_ = std::make_unique<PdfDocument>(&partial_->File(), printer_->pageLayout(), printer_->docName(),
+                                                  printer_->creator(), printer_->resolution());
+        try {
+            document_->Begin();
+        } catch (...) {
+            document_.reset();
+            DiscardPartial();
+            throw;
+        }
+        return;
     } else {
         mode_ = Mode::Spooled;
         return;
@@ -65,36 +78,38 @@ void PrinterCanvas::BeginDocument() {
 }
 
 void PrinterCanvas::BeginPainting() {
-    if (painter_.Begin(printer_))
-        return;
-    if (mode_ == Mode::PdfFile)
-        RestoreFileName();
-    RaisePrinterError(QStringLiteral("the printer did not accept the document"));
+    if (!painter_.Begin(printer_))
+        RaisePrinterError(QStringLiteral("the printer did not accept the document"));
 }
 
-// Gives the printer back the name asked for and throws away the file begun beside it.
-void PrinterCanvas::RestoreFileName() {
-    printer_->setOutputFileName(target_);
+// Throws away the file begun beside the one asked for.
+void PrinterCanvas::DiscardPartial() {
     target_.clear();
     partial_.reset();
 }
 
 void PrinterCanvas::DrawText(const FontFace& xFace, double xX, double xY, const QString& xText) {
-    if (mode_ == Mode::Spooled)
+    if (mode_ == Mode::PdfFile)
+        document_->Text(xFace, xX, xY, xText);
+    else if (mode_ == Mode::Spooled)
         steps_.append({Step::Text, &xFace, xX, xY, 0, 0, xText});
     else
         painter_.Text(xFace, xX, xY, xText);
 }
 
 void PrinterCanvas::DrawLine(double xX1, double xY1, double xX2, double xY2) {
-    if (mode_ == Mode::Spooled)
+    if (mode_ == Mode::PdfFile)
+        document_->Line(xX1, xY1, xX2, xY2);
+    else if (mode_ == Mode::Spooled)
         steps_.append({Step::Line, nullptr, xX1, xY1, xX2, xY2, {}});
     else
         painter_.Line(xX1, xY1, xX2, xY2);
 }
 
 void PrinterCanvas::EndPage() {
-    if (mode_ == Mode::Spooled)
+    if (mode_ == Mode::PdfFile)
+        document_->EndPage();
+    else if (mode_ == Mode::Spooled)
         steps_.append({Step::Page, nullptr, 0, 0, 0, 0, {}});
     else if (!painter_.NewPage())
         RaisePrinterError(QStringLiteral("a new page could not be begun"));
@@ -120,17 +135,18 @@ void PrinterCanvas::Replay() {
 }
 
 void PrinterCanvas::EndDocument() {
-    if (mode_ == Mode::Spooled)
-        Replay();
-    const bool finished = painter_.End();
     if (mode_ != Mode::PdfFile) {
-        if (!finished)
+        if (mode_ == Mode::Spooled)
+            Replay();
+        if (!painter_.End())
             RaisePrinterError(QStringLiteral("the document could not be finished"));
         return;
     }
+    document_->End(); // a failure leaves the document open, for AbortDocument
+    document_.reset();
     const QString target = target_;
-    const bool placed = finished && partial_->PutInPlace(safefile::FileReplacement::Existing::Replace);
-    RestoreFileName();
+    const bool placed = partial_->File().flush() && partial_->PutInPlace(safefile::FileReplacement::Existing::Replace);
+    DiscardPartial();
     if (!placed)
         RaisePrinterError(QStringLiteral("%1 could not be written").arg(QDir::toNativeSeparators(target)));
 }
@@ -138,8 +154,11 @@ void PrinterCanvas::EndDocument() {
 void PrinterCanvas::AbortDocument() {
     steps_.clear();
     painter_.End();
+    if (document_)
+        document_->Abort();
+    document_.reset();
     if (mode_ == Mode::PdfFile && partial_)
-        RestoreFileName();
+        DiscardPartial();
 }
 
 } // namespace platform

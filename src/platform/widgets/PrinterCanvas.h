@@ -1,6 +1,7 @@
 // The printer canvas on a QPrinter: paper, preview and PDF file alike. A document for a
-// printer is laid out whole before the printer gets it, and one for a PDF file is written
-// beside it and takes its name at the end, so a document thrown away leaves nothing behind.
+// printer is laid out whole before the printer gets it, and one for a PDF file is written by our
+// own PDF writer beside it and takes its name at the end, so a document thrown away leaves
+// nothing behind.
 #pragma once
 
 #include "platform/paint/CanvasBase.h"
@@ -18,6 +19,8 @@ class FileReplacement;
 }
 
 namespace platform {
+
+class PdfDocument;
 
 class PrinterCanvas : public CanvasBase {
 public:
@@ -48,13 +51,14 @@ private:
 
     void BeginPainting();
     void Replay();
-    void RestoreFileName();
+    void DiscardPartial();
 
     QPrinter* printer_;
     GlyphPainter painter_;
     Mode mode_ = Mode::Direct;
     QString target_; // the PDF file asked for, while its document is written beside it
     std::unique_ptr<safefile::FileReplacement> partial_; // that file being written
+    std::unique_ptr<PdfDocument> document_;              // written into it
     QList<Step> steps_;
 };
 
