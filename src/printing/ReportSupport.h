@@ -22,7 +22,7 @@ platform::IPrinterCanvas& Printer();
 void KillDocument(platform::IPrinterCanvas& xPrinter) noexcept;
 // The longest start of xText, whole characters with their marks, that is no wider than xRoom
 // (twips) at the canvas's font. xWidth, when given, is set to the width of what is returned
-// when that was measured on the way (the whole text fitted), and to -1 when it was not.
+// when that was measured on the way, and to -1 when it was not.
 QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom, float* xWidth = nullptr);
 // A rule from (0, y) to (AnchoUtil + 100, y) at the pen's y.
 void Rule(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayout);

@@ -82,6 +82,17 @@ private:
     float y_ = 0;
 };
 
+// Whether every character of xText is a printable one of Latin-1, each of which is a grapheme
+// cluster of its own (none combines with its neighbours, as CR and LF or a mark would).
+bool PrintableLatin1(const QString& xText) {
+    for (const QChar c : xText) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom, float* xWidth) {
@@ -105,20 +116,35 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
         }
     }
     QList<qsizetype> ends; // where each character (a grapheme cluster) ends
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
-        ends.append(at);
-    // The widths of a text's starts grow with their length: find the last that fits.
+    ends.reserve(text.size());
+    if (PrintableLatin1(text)) {
+        for (qsizetype at = 1; at <= text.size(); ++at)
+            ends.append(at);
+    } else {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+            ends.append(at);
+    }
+    // The widths of a text's starts grow with their length: find the last that fits. Each start
+    // is measured in place, without a copy of its characters.
     qsizetype low = 0;                // starts of ends[0 .. low - 1] fit
     qsizetype high = ends.size() - 1; // the whole does not
+    float fitting = -1;               // the width of the start of ends[low - 1]
     while (low < high) {
         const qsizetype middle = (low + high) / 2;
-        if (double(xPrinter.TextWidth(text.left(ends[middle]))) <= xRoom)
+        const float width = xPrinter.TextWidth(QString::fromRawData(text.constData(), ends[middle]));
+        if (double(width) <= xRoom) {
             low = middle + 1;
-        else
+            fitting = width;
+        } else {
             high = middle;
+        }
     }
-    return low == 0 ? QString() : text.left(ends[low - 1]);
+    if (low == 0)
+        return {};
+    if (xWidth)
+        *xWidth = fitting;
+    return text.left(ends[low - 1]);
 }
 
 namespace {

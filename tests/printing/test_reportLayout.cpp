@@ -6,11 +6,13 @@
 #include "platform/CommonDialog.h"
 #include "platform/os/modMainHelpers.h"
 #include "platform/paint/FontFace.h"
+#include "printing/ReportSupport.h"
 #include "printing/ReportText.h"
 #include "printing/modImpresionGRD.h"
 #include "support/ScriptedPrintDialogs.h"
 
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using Text = platform::RecordingCanvas::Text;
 
@@ -276,6 +278,42 @@ private slots:
             QVERIFY2(Near(t.x, expected, 1), qPrintable(QStringLiteral("%1 at %2").arg(c).arg(t.x)));
         }
         QCOMPARE(seen, 6); // three headings and a row of three cells
+    }
+
+    // A text is cut after a whole character: for printable Latin-1 texts (whose every character
+    // stands alone) as for texts with line breaks, controls and marks, the cut is the longest
+    // start at a grapheme boundary that fits, and the width given with it is its own.
+    void cutsAtCharacterBoundaries_data() {
+        QTest::addColumn<QString>("text");
+        QString latin1;
+        for (char16_t u = 0x20; u <= 0xFF; ++u)
+            if (u < 0x7F || u >= 0xA0)
+                latin1 += QChar(u);
+        QTest::newRow("printable Latin-1") << latin1;
+        QTest::newRow("ASCII words") << QStringLiteral("Buenos Aires 15 Apr 2006 18:30:00");
+        QTest::newRow("CR LF pairs") << QStringLiteral("ab\r\ncd\r\nef\r\ngh\r\nij\r\nkl");
+        QTest::newRow("a soft hyphen and controls") << QStringLiteral("Ab\u00ADcd\u0085ef\u009Fgh");
+        QTest::newRow("marks") << QStringLiteral("Sen\u0303or cafe\u0301 nin\u0303o");
+    }
+    void cutsAtCharacterBoundaries() {
+        QFETCH(QString, text);
+        platform::RecordingCanvas canvas;
+        QList<qsizetype> ends;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+            ends.append(at);
+        const double whole = canvas.TextWidth(text);
+        for (double room = 1; room < whole + 200; room += 37) {
+            qsizetype expected = 0;
+            for (qsizetype end : ends)
+                if (double(canvas.TextWidth(text.left(end))) <= room)
+                    expected = end;
+            float width = 0;
+            const QString cut = modImpresionGRD::CutToWidth(canvas, text, room, &width);
+            QVERIFY2(cut == text.left(expected), qPrintable(QStringLiteral("room %1: %2").arg(room).arg(cut)));
+            if (width >= 0)
+                QCOMPARE(width, canvas.TextWidth(cut));
+        }
     }
 
     // A value far longer than its column is measured from a start its column could show, not
