@@ -297,21 +297,33 @@ void BM_PrinterCanvasPdf(benchmark::State& state) {
 
 // quillmark-pdb print of the sample against its export as tab-delimited text, both as processes
 // in the same iteration, with the print's peak memory and file size.
+// One iteration of xDatabase exported (tab-delimited) to xText and printed to xPdf, both as
+// processes: the print's time is the iteration's, with its ratio to the export's and its peak
+// memory. False, the benchmark skipped, when either failed.
+bool PrintAgainstExport(benchmark::State& state, const QString& xDatabase, const QString& xText, const QString& xPdf,
+                        Child& xExported, Child& xPrinted) {
+    xExported = RunChild(kTool, {QStringLiteral("export"), xDatabase, xText, QStringLiteral("--delimiter"),
+                                 QStringLiteral("tab"), QStringLiteral("--force")});
+    xPrinted = RunChild(kTool, {QStringLiteral("print"), xDatabase, xPdf, QStringLiteral("--force")});
+    if (!xExported.ok || !xPrinted.ok) {
+        state.SkipWithError("quillmark-pdb export or print failed");
+        return false;
+    }
+    state.SetIterationTime(xPrinted.seconds);
+    state.counters["ratio_to_export"] = xPrinted.seconds / xExported.seconds;
+    state.counters["print_peak_MB"] = xPrinted.peakMB;
+    return true;
+}
+
 void BM_PrintAgainstExport(benchmark::State& state) {
     Setup& setup = Prepared();
     const QString pdf = setup.dir.filePath(QStringLiteral("against.pdf"));
     const QString text = setup.dir.filePath(QStringLiteral("against.txt"));
     for (auto _ : state) {
-        const Child exported = RunChild(kTool, {QStringLiteral("export"), kSample, text, QStringLiteral("--delimiter"),
-                                                QStringLiteral("tab"), QStringLiteral("--force")});
-        const Child printed = RunChild(kTool, {QStringLiteral("print"), kSample, pdf, QStringLiteral("--force")});
-        if (!exported.ok || !printed.ok) {
-            state.SkipWithError("quillmark-pdb export or print failed");
+        Child exported;
+        Child printed;
+        if (!PrintAgainstExport(state, kSample, text, pdf, exported, printed))
             return;
-        }
-        state.SetIterationTime(printed.seconds);
-        state.counters["ratio_to_export"] = printed.seconds / exported.seconds;
-        state.counters["print_peak_MB"] = printed.peakMB;
     }
     state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
 }
@@ -383,15 +395,10 @@ void BM_PrintLongRecordsAgainstExport(benchmark::State& state) {
     const QString pdf = table.dir.filePath(QStringLiteral("long.pdf"));
     const QString text = table.dir.filePath(QStringLiteral("long.txt"));
     for (auto _ : state) {
-        const Child exported = RunChild(kTool, {QStringLiteral("export"), table.path, text, QStringLiteral("--force")});
-        const Child printed = RunChild(kTool, {QStringLiteral("print"), table.path, pdf, QStringLiteral("--force")});
-        if (!exported.ok || !printed.ok) {
-            state.SkipWithError("quillmark-pdb export or print failed");
+        Child exported;
+        Child printed;
+        if (!PrintAgainstExport(state, table.path, text, pdf, exported, printed))
             return;
-        }
-        state.SetIterationTime(printed.seconds);
-        state.counters["ratio_to_export"] = printed.seconds / exported.seconds;
-        state.counters["print_peak_MB"] = printed.peakMB;
         state.counters["export_peak_MB"] = exported.peakMB;
         // The streamed print's budget: 64 MB and the largest record.
         state.counters["print_peak_over_budget"] = printed.peakMB / (64.0 + double(table.largestRecord) / 1048576.0);
