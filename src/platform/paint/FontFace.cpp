@@ -47,8 +47,7 @@ const FontFace::Glyph& FontFace::Lookup(QChar xChar) const {
 bool FontFace::Covers(QStringView xText) const {
     // Each character's answer is kept with its glyph, found once.
     for (QChar c : xText) {
-        const Glyph& glyph = glyphs_[c.unicode()];
-        if (!(glyph.index == kUnknown ? Lookup(c) : glyph).plain)
+        if (!Known(c).plain)
             return false;
     }
     return true;
@@ -58,8 +57,7 @@ double FontFace::Width(QStringView xText) const {
     // The sum of the advances, in one pass with the check that the text is drawn glyph by glyph.
     double width = 0;
     for (QChar c : xText) {
-        const Glyph& glyph = glyphs_[c.unicode()];
-        const Glyph& known = glyph.index == kUnknown ? Lookup(c) : glyph;
+        const Glyph& known = Known(c);
         if (!known.plain)
             return QFontMetricsF(font_).horizontalAdvance(xText.toString());
         width += known.advance;

@@ -34,7 +34,7 @@ public:
     bool Glyphs(QStringView xText, double xLeft, QList<quint32>& xGlyphs, QList<QPointF>& xPositions) const;
     // Whether Glyphs takes xText, and the glyph of one of its characters.
     bool Covers(QStringView xText) const;
-    quint32 GlyphOf(QChar xChar) const { return Lookup(xChar).index; }
+    quint32 GlyphOf(QChar xChar) const { return Known(xChar).index; }
     const QRawFont& Raw() const { return raw_; }
     const QFont& Font() const { return font_; }
 
@@ -47,6 +47,12 @@ private:
     static constexpr quint32 kUnknown = 0xFFFFFFFFu;
     static constexpr quint32 kMissing = 0;
 
+    // The character's glyph, found in the font the first time it is asked for.
+    const Glyph& Known(QChar xChar) const {
+        const Glyph& glyph = glyphs_[xChar.unicode()];
+        return glyph.index == kUnknown ? Lookup(xChar) : glyph;
+    }
+    // Finds the character's glyph in the font the first time, and keeps it.
     const Glyph& Lookup(QChar xChar) const;
 
     float points_;
