@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-qpa-plugins libgl-dev
-  libbenchmark-dev zlib1g-dev
+  libbenchmark-dev libdeflate-dev
   fonts-liberation2 fonts-symbola
   python3 sqlite3 poppler-utils
   xvfb xauth

@@ -115,24 +115,25 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
             return text;
         }
     }
-    QList<qsizetype> ends; // where each character (a grapheme cluster) ends
-    ends.reserve(text.size());
-    if (PrintableLatin1(text)) {
-        for (qsizetype at = 1; at <= text.size(); ++at)
-            ends.append(at);
-    } else {
+    // Where each character (a grapheme cluster) ends: a printable Latin-1 text's characters are
+    // its units, so only another text's ends are found and kept.
+    const bool units = PrintableLatin1(text);
+    QList<qsizetype> ends;
+    if (!units) {
+        ends.reserve(text.size());
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
         for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
             ends.append(at);
     }
+    const auto endOf = [&](qsizetype xCharacter) { return units ? xCharacter + 1 : ends[xCharacter]; };
     // The widths of a text's starts grow with their length: find the last that fits. Each start
     // is measured in place, without a copy of its characters.
-    qsizetype low = 0;                // starts of ends[0 .. low - 1] fit
-    qsizetype high = ends.size() - 1; // the whole does not
-    float fitting = -1;               // the width of the start of ends[low - 1]
+    qsizetype low = 0;                                        // starts of characters 0 .. low - 1 fit
+    qsizetype high = (units ? text.size() : ends.size()) - 1; // the whole does not
+    float fitting = -1;                                       // the width of the start of low - 1
     while (low < high) {
         const qsizetype middle = (low + high) / 2;
-        const float width = xPrinter.TextWidth(QString::fromRawData(text.constData(), ends[middle]));
+        const float width = xPrinter.TextWidth(QString::fromRawData(text.constData(), endOf(middle)));
         if (double(width) <= xRoom) {
             low = middle + 1;
             fitting = width;
@@ -144,7 +145,7 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
         return {};
     if (xWidth)
         *xWidth = fitting;
-    return text.left(ends[low - 1]);
+    return text.left(endOf(low - 1));
 }
 
 namespace {

@@ -10,7 +10,7 @@ constexpr double kTwipsPerPoint = 20.0;
 }
 
 FontFace::FontFace(const QString& xFamily, float xPoints, bool xBold)
-    : points_(xPoints < 1.0f ? 1.0f : xPoints), bold_(xBold), glyphs_(0x10000) {
+    : points_(xPoints < 1.0f ? 1.0f : xPoints), bold_(xBold) {
     const double twips = points_ * kTwipsPerPoint;
     font_ = QFont(xFamily);
     font_.setBold(xBold);
@@ -24,7 +24,10 @@ FontFace::FontFace(const QString& xFamily, float xPoints, bool xBold)
 }
 
 const FontFace::Glyph& FontFace::Lookup(QChar xChar) const {
-    Glyph& glyph = glyphs_[xChar.unicode()];
+    std::unique_ptr<Glyph[]>& block = blocks_[xChar.unicode() >> 8];
+    if (!block)
+        block = std::make_unique<Glyph[]>(256);
+    Glyph& glyph = block[xChar.unicode() & 0xFF];
     if (glyph.index == kUnknown) {
         quint32 index = kMissing;
         int count = 1;
@@ -70,7 +73,7 @@ bool FontFace::Glyphs(QStringView xText, double xLeft, QList<quint32>& xGlyphs, 
         return false;
     double x = xLeft;
     for (QChar c : xText) {
-        const Glyph& glyph = glyphs_[c.unicode()];
+        const Glyph& glyph = Known(c);
         xGlyphs.append(glyph.index);
         xPositions.append(QPointF(x, 0));
         x += glyph.advance;

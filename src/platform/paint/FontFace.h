@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringView>
 
-#include <vector>
+#include <array>
+#include <memory>
 
 namespace platform {
 
@@ -49,8 +50,10 @@ private:
 
     // The character's glyph, found in the font the first time it is asked for.
     const Glyph& Known(QChar xChar) const {
-        const Glyph& glyph = glyphs_[xChar.unicode()];
-        return glyph.index == kUnknown ? Lookup(xChar) : glyph;
+        const Glyph* block = blocks_[xChar.unicode() >> 8].get();
+        if (!block || block[xChar.unicode() & 0xFF].index == kUnknown) [[unlikely]]
+            return Lookup(xChar);
+        return block[xChar.unicode() & 0xFF];
     }
     // Finds the character's glyph in the font the first time, and keeps it.
     const Glyph& Lookup(QChar xChar) const;
@@ -61,7 +64,9 @@ private:
     QRawFont raw_;
     double ascent_ = 0;
     double lineHeight_ = 0;
-    mutable std::vector<Glyph> glyphs_; // by UTF-16 code unit, filled as characters are met
+    // By UTF-16 code unit, filled as characters are met, in blocks of 256 units made as a unit of
+    // theirs is first met: a face of a few scripts keeps a few small blocks.
+    mutable std::array<std::unique_ptr<Glyph[]>, 256> blocks_;
 };
 
 } // namespace platform

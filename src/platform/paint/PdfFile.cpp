@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <QString>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <charconv>
 #include <cmath>
@@ -15,10 +15,9 @@ namespace platform::pdf {
 
 namespace {
 
-// zlib's fastest level. Measured on the 1,599 pages of the large sample, compressed on the same
-// thread: level 1 made a 6.2 MB file in 0.76 s, the default level (6) 5.4 MB in 0.98 s, and no
-// compression 20 MB in 0.66 s: a third of the size for a sixth more time, where the default
-// level's last eighth of the size costs twice that again.
+// The fastest level of libdeflate. Measured on the page contents of the large sample's 1,599
+// pages (14.9 MB), a page at a time: it made 5.3 MB in 0.10 s, where zlib's fastest level made
+// 5.7 MB in 0.21 s and libdeflate's level 6 5.0 MB in 0.19 s.
 constexpr int kDeflateLevel = 1;
 // What the buffer gathers before it goes to the device.
 constexpr size_t kFlushAt = 1 << 16;
@@ -74,32 +73,25 @@ void AppendTextString(std::string& xOut, const QString& xText) {
     xOut.push_back('>');
 }
 
-Deflater::Deflater() : zip_(new z_stream_s{}) {
-    if (deflateInit(zip_, kDeflateLevel) != Z_OK) {
-        delete zip_;
-        zip_ = nullptr;
-    }
-}
+Deflater::Deflater() : zip_(libdeflate_alloc_compressor(kDeflateLevel)) {}
 
 Deflater::~Deflater() {
-    if (zip_) {
-        deflateEnd(zip_);
-        delete zip_;
-    }
+    if (zip_)
+        libdeflate_free_compressor(zip_);
 }
 
 bool Deflater::Deflate(std::string_view xData, std::string& xOut) {
     if (!zip_ || xData.empty())
         return false;
-    xOut.resize(deflateBound(zip_, uLong(xData.size())));
-    deflateReset(zip_);
-    zip_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(xData.data()));
-    zip_->avail_in = uInt(xData.size());
-    zip_->next_out = reinterpret_cast<Bytef*>(xOut.data());
-    zip_->avail_out = uInt(xOut.size());
-    const bool done = deflate(zip_, Z_FINISH) == Z_STREAM_END;
-    xOut.resize(zip_->total_out);
-    return done;
+    // The buffer's memory is kept from one stream to the next.
+    const size_t bound = libdeflate_zlib_compress_bound(zip_, xData.size());
+    if (xOut.size() < bound)
+        xOut.resize(bound);
+    const size_t length = libdeflate_zlib_compress(zip_, xData.data(), xData.size(), xOut.data(), bound);
+    if (length == 0)
+        return false;
+    xOut.resize(length);
+    return true;
 }
 
 PdfFile::PdfFile(QIODevice* xDevice) : device_(xDevice) {

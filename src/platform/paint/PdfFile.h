@@ -13,22 +13,23 @@
 #include <vector>
 
 class QIODevice;
-struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace platform::pdf {
 
-// Compresses data with zlib into a buffer it keeps from one use to the next.
+// Compresses data in the zlib format (a PDF stream's FlateDecode) into a buffer it keeps from
+// one use to the next.
 class Deflater {
 public:
     Deflater();
     ~Deflater();
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
-    // The data compressed; false (the data left as it is) when zlib could not start.
+    // The data compressed; false (the data left as it is) when the compressor could not start.
     bool Deflate(std::string_view xData, std::string& xOut);
 
 private:
-    z_stream_s* zip_ = nullptr;
+    libdeflate_compressor* zip_ = nullptr;
 };
 
 // Appends a number with at most four decimals, no trailing zeros ("12", "-0.5", "3.1416").
@@ -84,7 +85,7 @@ private:
         int number;
         std::string raw;
         std::string packed;
-        bool compressed; // false when zlib failed: the raw data goes
+        bool compressed; // false when compressing failed: the raw data goes
     };
     void HandOver();
     std::vector<Piece> gathering_;
