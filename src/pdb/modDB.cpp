@@ -643,6 +643,18 @@ bool RecordReader::Open(const QString& xName, bool xCheckAsRead) {
     return true;
 }
 
+RecordReader::ThreadForms::ThreadForms(RecordReader& xReader) : reader_(xReader) {
+    if (reader_.d_) {
+        saved_ = reader_.d_->forms;
+        reader_.d_->forms = &textforms::CurrentForms();
+    }
+}
+
+RecordReader::ThreadForms::~ThreadForms() {
+    if (reader_.d_ && saved_)
+        reader_.d_->forms = static_cast<const textforms::LocaleForms*>(saved_);
+}
+
 bool RecordReader::Broken() const {
     return d_ && d_->broken;
 }

@@ -115,6 +115,21 @@ public:
     // platform::RuntimeError when the file can no longer be read or a record breaks a rule.
     qint32 ReadRecordLine(qint16& xFirst, QString& xLine, const QString& xDelimiter);
 
+    // While one lives, the reader forms its lines with the locale's forms of the thread that made
+    // it, whose caches no other thread writes to: for a thread that reads the records on behalf
+    // of the one that opened the reader, which must not read meanwhile.
+    class ThreadForms {
+    public:
+        explicit ThreadForms(RecordReader& xReader);
+        ~ThreadForms();
+        ThreadForms(const ThreadForms&) = delete;
+        ThreadForms& operator=(const ThreadForms&) = delete;
+
+    private:
+        RecordReader& reader_;
+        const void* saved_ = nullptr;
+    };
+
 private:
     struct State;
     std::unique_ptr<State> d_;

@@ -139,7 +139,8 @@ int RunPrint(const CommandLine& xArgs) {
             return true;
         },
         error, {opened});
-    if (!saved && reader.Broken())
+    rows.Stop();
+    if (!saved && rows.Broken())
         return Fail(kName, QStringLiteral("%1 is not a PDB").arg(database));
     if (!saved)
         return Fail(kName, error);

@@ -3,6 +3,13 @@
 
 #include "pdb/modDB.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace pdbtool {
 
 namespace {
@@ -25,7 +32,133 @@ int GridAlignment(qint32 xFieldAlignment) {
     }
 }
 
+// The lines handed over at a time, and the most the reading thread keeps ahead of the report:
+// a few batches of at most 256 lines or 256 KB of text each (one line more when it is longer).
+constexpr size_t kBatchLines = 256;
+constexpr qsizetype kBatchUnits = 128 * 1024;
+constexpr size_t kBatchesAhead = 3;
+
 } // namespace
+
+// The records' lines from the first, read and formed on a thread of their own as the report
+// takes them; without a thread to be had, read as they are taken.
+class RecordRows::Feed {
+public:
+    explicit Feed(modDB::RecordReader& xReader) : reader_(xReader) {
+        try {
+            thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+
+    ~Feed() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            thread_.join();
+        }
+    }
+
+    Feed(const Feed&) = delete;
+    Feed& operator=(const Feed&) = delete;
+
+    // The next record's line; false when the file gives no more. Raises what the read raised,
+    // with xBroken telling whether the record broke a rule, at the record it met it.
+    bool Next(QString& xLine, bool& xBroken) {
+        if (!thread_.joinable())
+            return Read(xLine, xBroken);
+        if (taken_ == batch_.lines.size()) {
+            if (batch_.end)
+                return Finish(xBroken);
+            std::unique_lock<std::mutex> hold(lock_);
+            changed_.wait(hold, [this] { return !ready_.empty(); });
+            batch_ = std::move(ready_.front());
+            ready_.pop_front();
+            hold.unlock();
+            changed_.notify_all();
+            taken_ = 0;
+            if (batch_.lines.empty())
+                return Finish(xBroken);
+        }
+        xLine = std::move(batch_.lines[taken_++]);
+        return true;
+    }
+
+private:
+    struct Batch {
+        std::vector<QString> lines;
+        bool end = false;         // the last batch: the file gives no more after its lines
+        std::exception_ptr error; // what the read after its lines raised
+        bool broken = false;      // and whether that record broke a rule
+    };
+
+    bool Read(QString& xLine, bool& xBroken) {
+        try {
+            return reader_.ReadRecordLine(first_, xLine, kTab) != -1;
+        } catch (...) {
+            xBroken = reader_.Broken();
+            throw;
+        }
+    }
+
+    bool Finish(bool& xBroken) {
+        if (batch_.error) {
+            xBroken = batch_.broken;
+            std::rethrow_exception(batch_.error);
+        }
+        return false;
+    }
+
+    void Run() {
+        const modDB::RecordReader::ThreadForms forms(reader_);
+        Batch batch;
+        qsizetype units = 0;
+        for (;;) {
+            QString line;
+            bool more = false;
+            try {
+                more = reader_.ReadRecordLine(first_, line, kTab) != -1;
+            } catch (...) {
+                batch.error = std::current_exception();
+                batch.broken = reader_.Broken();
+            }
+            if (more) {
+                units += line.size();
+                batch.lines.push_back(std::move(line));
+            } else {
+                batch.end = true;
+            }
+            if (batch.end || batch.lines.size() >= kBatchLines || units >= kBatchUnits) {
+                std::unique_lock<std::mutex> hold(lock_);
+                changed_.wait(hold, [this] { return stop_ || ready_.size() < kBatchesAhead; });
+                if (stop_)
+                    return;
+                const bool end = batch.end;
+                ready_.push_back(std::move(batch));
+                hold.unlock();
+                changed_.notify_all();
+                if (end)
+                    return;
+                batch = Batch();
+                units = 0;
+            }
+        }
+    }
+
+    modDB::RecordReader& reader_;
+    qint16 first_ = 1;
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Batch> ready_; // read, not yet taken
+    bool stop_ = false;
+    // The batch being taken, on the report's side.
+    Batch batch_;
+    size_t taken_ = 0;
+};
 
 RecordRows::RecordRows(modDB::RecordReader& xReader) : reader_(xReader) {
     const qint32 fields = reader_.FieldCount();
@@ -34,6 +167,13 @@ RecordRows::RecordRows(modDB::RecordReader& xReader) : reader_(xReader) {
     for (qint32 i = 0; i < fields; ++i)
         alignments_.append(GridAlignment(reader_.FieldAlignment(i)));
     rows_ = 1 + qMax(0, reader_.RecordCount());
+}
+
+RecordRows::~RecordRows() = default;
+
+void RecordRows::Stop() const {
+    feed_.reset();
+    current_ = 0;
 }
 
 int RecordRows::ColWidth(int xCol) const {
@@ -58,12 +198,13 @@ QString RecordRows::TextMatrix(int xRow, int xCol) const {
 }
 
 void RecordRows::MoveTo(int xRow) const {
-    if (xRow < current_ || current_ == 0) {
-        first_ = 1;
+    if (xRow < current_ || current_ == 0 || !feed_) {
+        feed_.reset(); // before the next, which reads the same file from its first record
+        feed_ = std::make_unique<Feed>(reader_);
         current_ = 0;
     }
     while (current_ < xRow) {
-        if (reader_.ReadRecordLine(first_, line_, kTab) == -1) {
+        if (!feed_->Next(line_, broken_)) {
             line_.clear();
             current_ = xRow;
             break;
