@@ -47,6 +47,30 @@ void PrintRightAligned(platform::IPrinterCanvas& xPrinter, qint32 xAnchoUtil, co
     xPrinter.Print(xText);
 }
 
+// The header's date and time lines of a moment. They change once a second at most, and a large
+// report prints thousands of pages a second: the lines of the last second are kept.
+struct ClockLines {
+    qint64 second = 0;
+    int offset = 0; // from UTC, in seconds
+    bool known = false;
+    QString date;
+    QString time;
+};
+
+const ClockLines& ClockLinesOf(const QDateTime& xNow) {
+    thread_local ClockLines last;
+    const qint64 second = xNow.toSecsSinceEpoch();
+    const int offset = xNow.offsetFromUtc();
+    if (!last.known || last.second != second || last.offset != offset) {
+        last.date = QStringLiteral("Date : ") + printing::DateText(xNow);
+        last.time = QStringLiteral("Time : ") + printing::TimeText(xNow);
+        last.second = second;
+        last.offset = offset;
+        last.known = true;
+    }
+    return last;
+}
+
 void SetFont(platform::IPrinterCanvas& xPrinter, const QString& xName, float xSize, bool xBold) {
     xPrinter.SetFontName(xName);
     xPrinter.SetFontSize(xSize);
@@ -69,10 +93,10 @@ void ImprimirEncabezado(platform::IPrinterCanvas& printer, const ReportLayout& x
         printer.SetCurrentX(0);
         SetFont(printer, QStringLiteral("Arial"), 10, false);
         printer.SetCurrentY(1); // the page lines start on the user name's line
-        const QDateTime now = platform::Now();
         PrintRightAligned(printer, anchoUtil, QStringLiteral("Page : ") + QString::number(xPagina));
-        PrintRightAligned(printer, anchoUtil, QStringLiteral("Date : ") + printing::DateText(now));
-        PrintRightAligned(printer, anchoUtil, QStringLiteral("Time : ") + printing::TimeText(now));
+        const ClockLines& clock = ClockLinesOf(platform::Now());
+        PrintRightAligned(printer, anchoUtil, clock.date);
+        PrintRightAligned(printer, anchoUtil, clock.time);
         printer.Print(QString());
         Rule(printer, xLayout);
         printer.Print(QString());
