@@ -86,6 +86,8 @@ void PdfDocument::Text(const FontFace& xFace, double xX, double xY, const QStrin
     const double baseline = xY + xFace.Ascent();
     if (inText_ && baseline != line_.y())
         EndText(); // a text object for each line
+    if (KnownCodes(xFace, xX, baseline, xText))
+        return;
     if (!xFace.Covers(xText)) {
         Shaped(xFace, xX, baseline, xText);
         return;
@@ -128,6 +130,47 @@ void PdfDocument::Text(const FontFace& xFace, double xX, double xY, const QStrin
         x += font.Advance(code);
         nextX_ = x;
     }
+}
+
+bool PdfDocument::KnownCodes(const FontFace& xFace, double xX, double xBaseline, const QString& xText) {
+    if (&xFace != lastFace_ || !lastCodes_)
+        return false;
+    // Every character with a code is one the face draws glyph by glyph in an embedded font (the
+    // codes are given only to those): such a text is written as the general way writes it, with
+    // no pass to check it first. At the first character without a code, what was written goes.
+    const size_t written = content_.size();
+    const bool inText = inText_;
+    const bool inArray = inArray_;
+    const QPointF line = line_;
+    const int fontResource = fontResource_;
+    const double nextX = nextX_;
+    const double nextY = nextY_;
+    const std::vector<quint16>& byUnit = lastCodes_->byUnit;
+    const pdf::SizedFont& font = *lastCodes_->font;
+    double x = xX;
+    bool placed = false;
+    for (QChar c : xText) {
+        const quint16 code = byUnit[c.unicode()];
+        if (code == pdf::SizedFont::kNoCode) [[unlikely]] {
+            content_.resize(written);
+            inText_ = inText;
+            inArray_ = inArray;
+            line_ = line;
+            fontResource_ = fontResource;
+            nextX_ = nextX;
+            nextY_ = nextY;
+            return false;
+        }
+        if (placed && font.Block(code) == fontResource_) {
+            AppendCode(code);
+        } else {
+            Put(font, code, x, xBaseline);
+            placed = true;
+        }
+        x += font.Advance(code);
+        nextX_ = x;
+    }
+    return true;
 }
 
 // A text the face cannot draw glyph by glyph is laid out as the painter's text drawing lays it

@@ -60,6 +60,9 @@ private:
         std::vector<quint16> byUnit; // by UTF-16 code unit
     };
     FaceCodes& CodesOf(const FontFace& xFace);
+    // Writes xText when the face is the last one drawn with and each of its characters has a
+    // code already; false, writing nothing, otherwise.
+    bool KnownCodes(const FontFace& xFace, double xX, double xBaseline, const QString& xText);
     void Shaped(const FontFace& xFace, double xX, double xBaseline, const QString& xText);
     // Writes glyphs of one font; xTextOf gives the characters of the i-th glyph.
     void Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount,
