@@ -66,11 +66,12 @@ public:
     Feed& operator=(const Feed&) = delete;
 
     // The next record's line; false when the file gives no more. Raises what the read raised,
-    // with xBroken telling whether the record broke a rule, at the record it met it.
+    // with xBroken telling whether the record broke a rule, at the record it met it. The line
+    // may be a view of the feed's memory, valid until the next call.
     bool Next(QString& xLine, bool& xBroken) {
         if (!thread_.joinable())
             return Read(xLine, xBroken);
-        if (taken_ == batch_.lines.size()) {
+        if (taken_ + 1 >= batch_.ends.size()) {
             if (batch_.end)
                 return Finish(xBroken);
             std::unique_lock<std::mutex> hold(lock_);
@@ -80,19 +81,24 @@ public:
             hold.unlock();
             changed_.notify_all();
             taken_ = 0;
-            if (batch_.lines.empty())
+            if (batch_.ends.size() < 2)
                 return Finish(xBroken);
         }
-        xLine = std::move(batch_.lines[taken_++]);
+        const size_t start = batch_.ends[taken_];
+        xLine = QString::fromRawData(reinterpret_cast<const QChar*>(batch_.text.data() + start),
+                                     qsizetype(batch_.ends[taken_ + 1] - start));
+        ++taken_;
         return true;
     }
 
 private:
+    // The lines' characters in one buffer: no string made on one thread is freed on the other.
     struct Batch {
-        std::vector<QString> lines;
-        bool end = false;         // the last batch: the file gives no more after its lines
-        std::exception_ptr error; // what the read after its lines raised
-        bool broken = false;      // and whether that record broke a rule
+        std::u16string text;
+        std::vector<size_t> ends{0}; // where each line begins in text, and where the last ends
+        bool end = false;            // the last batch: the file gives no more after its lines
+        std::exception_ptr error;    // what the read after its lines raised
+        bool broken = false;         // and whether that record broke a rule
     };
 
     bool Read(QString& xLine, bool& xBroken) {
@@ -115,9 +121,8 @@ private:
     void Run() {
         const modDB::RecordReader::ThreadForms forms(reader_);
         Batch batch;
-        qsizetype units = 0;
+        QString line;
         for (;;) {
-            QString line;
             bool more = false;
             try {
                 more = reader_.ReadRecordLine(first_, line, kTab) != -1;
@@ -126,12 +131,12 @@ private:
                 batch.broken = reader_.Broken();
             }
             if (more) {
-                units += line.size();
-                batch.lines.push_back(std::move(line));
+                batch.text.append(reinterpret_cast<const char16_t*>(line.constData()), size_t(line.size()));
+                batch.ends.push_back(batch.text.size());
             } else {
                 batch.end = true;
             }
-            if (batch.end || batch.lines.size() >= kBatchLines || units >= kBatchUnits) {
+            if (batch.end || batch.ends.size() > kBatchLines || qsizetype(batch.text.size()) >= kBatchUnits) {
                 std::unique_lock<std::mutex> hold(lock_);
                 changed_.wait(hold, [this] { return stop_ || ready_.size() < kBatchesAhead; });
                 if (stop_)
@@ -143,7 +148,6 @@ private:
                 if (end)
                     return;
                 batch = Batch();
-                units = 0;
             }
         }
     }
@@ -172,6 +176,7 @@ RecordRows::RecordRows(modDB::RecordReader& xReader) : reader_(xReader) {
 RecordRows::~RecordRows() = default;
 
 void RecordRows::Stop() const {
+    line_.clear(); // it may be a view of the feed's memory
     feed_.reset();
     current_ = 0;
 }
@@ -199,6 +204,7 @@ QString RecordRows::TextMatrix(int xRow, int xCol) const {
 
 void RecordRows::MoveTo(int xRow) const {
     if (xRow < current_ || current_ == 0 || !feed_) {
+        line_.clear();
         feed_.reset(); // before the next, which reads the same file from its first record
         feed_ = std::make_unique<Feed>(reader_);
         current_ = 0;

@@ -55,7 +55,7 @@ private:
     mutable bool broken_ = false;
     // Only one record is held: the one the report read last.
     mutable int current_ = 0; // the record whose cells are held, from 1
-    mutable QString line_;    // its tab-delimited line
+    mutable QString line_;    // its tab-delimited line, a view of the feed's memory
     // Where each of its cells ends in line_ (the next starts one past it).
     mutable std::vector<qsizetype> ends_;
 };
