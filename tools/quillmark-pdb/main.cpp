@@ -92,6 +92,32 @@ int RunPrintProgram() {
 #endif
 }
 
+#ifndef Q_OS_WIN
+// Starts the print program where PrintProgram looks for it (beside this one, then in its
+// installed folder), found from this program's own file, in place of this process; returns when
+// neither can be started, for RunPrintProgram to try again and tell why.
+void ExecPrintProgramEarly(char** xArgv) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return;
+    self[length] = '\0';
+    char* slash = std::strrchr(self, '/');
+    if (!slash)
+        return;
+    char* const first = xArgv[0];
+    for (const char* place : {"quillmark-pdb-print", QM_PRINT_FROM_BIN "/quillmark-pdb-print"}) {
+        const size_t room = sizeof self - size_t(slash + 1 - self);
+        if (std::strlen(place) >= room)
+            continue;
+        std::strcpy(slash + 1, place);
+        xArgv[0] = self;
+        ::execv(self, xArgv);
+    }
+    xArgv[0] = first;
+}
+#endif
+
 #endif
 
 QString GeneralHelp() {
@@ -164,6 +190,11 @@ int main(int argc, char* argv[]) {
 #ifdef QM_PDB_PRINTS
     const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
 #else
+#ifndef Q_OS_WIN
+    // print goes to the print program at once, before this program sets up what it would not use.
+    if (argc >= 2 && std::strcmp(argv[1], "print") == 0)
+        ExecPrintProgramEarly(argv);
+#endif
     gArgv.assign(argv, argv + argc);
     const auto app = std::make_unique<QCoreApplication>(argc, argv);
 #endif
