@@ -84,7 +84,7 @@ private:
 
 // Whether every character of xText is a printable one of Latin-1, each of which is a grapheme
 // cluster of its own (none combines with its neighbours, as CR and LF or a mark would).
-bool PrintableLatin1(const QString& xText) {
+bool PrintableLatin1(QStringView xText) {
     for (const QChar c : xText) {
         const char16_t u = c.unicode();
         if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF)
@@ -95,18 +95,26 @@ bool PrintableLatin1(const QString& xText) {
 
 } // namespace
 
-QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom, float* xWidth) {
+namespace {
+
+// The width of a text on the canvas, measured in place, without a copy of its characters.
+float WidthOf(platform::IPrinterCanvas& xPrinter, QStringView xText) {
+    return xPrinter.TextWidth(QString::fromRawData(xText.data(), xText.size()));
+}
+
+// CutToWidth on a view: the start of xText that fits, as a view of it.
+QStringView CutView(platform::IPrinterCanvas& xPrinter, QStringView xText, double xRoom, float* xWidth) {
     if (xWidth)
         *xWidth = -1;
     if (xText.isEmpty() || xRoom <= 0)
         return {};
     const double narrowest = kNarrowestCharacter * std::max(1.0, double(xPrinter.FontSize()));
-    QString text = xText;
+    QStringView text = xText;
     for (qsizetype longest = 64 + qsizetype(xRoom / narrowest);; longest *= 4) {
         text = xText;
         if (text.size() > longest)
             text.truncate(text[longest - 1].isHighSurrogate() ? longest - 1 : longest);
-        const float width = xPrinter.TextWidth(text);
+        const float width = WidthOf(xPrinter, text);
         if (double(width) > xRoom)
             break;
         if (text.size() == xText.size()) {
@@ -121,19 +129,18 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
     QList<qsizetype> ends;
     if (!units) {
         ends.reserve(text.size());
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
         for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
             ends.append(at);
     }
     const auto endOf = [&](qsizetype xCharacter) { return units ? xCharacter + 1 : ends[xCharacter]; };
-    // The widths of a text's starts grow with their length: find the last that fits. Each start
-    // is measured in place, without a copy of its characters.
+    // The widths of a text's starts grow with their length: find the last that fits.
     qsizetype low = 0;                                        // starts of characters 0 .. low - 1 fit
     qsizetype high = (units ? text.size() : ends.size()) - 1; // the whole does not
     float fitting = -1;                                       // the width of the start of low - 1
     while (low < high) {
         const qsizetype middle = (low + high) / 2;
-        const float width = xPrinter.TextWidth(QString::fromRawData(text.constData(), endOf(middle)));
+        const float width = WidthOf(xPrinter, text.left(endOf(middle)));
         if (double(width) <= xRoom) {
             low = middle + 1;
             fitting = width;
@@ -148,6 +155,24 @@ QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, dou
     return text.left(endOf(low - 1));
 }
 
+// The part of a text between its leading and trailing U+0020 spaces.
+QStringView TrimmedView(QStringView xText) {
+    qsizetype first = 0;
+    qsizetype last = xText.size();
+    while (first < last && xText[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && xText[last - 1] == QLatin1Char(' '))
+        --last;
+    return xText.sliced(first, last - first);
+}
+
+} // namespace
+
+QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom, float* xWidth) {
+    const QStringView cut = CutView(xPrinter, xText, xRoom, xWidth);
+    return cut.size() == xText.size() ? xText : cut.toString();
+}
+
 namespace {
 
 // Prints a heading or cell in column xCol, cut to the column and placed there by its alignment.
@@ -155,9 +180,11 @@ void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayo
                    const QString& xText, float xY) {
     const qint32 left = xLayout.PosicionColumna.at(xCol);
     const qint32 room = SubInt32(xLayout.FinColumna.at(xCol), left);
+    // The cell is trimmed and cut as views of it: a cell printed whole goes to the canvas as it
+    // came, and only a part of one is copied, for a canvas that keeps its texts.
     float width = -1; // of the text printed, when the cut measured it whole
-    const QString text = CutToWidth(xPrinter, printing::TrimSpaces(xText), room, &width);
-    const auto measured = [&] { return double(width >= 0 ? width : xPrinter.TextWidth(text)); };
+    const QStringView text = CutView(xPrinter, TrimmedView(xText), room, &width);
+    const auto measured = [&] { return double(width >= 0 ? width : WidthOf(xPrinter, text)); };
     double x = left;
     switch (AlignmentGroupOf(xAlignment)) {
     case AlignmentGroup::Right:
@@ -172,7 +199,7 @@ void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayo
     }
     xPrinter.SetCurrentX(float(std::max(x, double(left))));
     xPrinter.SetCurrentY(xY);
-    xPrinter.Print(text);
+    xPrinter.Print(text.size() == xText.size() ? xText : text.toString());
 }
 
 // The widths of the texts of each column at the detail font, heading and values as printed
