@@ -47,26 +47,33 @@ void PrintRightAligned(platform::IPrinterCanvas& xPrinter, qint32 xAnchoUtil, co
     xPrinter.Print(xText);
 }
 
-// The header's date and time lines of a moment. They change once a second at most, and a large
-// report prints thousands of pages a second: the lines of the last second are kept.
+// The header's date and time lines now. They change once a second at most, and a large report
+// prints thousands of pages a second: the lines of the last second are kept. With the system's
+// clock the second is read without the time zone, which is looked up once a second; another
+// clock is asked each time.
 struct ClockLines {
-    qint64 second = 0;
-    int offset = 0; // from UTC, in seconds
-    bool known = false;
+    qint64 key = -1; // the second since the epoch, or the day and second of the local time
     QString date;
     QString time;
 };
 
-const ClockLines& ClockLinesOf(const QDateTime& xNow) {
+const ClockLines& ClockLinesNow() {
     thread_local ClockLines last;
-    const qint64 second = xNow.toSecsSinceEpoch();
-    const int offset = xNow.offsetFromUtc();
-    if (!last.known || last.second != second || last.offset != offset) {
-        last.date = QStringLiteral("Date : ") + printing::DateText(xNow);
-        last.time = QStringLiteral("Time : ") + printing::TimeText(xNow);
-        last.second = second;
-        last.offset = offset;
-        last.known = true;
+    QDateTime now;
+    qint64 key = 0;
+    if (platform::App().clock) {
+        now = platform::Now();
+        key = now.date().toJulianDay() * 86400 + now.time().msecsSinceStartOfDay() / 1000;
+    } else {
+        key = QDateTime::currentSecsSinceEpoch();
+        if (key == last.key)
+            return last;
+        now = QDateTime::fromSecsSinceEpoch(key);
+    }
+    if (key != last.key) {
+        last.date = QStringLiteral("Date : ") + printing::DateText(now);
+        last.time = QStringLiteral("Time : ") + printing::TimeText(now);
+        last.key = key;
     }
     return last;
 }
@@ -94,7 +101,7 @@ void ImprimirEncabezado(platform::IPrinterCanvas& printer, const ReportLayout& x
         SetFont(printer, QStringLiteral("Arial"), 10, false);
         printer.SetCurrentY(1); // the page lines start on the user name's line
         PrintRightAligned(printer, anchoUtil, QStringLiteral("Page : ") + QString::number(xPagina));
-        const ClockLines& clock = ClockLinesOf(platform::Now());
+        const ClockLines& clock = ClockLinesNow();
         PrintRightAligned(printer, anchoUtil, clock.date);
         PrintRightAligned(printer, anchoUtil, clock.time);
         printer.Print(QString());
