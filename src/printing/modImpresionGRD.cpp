@@ -199,7 +199,11 @@ void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayo
     }
     xPrinter.SetCurrentX(float(std::max(x, double(left))));
     xPrinter.SetCurrentY(xY);
-    xPrinter.Print(text.size() == xText.size() ? xText : text.toString());
+    // Not one expression of the two: that would copy the whole cell for the call.
+    if (text.size() == xText.size())
+        xPrinter.Print(xText);
+    else
+        xPrinter.Print(text.toString());
 }
 
 // The widths of the texts of each column at the detail font, heading and values as printed
