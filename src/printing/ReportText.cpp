@@ -5,14 +5,19 @@
 
 namespace printing {
 
-QString TrimSpaces(const QString& xText) {
+QStringView TrimSpaces(QStringView xText) {
     qsizetype first = 0;
     qsizetype last = xText.size();
     while (first < last && xText[first] == QLatin1Char(' '))
         ++first;
     while (last > first && xText[last - 1] == QLatin1Char(' '))
         --last;
-    return first == 0 && last == xText.size() ? xText : xText.mid(first, last - first);
+    return xText.sliced(first, last - first);
+}
+
+QString TrimSpaces(const QString& xText) {
+    const QStringView trimmed = TrimSpaces(QStringView(xText));
+    return trimmed.size() == xText.size() ? xText : trimmed.toString();
 }
 
 QString ProperCase(const QString& xText) {

@@ -4,11 +4,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 namespace printing {
 
-// Without leading and trailing spaces (only the space character counts).
+// Without leading and trailing spaces (only the space character counts); on a view, the part of
+// it between them, no copy.
 QString TrimSpaces(const QString& xText);
+QStringView TrimSpaces(QStringView xText);
 // First letter of every word upper case, the others lower case; words are separated by
 // spaces, tabs, line breaks and NUL characters.
 QString ProperCase(const QString& xText);

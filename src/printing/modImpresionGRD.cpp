@@ -155,17 +155,6 @@ QStringView CutView(platform::IPrinterCanvas& xPrinter, QStringView xText, doubl
     return text.left(endOf(low - 1));
 }
 
-// The part of a text between its leading and trailing U+0020 spaces.
-QStringView TrimmedView(QStringView xText) {
-    qsizetype first = 0;
-    qsizetype last = xText.size();
-    while (first < last && xText[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && xText[last - 1] == QLatin1Char(' '))
-        --last;
-    return xText.sliced(first, last - first);
-}
-
 } // namespace
 
 QString CutToWidth(platform::IPrinterCanvas& xPrinter, const QString& xText, double xRoom, float* xWidth) {
@@ -183,7 +172,7 @@ void PrintInColumn(platform::IPrinterCanvas& xPrinter, const ReportLayout& xLayo
     // The cell is trimmed and cut as views of it: a cell printed whole goes to the canvas as it
     // came, and only a part of one is copied, for a canvas that keeps its texts.
     float width = -1; // of the text printed, when the cut measured it whole
-    const QStringView text = CutView(xPrinter, TrimmedView(xText), room, &width);
+    const QStringView text = CutView(xPrinter, printing::TrimSpaces(QStringView(xText)), room, &width);
     const auto measured = [&] { return double(width >= 0 ? width : WidthOf(xPrinter, text)); };
     double x = left;
     switch (AlignmentGroupOf(xAlignment)) {

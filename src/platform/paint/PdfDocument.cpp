@@ -105,31 +105,7 @@ void PdfDocument::Text(const FontFace& xFace, double xX, double xY, const QStrin
         Outlines(font, placed_.data(), qsizetype(placed_.size()));
         return;
     }
-    double x = xX;
-    bool placed = false; // a glyph is written, the next goes where it ends
-    for (QChar c : xText) {
-        quint16& code = codes.byUnit[c.unicode()];
-        if (code == pdf::SizedFont::kNoCode) {
-            const quint32 glyph = xFace.GlyphOf(c);
-            code = font.CodeOf(glyph);
-            if (code == pdf::SizedFont::kNoCode)
-                code = font.Add(glyph, QString(c));
-            if (code == pdf::SizedFont::kNoCode) {
-                // The font's codes are all taken: the glyph is left out, the next placed anew.
-                x += xFace.Width(QStringView(&c, 1));
-                placed = false;
-                continue;
-            }
-        }
-        if (placed && font.Block(code) == fontResource_) {
-            AppendCode(code);
-        } else {
-            Put(font, code, x, baseline);
-            placed = true;
-        }
-        x += font.Advance(code);
-        nextX_ = x;
-    }
+    FaceGlyphs(codes, &xFace, xX, baseline, xText);
 }
 
 bool PdfDocument::KnownCodes(const FontFace& xFace, double xX, double xBaseline, const QString& xText) {
@@ -145,21 +121,38 @@ bool PdfDocument::KnownCodes(const FontFace& xFace, double xX, double xBaseline,
     const int fontResource = fontResource_;
     const double nextX = nextX_;
     const double nextY = nextY_;
-    const std::vector<quint16>& byUnit = lastCodes_->byUnit;
-    const pdf::SizedFont& font = *lastCodes_->font;
+    if (FaceGlyphs(*lastCodes_, nullptr, xX, xBaseline, xText))
+        return true;
+    content_.resize(written);
+    inText_ = inText;
+    inArray_ = inArray;
+    line_ = line;
+    fontResource_ = fontResource;
+    nextX_ = nextX;
+    nextY_ = nextY;
+    return false;
+}
+
+bool PdfDocument::FaceGlyphs(FaceCodes& xCodes, const FontFace* xFace, double xX, double xBaseline,
+                             const QString& xText) {
+    pdf::SizedFont& font = *xCodes.font;
     double x = xX;
-    bool placed = false;
+    bool placed = false; // a glyph is written, the next goes where it ends
     for (QChar c : xText) {
-        const quint16 code = byUnit[c.unicode()];
+        quint16& code = xCodes.byUnit[c.unicode()];
         if (code == pdf::SizedFont::kNoCode) [[unlikely]] {
-            content_.resize(written);
-            inText_ = inText;
-            inArray_ = inArray;
-            line_ = line;
-            fontResource_ = fontResource;
-            nextX_ = nextX;
-            nextY_ = nextY;
-            return false;
+            if (!xFace)
+                return false;
+            const quint32 glyph = xFace->GlyphOf(c);
+            code = font.CodeOf(glyph);
+            if (code == pdf::SizedFont::kNoCode)
+                code = font.Add(glyph, QString(c));
+            if (code == pdf::SizedFont::kNoCode) {
+                // The font's codes are all taken: the glyph is left out, the next placed anew.
+                x += xFace->Width(QStringView(&c, 1));
+                placed = false;
+                continue;
+            }
         }
         if (placed && font.Block(code) == fontResource_) {
             AppendCode(code);

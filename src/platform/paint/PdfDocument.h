@@ -63,6 +63,10 @@ private:
     // Writes xText when the face is the last one drawn with and each of its characters has a
     // code already; false, writing nothing, otherwise.
     bool KnownCodes(const FontFace& xFace, double xX, double xBaseline, const QString& xText);
+    // Writes the text's glyphs from xX, each where the one before it ends, as the face measures
+    // the text. A character without a code is given one when xFace is given; without it, the
+    // writing stops there, false, and what it wrote is the caller's to take back.
+    bool FaceGlyphs(FaceCodes& xCodes, const FontFace* xFace, double xX, double xBaseline, const QString& xText);
     void Shaped(const FontFace& xFace, double xX, double xBaseline, const QString& xText);
     // Writes glyphs of one font; xTextOf gives the characters of the i-th glyph.
     void Glyphs(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount,
