@@ -652,7 +652,7 @@ RecordReader::ThreadForms::ThreadForms(RecordReader& xReader) : reader_(xReader)
 
 RecordReader::ThreadForms::~ThreadForms() {
     if (reader_.d_ && saved_)
-        reader_.d_->forms = static_cast<const textforms::LocaleForms*>(saved_);
+        reader_.d_->forms = saved_;
 }
 
 bool RecordReader::Broken() const {

@@ -17,6 +17,10 @@
 #include <string_view>
 #include <vector>
 
+namespace textforms {
+struct LocaleForms;
+}
+
 namespace modDB {
 
 // Boolean results are 16-bit: -1 for true, 0 for false.
@@ -127,7 +131,7 @@ public:
 
     private:
         RecordReader& reader_;
-        const void* saved_ = nullptr;
+        const textforms::LocaleForms* saved_ = nullptr;
     };
 
 private:

@@ -93,10 +93,6 @@ bool PrintableLatin1(QStringView xText) {
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // The width of a text on the canvas, measured in place, without a copy of its characters.
 float WidthOf(platform::IPrinterCanvas& xPrinter, QStringView xText) {
     return xPrinter.TextWidth(QString::fromRawData(xText.data(), xText.size()));

@@ -59,18 +59,12 @@ struct ClockLines {
 
 const ClockLines& ClockLinesNow() {
     thread_local ClockLines last;
-    QDateTime now;
-    qint64 key = 0;
-    if (platform::App().clock) {
-        now = platform::Now();
-        key = now.date().toJulianDay() * 86400 + now.time().msecsSinceStartOfDay() / 1000;
-    } else {
-        key = QDateTime::currentSecsSinceEpoch();
-        if (key == last.key)
-            return last;
-        now = QDateTime::fromSecsSinceEpoch(key);
-    }
+    const bool system = !platform::App().clock;
+    const QDateTime asked = system ? QDateTime() : platform::Now();
+    const qint64 key = system ? QDateTime::currentSecsSinceEpoch()
+                              : asked.date().toJulianDay() * 86400 + asked.time().msecsSinceStartOfDay() / 1000;
     if (key != last.key) {
+        const QDateTime now = system ? QDateTime::fromSecsSinceEpoch(key) : asked;
         last.date = QStringLiteral("Date : ") + printing::DateText(now);
         last.time = QStringLiteral("Time : ") + printing::TimeText(now);
         last.key = key;

@@ -40,9 +40,9 @@ public:
     // Row 0 holds the headings; a record the file no longer gives reads as empty cells.
     QString TextMatrix(int xRow, int xCol) const override;
 
+private:
     class Feed;
 
-private:
     // Reads forward to record xRow (from the first when it lies behind).
     void MoveTo(int xRow) const;
 
