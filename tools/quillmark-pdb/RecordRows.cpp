@@ -171,6 +171,7 @@ RecordRows::RecordRows(modDB::RecordReader& xReader) : reader_(xReader) {
     for (qint32 i = 0; i < fields; ++i)
         alignments_.append(GridAlignment(reader_.FieldAlignment(i)));
     rows_ = 1 + qMax(0, reader_.RecordCount());
+    feed_ = std::make_unique<Feed>(reader_);
 }
 
 RecordRows::~RecordRows() = default;
@@ -203,7 +204,7 @@ QString RecordRows::TextMatrix(int xRow, int xCol) const {
 }
 
 void RecordRows::MoveTo(int xRow) const {
-    if (xRow < current_ || current_ == 0 || !feed_) {
+    if (xRow < current_ || !feed_) {
         line_.clear();
         feed_.reset(); // before the next, which reads the same file from its first record
         feed_ = std::make_unique<Feed>(reader_);

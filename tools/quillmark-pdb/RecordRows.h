@@ -22,7 +22,8 @@ namespace pdbtool {
 class RecordRows : public platform::IGridSource {
 public:
     // Over an open reader, which must outlive the rows and is read by them alone until Stop (or
-    // their end): the records are read and formed on another thread a few ahead of the report.
+    // their end): the records are read and formed on another thread a few ahead of the report,
+    // from now on, so the first are ready while the report sets up its fonts and page.
     explicit RecordRows(modDB::RecordReader& xReader);
     ~RecordRows() override;
 
