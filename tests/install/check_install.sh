@@ -73,6 +73,7 @@ install_tree() {
 usr/bin/quillmark
 usr/bin/quillmark-pdb
 usr/libexec/quillmark/quillmark-pdb-print
+usr/libexec/quillmark/quillmark-pdb-tool
 usr/share/applications/$app_id.desktop
 usr/share/bash-completion/completions/quillmark-pdb
 usr/share/doc/quillmark/changelog.gz
@@ -87,7 +88,7 @@ EOF
     )
     same "the installed files, and nothing else" "$files" "$expected"
     same "modes of the programs" \
-        "$(stat -c %a "$bin/quillmark" "$bin/quillmark-pdb" "$root/usr/libexec/quillmark/quillmark-pdb-print" | sort -u)" 755
+        "$(stat -c %a "$bin/quillmark" "$bin/quillmark-pdb" "$root"/usr/libexec/quillmark/quillmark-pdb-{print,tool} | sort -u)" 755
     same "modes of the data files" "$(find "$share" -type f -exec stat -c %a {} + | sort -u)" 644
     check "the theme icon is the program's own picture" \
         cmp -s "$share/icons/hicolor/scalable/apps/$app_id.svg" "$source/src/platform/resources/Quillmark.svg"
@@ -96,14 +97,14 @@ EOF
 
 programs() {
     local p
-    for p in "$bin/quillmark" "$bin/quillmark-pdb" "$root/usr/libexec/quillmark/quillmark-pdb-print"; do
+    for p in "$bin/quillmark" "$bin/quillmark-pdb" "$root"/usr/libexec/quillmark/quillmark-pdb-{print,tool}; do
         check "${p##*/} finds every library it links" bash -c "! ldd '$p' | grep -q 'not found'"
     done
     same "installed quillmark-pdb --version" "$("$bin/quillmark-pdb" --version)" "quillmark-pdb $version"
     local info
     info=$("$bin/quillmark-pdb" info "$source/samples/customers.pdb")
     check "installed quillmark-pdb info on a sample" grep -qE '^Name: +customers$' <<<"$info"
-    # print runs in a program of its own, which the installed tool finds from its folder.
+    # The installed starter finds the tool program, and print's program of its own, from its folder.
     check "installed quillmark-pdb print makes a PDF file" bash -c \
         "'$bin/quillmark-pdb' print '$source/samples/customers.pdb' '$work/customers.pdf' && head -c 5 '$work/customers.pdf' | grep -qx '%PDF-'"
 }

@@ -881,23 +881,42 @@ void TestCliCommands::ExportShowsNoProgressOffATerminal() {
 }
 
 // The tool hands print and its help to a program of its own; a copy of the tool without it
-// says so and does every other command.
+// says so and does every other command. Outside Windows, a copy of the starter without the tool
+// program says that it cannot start it, whatever the command.
 void TestCliCommands::PrintProgramMissing() {
     TempDir dir;
+#ifdef QM_PDB_TOOL_PROGRAM
+    const QString starter = dir.Path(QStringLiteral("quillmark-pdb"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_PDB_TOOL), starter));
+    for (const QString& command : {QStringLiteral("print"), QStringLiteral("check"), QStringLiteral("--version")}) {
+        const ToolRun run =
+            ToolRun::StartProgram(starter, {command}, QString(), QProcessEnvironment::systemEnvironment());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err,
+                 QStringLiteral("quillmark-pdb: cannot start quillmark-pdb-tool: No such file or directory\n"));
+        QCOMPARE(run.out, QString());
+    }
+    const QString alone = dir.Path(QStringLiteral("quillmark-pdb-tool"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_PDB_TOOL_PROGRAM), alone));
+    // Run through the starter, which finds the tool beside it but no print program.
+    const QString program = starter;
+#else
     const QString alone = dir.Path(QStringLiteral("quillmark-pdb"));
     QVERIFY(QFile::copy(QStringLiteral(QM_PDB_TOOL), alone));
+    const QString program = alone;
+#endif
     const QStringList samples{QStringLiteral(QM_SAMPLES_DIR "/customers.pdb")};
     for (const QStringList& args :
          {QStringList{QStringLiteral("print")} + samples + QStringList{dir.Path(QStringLiteral("c.pdf"))},
           QStringList{QStringLiteral("--help")}}) {
-        const ToolRun run = ToolRun::StartProgram(alone, args, QString(), QProcessEnvironment::systemEnvironment());
+        const ToolRun run = ToolRun::StartProgram(program, args, QString(), QProcessEnvironment::systemEnvironment());
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith(QStringLiteral("quillmark-pdb: cannot start ")) &&
                      run.err.contains(QStringLiteral("quillmark-pdb-print: ")),
                  qPrintable(run.err));
     }
     QVERIFY(!QFile::exists(dir.Path(QStringLiteral("c.pdf"))));
-    const ToolRun check = ToolRun::StartProgram(alone, QStringList{QStringLiteral("check")} + samples, QString(),
+    const ToolRun check = ToolRun::StartProgram(program, QStringList{QStringLiteral("check")} + samples, QString(),
                                                 QProcessEnvironment::systemEnvironment());
     QCOMPARE(check.status, 0);
 }

@@ -1,7 +1,8 @@
 // quillmark-pdb, the command-line companion: creates, imports, inspects, checks, exports and
-// prints Quillmark table database files. Built twice: quillmark-pdb itself, with QtCore only,
-// which hands print and the texts that describe it to quillmark-pdb-print; and that program
+// prints Quillmark table database files. Built twice: the tool program, with QtCore only, which
+// hands print and the texts that describe it to quillmark-pdb-print; and that program
 // (QM_PDB_PRINTS), which lays text out with fonts and so loads QtGui, and runs every command.
+// Outside Windows, quillmark-pdb is a starter that becomes one or the other (Launcher.cpp).
 #include "BuildInfo.h"
 #include "CommandLine.h"
 #include "Commands.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -92,32 +95,6 @@ int RunPrintProgram() {
 #endif
 }
 
-#ifndef Q_OS_WIN
-// Starts the print program where PrintProgram looks for it (beside this one, then in its
-// installed folder), found from this program's own file, in place of this process; returns when
-// neither can be started, for RunPrintProgram to try again and tell why.
-void ExecPrintProgramEarly(char** xArgv) {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return;
-    self[length] = '\0';
-    char* slash = std::strrchr(self, '/');
-    if (!slash)
-        return;
-    char* const first = xArgv[0];
-    for (const char* place : {"quillmark-pdb-print", QM_PRINT_FROM_BIN "/quillmark-pdb-print"}) {
-        const size_t room = sizeof self - size_t(slash + 1 - self);
-        if (std::strlen(place) >= room)
-            continue;
-        std::strcpy(slash + 1, place);
-        xArgv[0] = self;
-        ::execv(self, xArgv);
-    }
-    xArgv[0] = first;
-}
-#endif
-
 #endif
 
 QString GeneralHelp() {
@@ -184,24 +161,7 @@ int Dispatch(const QStringList& xArgs) {
     return UsageError(QString(), QStringLiteral("unknown command \"%1\"").arg(name));
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-#ifdef QM_PDB_PRINTS
-    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
-#else
-#ifndef Q_OS_WIN
-    // print goes to the print program at once, before this program sets up what it would not use.
-    if (argc >= 2 && std::strcmp(argv[1], "print") == 0)
-        ExecPrintProgramEarly(argv);
-#endif
-    gArgv.assign(argv, argv + argc);
-    const auto app = std::make_unique<QCoreApplication>(argc, argv);
-#endif
-    QCoreApplication::setApplicationName(QStringLiteral("quillmark-pdb"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
-    StderrMessageBox messageBox;
-    platform::App().messageBox = &messageBox;
+int RunCommand() {
     try {
         return Dispatch(QCoreApplication::arguments().mid(1));
     } catch (const platform::RuntimeError& e) {
@@ -211,4 +171,28 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         return Fail(QString(), QString::fromLocal8Bit(e.what()));
     }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+#ifdef QM_PDB_PRINTS
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
+#else
+    gArgv.assign(argv, argv + argc);
+    const auto app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+    QCoreApplication::setApplicationName(QStringLiteral("quillmark-pdb"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
+    StderrMessageBox messageBox;
+    platform::App().messageBox = &messageBox;
+    const int status = RunCommand();
+#if defined(QM_PDB_PRINTS) && !defined(QM_SANITIZED)
+    // The command's files are whole and closed, and its lines written: what is left is taking
+    // down the GUI application, its fonts and some 40 libraries, which nothing after needs. The
+    // sanitizers' builds go the long way, so their leak check sees the whole run.
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
 }

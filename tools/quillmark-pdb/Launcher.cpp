@@ -1,0 +1,54 @@
+// quillmark-pdb as the user runs it: a small starter, linked to no library of Qt's, that becomes
+// the program its command needs. print goes to the print program (Qt's GUI library and the
+// fonts), every other command to the tool program (Qt Core only), so neither pays for loading the
+// other's libraries first. Both are found beside this program in a build, and in their installed
+// folder otherwise. The process stays the same one throughout (exec), with the same arguments.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kTool[] = "quillmark-pdb-tool";
+constexpr char kPrint[] = "quillmark-pdb-print";
+
+// Becomes xName, beside this program or in the installed folder; returns the errno of the
+// failure that says most (anything but "no such file" when there is one) when neither starts.
+int Become(const char* xName, char** xArgv) {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return errno;
+    path[length] = '\0';
+    char* const slash = std::strrchr(path, '/');
+    if (!slash)
+        return ENOENT;
+    char* const first = xArgv[0];
+    int failure = ENOENT;
+    for (const char* folder : {"", QM_LIBEXEC_FROM_BIN "/"}) {
+        const size_t room = sizeof path - size_t(slash + 1 - path);
+        if (std::strlen(folder) + std::strlen(xName) >= room)
+            continue;
+        std::strcpy(slash + 1, folder);
+        std::strcat(slash + 1, xName);
+        xArgv[0] = path;
+        ::execv(path, xArgv);
+        if (errno != ENOENT)
+            failure = errno;
+    }
+    xArgv[0] = first;
+    return failure;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Without the print program, the tool program runs print and says why it cannot print.
+    if (argc >= 2 && std::strcmp(argv[1], "print") == 0)
+        Become(kPrint, argv);
+    const int failure = Become(kTool, argv);
+    std::fprintf(stderr, "quillmark-pdb: cannot start %s: %s\n", kTool, std::strerror(failure));
+    return 1;
+}
