@@ -138,6 +138,8 @@ bool PdfDocument::FaceGlyphs(FaceCodes& xCodes, const FontFace* xFace, double xX
     pdf::SizedFont& font = *xCodes.font;
     double x = xX;
     bool placed = false; // a glyph is written, the next goes where it ends
+    // Room for every code of the text, escaped, and a move before it: the loop never grows it.
+    content_.reserve(content_.size() + 2 * size_t(xText.size()) + 64);
     for (QChar c : xText) {
         quint16& code = xCodes.byUnit[c.unicode()];
         if (code == pdf::SizedFont::kNoCode) [[unlikely]] {
@@ -254,16 +256,6 @@ void PdfDocument::Put(const pdf::SizedFont& xFont, quint16 xCode, double xX, dou
     AppendCode(xCode);
     nextX_ = xX + xFont.Advance(xCode);
     nextY_ = xBaseline;
-}
-
-void PdfDocument::AppendCode(quint16 xCode) {
-    const char byte = char(xCode & 0xFF);
-    if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') [[unlikely]] {
-        content_.push_back('\\');
-        content_.push_back(byte == '\r' ? 'r' : byte);
-        return;
-    }
-    content_.push_back(byte);
 }
 
 // A font that does not embed (not TrueType) is drawn as the filled outlines of its glyphs.

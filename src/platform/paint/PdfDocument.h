@@ -76,7 +76,15 @@ private:
     // before would put the next elsewhere.
     void Put(const pdf::SizedFont& xFont, quint16 xCode, double xX, double xBaseline);
     // Appends a code to the string being written.
-    void AppendCode(quint16 xCode);
+    void AppendCode(quint16 xCode) {
+        const char byte = char(xCode & 0xFF);
+        if (byte == '(' || byte == ')' || byte == '\\' || byte == '\r') [[unlikely]] {
+            content_.push_back('\\');
+            content_.push_back(byte == '\r' ? 'r' : byte);
+            return;
+        }
+        content_.push_back(byte);
+    }
     void Outlines(pdf::SizedFont& xFont, const Placed* xGlyphs, qsizetype xCount);
     void EndArray();
     void EndText();

@@ -41,21 +41,27 @@ void AppendNumber(std::string& xOut, double xValue) {
         xOut.append(text, size_t(n));
         return;
     }
-    // Rounded half away from zero, as llround does, without its call.
+    // Rounded half away from zero, as llround does, without its call. The text is made in place
+    // and appended at once: a large report writes a number for nearly every cell.
     const double magnitude = std::abs(xValue) * 10000 + 0.5;
     const long long scaled = (long long)magnitude;
+    char text[32];
+    char* at = text;
     if (xValue < 0 && scaled != 0)
-        xOut.push_back('-');
-    AppendInt(xOut, scaled / 10000);
-    int fraction = int(scaled % 10000);
-    if (fraction == 0)
-        return;
-    char decimals[5] = {'.', char('0' + fraction / 1000), char('0' + fraction / 100 % 10),
-                        char('0' + fraction / 10 % 10), char('0' + fraction % 10)};
-    size_t length = 5;
-    while (decimals[length - 1] == '0')
-        --length;
-    xOut.append(decimals, length);
+        *at++ = '-';
+    at = std::to_chars(at, text + 24, scaled / 10000).ptr;
+    const int fraction = int(scaled % 10000);
+    if (fraction != 0) {
+        at[0] = '.';
+        at[1] = char('0' + fraction / 1000);
+        at[2] = char('0' + fraction / 100 % 10);
+        at[3] = char('0' + fraction / 10 % 10);
+        at[4] = char('0' + fraction % 10);
+        at += 5;
+        while (at[-1] == '0')
+            --at;
+    }
+    xOut.append(text, size_t(at - text));
 }
 
 void AppendRef(std::string& xOut, int xObject) {
