@@ -70,6 +70,7 @@ private slots:
     void UsageErrors_data();
     void UsageErrors();
     void PrintProgramMissing();
+    void StarterWithoutProc();
     void CreateInfoCheck();
     void ControlCharactersShownEscaped_data();
     void ControlCharactersShownEscaped();
@@ -919,6 +920,41 @@ void TestCliCommands::PrintProgramMissing() {
     const ToolRun check = ToolRun::StartProgram(program, QStringList{QStringLiteral("check")} + samples, QString(),
                                                 QProcessEnvironment::systemEnvironment());
     QCOMPARE(check.status, 0);
+}
+
+// Where the system does not tell a program its own file (no /proc), the starter finds itself
+// from how it was started, by its path or by its name in PATH, and so its programs. Needs a mount
+// namespace of its own (root and unshare), to hide /proc from it alone.
+void TestCliCommands::StarterWithoutProc() {
+#if !defined(QM_PDB_TOOL_PROGRAM)
+    QSKIP("the starter is built outside Windows only");
+#elif defined(QM_SANITIZED)
+    QSKIP("the sanitizers' own start-up reads /proc");
+#else
+    const QFileInfo starter(QStringLiteral(QM_PDB_TOOL));
+    const QString hidden = QStringLiteral("mount -t tmpfs none /proc && test ! -e /proc/self/exe && ");
+    const QString print = QStringLiteral(" print \"$1\" \"$2\" --force");
+    TempDir dir;
+    const QStringList args{starter.absolutePath(), QStringLiteral(QM_SAMPLES_DIR "/customers.pdb"),
+                           dir.Path(QStringLiteral("c.pdf"))};
+    for (const QString& started :
+         {QStringLiteral("\"$0\"/quillmark-pdb"), QStringLiteral("PATH=\"$0\" quillmark-pdb")}) {
+        QProcess process;
+        process.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"),
+                                  hidden + started + QStringLiteral(" --version && ") + started + print} +
+                          args);
+        QVERIFY(process.waitForFinished(60000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        if (process.exitCode() != 0 &&
+            (err.contains(QStringLiteral("unshare")) || err.contains(QStringLiteral("mount"))))
+            QSKIP(qPrintable(QStringLiteral("no mount namespace of its own here: ") + err.trimmed()));
+        QVERIFY2(process.exitCode() == 0, qPrintable(started + QStringLiteral(": ") + err));
+        QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).startsWith(QStringLiteral("quillmark-pdb ")));
+        QVERIFY(QFile::remove(dir.Path(QStringLiteral("c.pdf"))));
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestCliCommands)

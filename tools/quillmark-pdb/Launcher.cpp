@@ -4,7 +4,9 @@
 // other's libraries first. Both are found beside this program in a build, and in their installed
 // folder otherwise. The process stays the same one throughout (exec), with the same arguments.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <unistd.h>
@@ -14,14 +16,40 @@ namespace {
 constexpr char kTool[] = "quillmark-pdb-tool";
 constexpr char kPrint[] = "quillmark-pdb-print";
 
+// This program's own file, as the system tells it, or else as it was started (a path, or a name
+// found in PATH), where the system does not tell (no /proc).
+bool OwnPath(const char* xStarted, char (&xPath)[PATH_MAX]) {
+    const ssize_t length = ::readlink("/proc/self/exe", xPath, sizeof xPath - 1);
+    if (length > 0) {
+        xPath[length] = '\0';
+        return true;
+    }
+    if (std::strchr(xStarted, '/'))
+        return ::realpath(xStarted, xPath) != nullptr;
+    for (const char* at = std::getenv("PATH"); at && *at;) {
+        const char* const end = std::strchr(at, ':');
+        const size_t folder = end ? size_t(end - at) : std::strlen(at);
+        char candidate[PATH_MAX];
+        // An empty entry is the current folder.
+        const int written = folder == 0
+                                ? std::snprintf(candidate, sizeof candidate, "./%s", xStarted)
+                                : std::snprintf(candidate, sizeof candidate, "%.*s/%s", int(folder), at, xStarted);
+        if (written > 0 && size_t(written) < sizeof candidate && ::access(candidate, X_OK) == 0 &&
+            ::realpath(candidate, xPath))
+            return true;
+        if (!end)
+            break;
+        at = end + 1;
+    }
+    return false;
+}
+
 // Becomes xName, beside this program or in the installed folder; returns the errno of the
 // failure that says most (anything but "no such file" when there is one) when neither starts.
 int Become(const char* xName, char** xArgv) {
-    char path[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return errno;
-    path[length] = '\0';
+    char path[PATH_MAX];
+    if (!OwnPath(xArgv[0], path))
+        return ENOENT;
     char* const slash = std::strrchr(path, '/');
     if (!slash)
         return ENOENT;
