@@ -44,23 +44,17 @@ bool OwnPath(const char* xStarted, char (&xPath)[PATH_MAX]) {
     return false;
 }
 
-// Becomes xName, beside this program or in the installed folder; returns the errno of the
-// failure that says most (anything but "no such file" when there is one) when neither starts.
-int Become(const char* xName, char** xArgv) {
+// Becomes xName, beside this program (whose folder xFolder is) or in the installed folder;
+// returns the errno of the failure that says most (anything but "no such file" when there is
+// one) when neither starts.
+int Become(const char* xFolder, const char* xName, char** xArgv) {
     char path[PATH_MAX];
-    if (!OwnPath(xArgv[0], path))
-        return ENOENT;
-    char* const slash = std::strrchr(path, '/');
-    if (!slash)
-        return ENOENT;
     char* const first = xArgv[0];
     int failure = ENOENT;
     for (const char* folder : {"", QM_LIBEXEC_FROM_BIN "/"}) {
-        const size_t room = sizeof path - size_t(slash + 1 - path);
-        if (std::strlen(folder) + std::strlen(xName) >= room)
+        const int written = std::snprintf(path, sizeof path, "%s/%s%s", xFolder, folder, xName);
+        if (written <= 0 || size_t(written) >= sizeof path)
             continue;
-        std::strcpy(slash + 1, folder);
-        std::strcat(slash + 1, xName);
         xArgv[0] = path;
         ::execv(path, xArgv);
         if (errno != ENOENT)
@@ -73,10 +67,20 @@ int Become(const char* xName, char** xArgv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Without the print program, the tool program runs print and says why it cannot print.
-    if (argc >= 2 && std::strcmp(argv[1], "print") == 0)
-        Become(kPrint, argv);
-    const int failure = Become(kTool, argv);
+    // The programs are found from this one's folder, worked out once. Without a name to start
+    // from (no arguments at all) there is none to find.
+    char folder[PATH_MAX];
+    char* slash = nullptr;
+    if (argc >= 1 && OwnPath(argv[0], folder))
+        slash = std::strrchr(folder, '/');
+    int failure = ENOENT;
+    if (slash) {
+        *slash = '\0';
+        // Without the print program, the tool program runs print and says why it cannot print.
+        if (argc >= 2 && std::strcmp(argv[1], "print") == 0)
+            Become(folder, kPrint, argv);
+        failure = Become(folder, kTool, argv);
+    }
     std::fprintf(stderr, "quillmark-pdb: cannot start %s: %s\n", kTool, std::strerror(failure));
     return 1;
 }
